@@ -1,0 +1,3 @@
+#include "audio/CMonitorTarget.h"
+
+std::atomic<CMonitorTarget*> g_pRecordDlg{nullptr};

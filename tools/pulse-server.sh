@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# A private PulseAudio server for the tests, never the user's own.
+#
+#   tools/pulse-server.sh start DIR [FREQUENCY]   start it on DIR; print the environment
+#   tools/pulse-server.sh stop DIR                stop it
+#   tools/pulse-server.sh env DIR                 print the environment again
+#
+# The server lives in DIR (runtime directory, socket, log, home), has a sine source of
+# FREQUENCY Hz (default 440) as its default source and a null sink as its default sink,
+# and never exits when idle. It works as root and as a user. Clients reach it through
+# PULSE_SERVER; SONIMER_TEST_SINE_HZ tells the tests the frequency.
+set -euo pipefail
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2; exit 2; }
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+freq=${3:-440}
+
+print_env() {
+    echo "export PULSE_SERVER=unix:$dir/native"
+    echo "export PULSE_CLIENTCONFIG=$dir/client.conf"
+    echo "export SONIMER_TEST_PULSE_DIR=$dir"
+    echo "export SONIMER_TEST_SINE_HZ=$(cat "$dir/frequency")"
+}
+
+server_env() {
+    env -u PULSE_SERVER -u DBUS_SESSION_BUS_ADDRESS \
+        HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/home/.config" \
+        PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state" "$@"
+}
+
+stop_server() {
+    if [ -f "$dir/pid" ]; then
+        local pid
+        pid=$(cat "$dir/pid")
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            kill -9 "$pid" 2>/dev/null || true
+        fi
+        rm -f "$dir/pid"
+    fi
+}
+
+case "$cmd" in
+start)
+    stop_server
+    rm -rf "$dir/runtime" "$dir/state" "$dir/native"
+    mkdir -p "$dir/runtime" "$dir/state" "$dir/home/.config/pulse"
+    chmod 700 "$dir/runtime"
+    echo "$freq" > "$dir/frequency"
+    cat > "$dir/client.conf" <<CONF
+autospawn = no
+default-server = unix:$dir/native
+CONF
+    cat > "$dir/home/.config/pulse/daemon.conf" <<CONF
+exit-idle-time = -1
+flat-volumes = no
+default-sample-format = s16le
+default-sample-rate = 44100
+default-sample-channels = 1
+CONF
+    cat > "$dir/default.pa" <<CONF
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
+load-module module-null-sink sink_name=null rate=44100 channels=1
+load-module module-sine-source source_name=sine rate=44100 frequency=$freq
+set-default-sink null
+set-default-source sine
+CONF
+    flags=(-n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes
+           --file="$dir/default.pa" --log-target="file:$dir/server.log" --log-level=notice)
+    if [ "$(id -u)" -eq 0 ]; then
+        # As root the daemon wants --system, which would share one server for the machine;
+        # allow a per-run user-mode server instead.
+        flags+=(--system=no)
+    fi
+    PULSE_CLIENTCONFIG="$dir/client.conf" server_env pulseaudio "${flags[@]}" </dev/null >>"$dir/server.log" 2>&1 &
+    echo $! > "$dir/pid"
+    for _ in $(seq 100); do
+        if PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" pactl info >/dev/null 2>&1; then
+            print_env
+            exit 0
+        fi
+        kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "pulse-server: the private sound server did not start; see $dir/server.log" >&2
+    tail -n 20 "$dir/server.log" >&2 || true
+    stop_server
+    exit 1
+    ;;
+stop)
+    stop_server
+    ;;
+env)
+    print_env
+    ;;
+*)
+    echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2
+    exit 2
+    ;;
+esac

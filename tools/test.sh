@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds with the sanitizers, starts a private sound server and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh test
+cmake --preset debug >/dev/null
+cmake --build --preset debug
+
+server_dir=build/debug/pulse
+eval "$(tools/pulse-server.sh start "$server_dir" 440)"
+trap 'tools/pulse-server.sh stop "$server_dir"' EXIT
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+ctest --preset debug -j "$(nproc)"
