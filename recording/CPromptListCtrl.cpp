@@ -1,0 +1,3 @@
+#include "recording/CPromptListCtrl.h"
+
+CPromptListCtrl::CPromptListCtrl(QWidget* parent) : QTableView(parent) {}
