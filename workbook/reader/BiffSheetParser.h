@@ -1,0 +1,49 @@
+#pragma once
+
+#include "workbook/reader/BiffRecordReader.h"
+#include "workbook/reader/XlsSheet.h"
+#include "workbook/reader/XlsTextBuilder.h"
+
+#include <optional>
+#include <span>
+
+class TextArena;
+
+// Reads one worksheet substream into an XlsSheet: its size from the Dimensions record and
+// every cell record inside that size. Charts embedded in the sheet (BOF ... EOF blocks) are
+// skipped with all their records.
+class BiffSheetParser {
+public:
+    BiffSheetParser(std::span<const XlsCell> sharedStrings, TextArena& texts)
+        : m_sharedStrings(sharedStrings), m_texts(texts) {}
+
+    // False when no worksheet BOF record stands at position.
+    bool Parse(ByteSpan stream, std::size_t position, XlsSheet& sheet);
+
+    // Fills in a name read from the sheet's entry in the workbook globals.
+    static void SetName(XlsSheet& sheet, const XlsCell& name);
+
+private:
+    struct Place {
+        std::uint32_t row = 0;
+        std::uint32_t column = 0;
+    };
+
+    void ReadRecord(const BiffRecord& record, BiffRecordReader& reader);
+    void ReadDimensions(ByteSpan data);
+    void ReadMulRk(ByteSpan data);
+    void ReadBoolErr(ByteSpan data);
+    void ReadLabelSst(ByteSpan data);
+    void ReadFormula(ByteSpan data);
+    void ReadStringCell(Place place, ByteSpan data, std::size_t skip, BiffRecordReader& reader);
+    void Add(Place place, const XlsCell& cell);
+    void Finish();
+
+    std::span<const XlsCell> m_sharedStrings;
+    TextArena& m_texts;
+    XlsTextBuilder m_text;
+    XlsSheet* m_sheet = nullptr;
+    bool m_haveDimensions = false;
+    // A formula whose string result follows in a String record.
+    std::optional<Place> m_pendingString;
+};

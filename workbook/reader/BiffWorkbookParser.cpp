@@ -1,0 +1,104 @@
+#include "workbook/reader/BiffWorkbookParser.h"
+
+#include "workbook/reader/BiffRecordCursor.h"
+#include "workbook/reader/BiffRecordTypes.h"
+#include "workbook/reader/BiffSheetParser.h"
+#include "workbook/reader/LittleEndian.h"
+#include "workbook/reader/TextArena.h"
+#include "workbook/reader/XlsWorkbook.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kMinStringBytes = 3; // character count and flags
+
+bool IsBof(const BiffRecord& record, std::uint16_t kind) {
+    return record.type == BiffRecordType::kBof && record.data.size() >= 4 &&
+           Le16(&record.data[0]) == BiffBof::kVersion8 && Le16(&record.data[2]) == kind;
+}
+
+} // namespace
+
+XlsError BiffWorkbookParser::Parse(ByteSpan stream) {
+    BiffRecordReader reader(stream, 0);
+    BiffRecord record;
+    if (!reader.Next(record) || !IsBof(record, BiffBof::kGlobals)) {
+        return XlsError::NotWorkbook;
+    }
+    const XlsError error = ReadGlobals(reader);
+    if (error == XlsError::None) {
+        ReadSheets(stream);
+    }
+    return error;
+}
+
+XlsError BiffWorkbookParser::ReadGlobals(BiffRecordReader& reader) {
+    BiffRecord record;
+    while (reader.Next(record) && record.type != BiffRecordType::kEof) {
+        switch (record.type) {
+        case BiffRecordType::kFilePass:
+            return XlsError::Encrypted;
+        case BiffRecordType::kBoundSheet:
+            ReadBoundSheet(record.data);
+            break;
+        case BiffRecordType::kSst:
+            ReadSharedStrings(record.data, reader);
+            break;
+        default:
+            break;
+        }
+    }
+    return XlsError::None;
+}
+
+void BiffWorkbookParser::ReadBoundSheet(ByteSpan data) {
+    if (data.size() < 6) {
+        return;
+    }
+    const ByteSpan segments[] = {data};
+    BiffRecordCursor cursor(segments);
+    cursor.Skip(6);
+    cursor.ReadShortString(m_text);
+    m_boundSheets.push_back({Le32(&data[0]), m_text.Store(m_texts)});
+}
+
+void BiffWorkbookParser::ReadSharedStrings(ByteSpan data, BiffRecordReader& reader) {
+    std::vector<ByteSpan> segments = {data};
+    reader.TakeContinues(segments);
+    std::size_t bytes = 0;
+    for (const ByteSpan segment : segments) {
+        bytes += segment.size();
+    }
+    BiffRecordCursor cursor(segments);
+    std::uint32_t total = 0;
+    std::uint32_t unique = 0;
+    if (!cursor.ReadU32(total) || !cursor.ReadU32(unique)) {
+        return;
+    }
+    // A table claiming more strings than it holds is cut to what it holds.
+    m_sharedStrings.reserve(std::min<std::size_t>(unique, bytes / kMinStringBytes));
+    for (std::uint32_t i = 0; i < unique && !cursor.AtEnd(); ++i) {
+        const bool whole = cursor.ReadString(m_text);
+        m_sharedStrings.push_back(m_text.Store(m_texts));
+        if (!whole) {
+            break;
+        }
+    }
+}
+
+void BiffWorkbookParser::ReadSheets(ByteSpan stream) {
+    // Sheets come in the order of their substreams.
+    std::stable_sort(
+        m_boundSheets.begin(), m_boundSheets.end(),
+        [](const BoundSheet& a, const BoundSheet& b) { return a.position < b.position; });
+    for (const BoundSheet& bound : m_boundSheets) {
+        XlsSheet sheet;
+        BiffSheetParser parser(m_sharedStrings, m_texts);
+        // Chart, macro and module sheets, and entries pointing outside the stream, are skipped.
+        if (parser.Parse(stream, bound.position, sheet)) {
+            BiffSheetParser::SetName(sheet, bound.name);
+            m_workbook.m_sheets.push_back(std::move(sheet));
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "workbook/reader/BiffRecordReader.h"
+#include "workbook/reader/XlsError.h"
+#include "workbook/reader/XlsTextBuilder.h"
+
+#include <vector>
+
+class TextArena;
+class XlsWorkbook;
+
+// Reads the workbook globals (the sheet entries and the shared strings) and then every
+// worksheet substream they point to.
+class BiffWorkbookParser {
+public:
+    BiffWorkbookParser(XlsWorkbook& workbook, TextArena& texts)
+        : m_workbook(workbook), m_texts(texts) {}
+
+    XlsError Parse(ByteSpan stream);
+
+private:
+    struct BoundSheet {
+        std::uint32_t position = 0;
+        XlsCell name;
+    };
+
+    XlsError ReadGlobals(BiffRecordReader& reader);
+    void ReadBoundSheet(ByteSpan data);
+    void ReadSharedStrings(ByteSpan data, BiffRecordReader& reader);
+    void ReadSheets(ByteSpan stream);
+
+    XlsWorkbook& m_workbook;
+    TextArena& m_texts;
+    XlsTextBuilder m_text;
+    std::vector<BoundSheet> m_boundSheets;
+    std::vector<XlsCell> m_sharedStrings;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Random access to the bytes of a file image, so that the compound file layer reads only the
+// sectors it needs, whether the image is on disk or in memory.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    virtual std::uint64_t Size() const = 0;
+    // Copies size bytes from offset into out; false when they are not all present.
+    virtual bool Read(std::uint64_t offset, std::size_t size, void* out) const = 0;
+};

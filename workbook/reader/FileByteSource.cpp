@@ -1,0 +1,50 @@
+#include "workbook/reader/FileByteSource.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileByteSource::~FileByteSource() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool FileByteSource::Open(const std::filesystem::path& path) {
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) {
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        // Leaves errno telling why, for callers that name the reason.
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    m_size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+bool FileByteSource::Read(std::uint64_t offset, std::size_t size, void* out) const {
+    if (offset > m_size || size > m_size - offset) {
+        return false;
+    }
+    auto* target = static_cast<char*>(out);
+    while (size > 0) {
+        const ssize_t got = ::pread(m_fd, target, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        target += got;
+        offset += static_cast<std::uint64_t>(got);
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}

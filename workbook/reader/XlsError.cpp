@@ -1,0 +1,19 @@
+#include "workbook/reader/XlsError.h"
+
+const char* XlsErrorText(XlsError error) {
+    switch (error) {
+    case XlsError::None:
+        return "no error";
+    case XlsError::CannotRead:
+        return "the file cannot be read";
+    case XlsError::NotCompoundFile:
+        return "not an Excel 97-2003 workbook (no compound file header)";
+    case XlsError::BadContainer:
+        return "the compound file is damaged or truncated";
+    case XlsError::NotWorkbook:
+        return "the Workbook stream is not an Excel 97-2003 workbook";
+    case XlsError::Encrypted:
+        return "the workbook is protected with a password";
+    }
+    return "unknown error";
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "workbook/reader/XlsCell.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A cell that has a record in the sheet, with its place.
+struct PlacedCell {
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    XlsCell cell;
+};
+
+// One worksheet: its name, its size from the Dimensions record (counted from row and column 0)
+// and the cells that hold a value. Cells without a record are Empty.
+class XlsSheet {
+public:
+    std::uint32_t RowCount() const { return m_rowCount; }
+    std::uint32_t ColumnCount() const { return m_columnCount; }
+
+    // The cell at (row, column); an Empty cell where the sheet holds no value, also outside
+    // the sheet's size.
+    const XlsCell& CellAt(std::uint32_t row, std::uint32_t column) const;
+
+    // Every cell that holds a value, ordered by row and then by column, each place once.
+    std::span<const PlacedCell> Cells() const { return m_cells; }
+
+    // The name as UTF-16 when the file stores it so, else null.
+    const char16_t* WideName() const { return m_wideName; }
+    // The name as 8-bit text when the file stores it compressed, else null.
+    const char* NarrowName() const { return m_narrowName; }
+
+private:
+    friend class BiffSheetParser;
+
+    std::uint32_t m_rowCount = 0;
+    std::uint32_t m_columnCount = 0;
+    std::vector<PlacedCell> m_cells;
+    const char16_t* m_wideName = nullptr;
+    const char* m_narrowName = nullptr;
+};
