@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/WaveTypes.h"
+
+#include <QString>
+
+#include <chrono>
+#include <vector>
+
+using FOURCC = DWORD;
+constexpr FOURCC MakeFourCC(const char (&id)[5]) {
+    return FOURCC(std::uint8_t(id[0])) | FOURCC(std::uint8_t(id[1])) << 8 |
+           FOURCC(std::uint8_t(id[2])) << 16 | FOURCC(std::uint8_t(id[3])) << 24;
+}
+
+// A chunk's descriptor: id, size of its contents, form type (RIFF and LIST chunks),
+// offset of its contents in the file, and whether it was created (so ascending fixes its size).
+struct MMCKINFO {
+    FOURCC ckid;
+    DWORD cksize;
+    FOURCC fccType;
+    DWORD dwDataOffset;
+    DWORD dwFlags;
+};
+
+constexpr DWORD MMIO_READ = 0x0;
+constexpr DWORD MMIO_WRITE = 0x1;
+constexpr DWORD MMIO_CREATE = 0x1000;
+constexpr DWORD MMIO_EXCLUSIVE = 0x10;
+constexpr DWORD MMIO_ALLOCBUF = 0x10000;
+constexpr DWORD MMIO_FINDCHUNK = 0x10;
+constexpr DWORD MMIO_FINDRIFF = 0x20;
+constexpr DWORD MMIO_CREATERIFF = 0x20;
+constexpr DWORD MMIO_DIRTY = 0x10000000;
+
+constexpr MMRESULT MMIOERR_CHUNKNOTFOUND = 265;
+constexpr MMRESULT MMIOERR_CANNOTWRITE = 268;
+constexpr MMRESULT MMIOERR_CANNOTREAD = 269;
+constexpr MMRESULT MMIOERR_CANNOTSEEK = 267;
+
+// RIFF chunk I/O over a POSIX file. Reading is unbuffered. Writing goes through a buffer
+// that is written out when full and at least once a second; every time it is written out,
+// the sizes of the chunks still being written are set on disk to what they hold so far,
+// so a writer that dies leaves a valid file short of at most its last second.
+class CChunkFile {
+public:
+    CChunkFile() = default;
+    CChunkFile(const CChunkFile&) = delete;
+    CChunkFile& operator=(const CChunkFile&) = delete;
+    ~CChunkFile();
+
+    // flags 0: open for reading. MMIO_CREATE | MMIO_WRITE (with MMIO_ALLOCBUF and
+    // MMIO_EXCLUSIVE): create for writing, replacing a file of that name.
+    bool Open(const QString& path, DWORD flags);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Writes the descriptor's id and size (and form type with MMIO_CREATERIFF) here.
+    MMRESULT CreateChunk(MMCKINFO* chunk, DWORD flags);
+    // Created chunk: its size becomes the bytes written in it, padded to even.
+    // Found chunk: the position moves past it and its pad byte.
+    MMRESULT Ascend(MMCKINFO* chunk);
+    // Finds a chunk (by id, or a RIFF chunk by form type) from the current position,
+    // within parent when given, and positions at its contents.
+    MMRESULT Descend(MMCKINFO* chunk, const MMCKINFO* parent, DWORD flags);
+    long Write(const void* data, long size);
+    // Bytes read, 0 at the end of the file, -1 on error. Ignores chunk ends.
+    long Read(void* data, long size);
+    // Writes out the buffer and closes; false when anything could not be written.
+    bool Close();
+
+    // How long buffered bytes may wait before they are written out.
+    static constexpr std::chrono::milliseconds kFlushInterval{1000};
+
+private:
+    bool Flush();
+    bool WriteAt(DWORD offset, const void* data, size_t size);
+    bool UpdateOpenChunkSizes();
+    DWORD Position() const { return m_nPosition; }
+
+    int m_fd = -1;
+    bool m_bWriting = false;
+    bool m_bFailed = false;
+    DWORD m_nPosition = 0;   // logical position (end of buffered data when writing)
+    DWORD m_nFlushedEnd = 0; // bytes on disk
+    std::vector<char> m_buffer;
+    std::vector<DWORD> m_openChunks; // content offsets of chunks created and not ascended
+    std::chrono::steady_clock::time_point m_lastFlush;
+};

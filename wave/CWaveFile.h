@@ -1,0 +1,45 @@
+#pragma once
+
+#include "audio/CBuffer.h"
+#include "audio/CWaveFormat.h"
+#include "platform/CChunkFile.h"
+
+#include <QString>
+
+// One RIFF/WAVE file of PCM samples: written when constructed with a format, read when
+// constructed without one. Written files have a 46-byte header (an 18-byte format chunk)
+// followed by the samples; deleting the object, or Close, completes the file.
+class CWaveFile : public CWaveFormat {
+public:
+    enum Mode { modeNone = 0, modeRead = 1, modeWrite = 2 };
+
+    CWaveFile(QString fileName, const WAVEFORMATEX* format);
+    ~CWaveFile() override;
+
+    bool IsOK() const { return m_nMode != modeNone; }
+    // Appends all of the buffer's bytes; true only when all were written.
+    bool Write(const CBuffer& buffer);
+    // Reads up to the buffer's length; its length becomes the bytes read. False at the
+    // end of the file and on errors.
+    bool Read(CBuffer& buffer);
+    // A new owned buffer of one device buffer's size with the next samples, or null.
+    CBuffer* ReadBuffer();
+    void Close();
+
+    // Sample bytes written so far.
+    DWORD DataBytes() const { return m_nDataBytes; }
+    // Whether bytes more sample bytes keep the file within the 4 GiB of RIFF sizes.
+    bool HasRoomFor(DWORD bytes) const;
+
+private:
+    bool OpenForWrite();
+    bool OpenForRead();
+    void FailRead(const char* message);
+
+    QString m_strFileName;
+    CChunkFile m_file;
+    Mode m_nMode;
+    MMCKINFO m_ckRiff{};
+    MMCKINFO m_ckSub{};
+    DWORD m_nDataBytes = 0;
+};
