@@ -1,0 +1,132 @@
+#include "recording/CReportList.h"
+
+#include "recording/CItemChangeReporter.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+// Height of a row: the font's line plus the room the grid line and the item margins take.
+constexpr int kRowPadding = 4;
+
+// Every event is one batch: the view may change the selection and the current row in several
+// steps while it handles the event, and the reports follow once it is done. Events that arrive
+// while the view is being set up, before there is a reporter, have nothing to report.
+class BatchScope {
+public:
+    explicit BatchScope(CItemChangeReporter* reporter) : m_pReporter(reporter) {
+        if (m_pReporter) {
+            m_pReporter->BeginBatch();
+        }
+    }
+    ~BatchScope() {
+        if (m_pReporter) {
+            m_pReporter->EndBatch();
+        }
+    }
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+
+private:
+    CItemChangeReporter* m_pReporter;
+};
+
+} // namespace
+
+CReportList::CReportList(QWidget* parent) : QTableView(parent) {
+    setModel(&m_cells);
+    m_pReporter = new CItemChangeReporter(selectionModel());
+    connect(m_pReporter, &CItemChangeReporter::itemChanging, this, &CReportList::itemChanging);
+    connect(m_pReporter, &CItemChangeReporter::itemChanged, this, &CReportList::itemChanged);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+}
+
+void CReportList::ApplyListStyle(const QFont& font) {
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setFont(font);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + kRowPadding);
+}
+
+bool CReportList::event(QEvent* event) {
+    BatchScope batch(m_pReporter);
+    return QTableView::event(event);
+}
+
+bool CReportList::viewportEvent(QEvent* event) {
+    BatchScope batch(m_pReporter);
+    return QTableView::viewportEvent(event);
+}
+
+void CReportList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit returnPressed();
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Home and End go to the first and the last row, as in a list, not to the first and the last
+// column of the current row.
+QModelIndex CReportList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveHome || action == MoveEnd) {
+        modifiers |= Qt::ControlModifier;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+// The view would make the first row current when it gains the focus without a current row;
+// a list gives no row the focus until the user moves to one.
+void CReportList::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!hadCurrent) {
+        selectionModel()->clearCurrentIndex();
+    }
+}
+
+int CReportList::RowAt(const QMouseEvent* event) const {
+    return indexAt(event->position().toPoint()).row();
+}
+
+void CReportList::NotePress(const QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_bLeftPressed = true;
+        m_nPressedRow = RowAt(event);
+    }
+}
+
+void CReportList::mousePressEvent(QMouseEvent* event) {
+    NotePress(event);
+    QTableView::mousePressEvent(event);
+}
+
+void CReportList::mouseDoubleClickEvent(QMouseEvent* event) {
+    NotePress(event);
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+// A click is a left press and release on the same row, or both on no row; a press dragged to
+// another row selects rows but is no click.
+void CReportList::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !m_bLeftPressed) {
+        return;
+    }
+    m_bLeftPressed = false;
+    const int row = RowAt(event);
+    m_pReporter->Flush();
+    if (row == m_nPressedRow) {
+        emit rowClicked(row);
+    }
+}

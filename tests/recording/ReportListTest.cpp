@@ -1,0 +1,152 @@
+#include "recording/CReportList.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A shown list of ten rows, every report it gives written down in order.
+class ReportListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFont font("Arial");
+        font.setPixelSize(20);
+        list.ApplyListStyle(font);
+        Fill(10, 3);
+        list.resize(480, 400);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QObject::connect(&list, &CReportList::itemChanged,
+                         [this](int row) { reports.push_back("item " + std::to_string(row)); });
+        QObject::connect(&list, &CReportList::rowClicked,
+                         [this](int row) { reports.push_back("click " + std::to_string(row)); });
+    }
+
+    void Fill(int rows, int columns) {
+        list.Cells().BeginFill(rows, columns);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                list.Cells().SetCellText(r, c, QString("r%1c%2").arg(r).arg(c));
+            }
+        }
+        list.Cells().EndFill();
+    }
+
+    QPoint RowCentre(int row) const {
+        return list.visualRect(list.model()->index(row, 1)).center();
+    }
+
+    void Click(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, RowCentre(row));
+    }
+
+    std::vector<std::string> Take() { return std::exchange(reports, {}); }
+
+    CReportList list;
+    std::vector<std::string> reports;
+};
+
+using Reports = std::vector<std::string>;
+
+TEST_F(ReportListTest, ClickReportsTheSelectionChangeBeforeTheClick) {
+    Click(2);
+    EXPECT_EQ(Take(), (Reports{"item 2", "click 2"}));
+    Click(5);
+    EXPECT_EQ(Take(), (Reports{"item 2", "item 5", "click 5"}));
+    Click(5); // the current row again: nothing changes, the click is still reported
+    EXPECT_EQ(Take(), (Reports{"click 5"}));
+}
+
+TEST_F(ReportListTest, ClickOnNoRowReportsMinusOneAfterTheRowThatLostTheSelection) {
+    Click(4);
+    Take();
+    const QPoint belowLastRow(RowCentre(9).x(),
+                              list.visualRect(list.model()->index(9, 1)).bottom() + 20);
+    ASSERT_LT(belowLastRow.y(), list.viewport()->height());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, belowLastRow);
+    EXPECT_EQ(Take(), (Reports{"item 4", "click -1"}));
+    EXPECT_TRUE(list.selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(ReportListTest, KeyMovesReportTheRowLosingTheSelectionFirst) {
+    Click(3);
+    Take();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Reports expected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, {}, {"item 3", "item 4"}},
+        {Qt::Key_Up, {}, {"item 4", "item 3"}},
+        {Qt::Key_Home, {}, {"item 3", "item 0"}},
+        {Qt::Key_Up, {}, {}}, // already at the top
+        {Qt::Key_End, {}, {"item 0", "item 9"}},
+        {Qt::Key_Up, Qt::ShiftModifier, {"item 9", "item 8"}},   // row 9 keeps its selection
+        {Qt::Key_Up, Qt::ControlModifier, {"item 8", "item 7"}}, // focus only
+        {Qt::Key_Down, {}, {"item 9", "item 7", "item 8"}},
+        {Qt::Key_Right, {}, {}}, // another column of the same row
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(&list, step.key, step.modifiers);
+        EXPECT_EQ(Take(), step.expected) << "key " << step.key;
+    }
+}
+
+TEST_F(ReportListTest, ShiftClickReportsEveryRowOfTheRangeWithTheClickedRowLast) {
+    Click(2);
+    Take();
+    Click(5, Qt::ShiftModifier);
+    EXPECT_EQ(Take(), (Reports{"item 2", "item 3", "item 4", "item 5", "click 5"}));
+    Click(0, Qt::ShiftModifier); // the anchor stays at 2
+    EXPECT_EQ(Take(), (Reports{"item 3", "item 4", "item 5", "item 1", "item 0", "click 0"}));
+    Click(7);
+    EXPECT_EQ(Take(), (Reports{"item 0", "item 1", "item 2", "item 7", "click 7"}));
+}
+
+TEST_F(ReportListTest, ControlClickTogglesOneRow) {
+    Click(2);
+    Take();
+    Click(6, Qt::ControlModifier);
+    EXPECT_EQ(Take(), (Reports{"item 2", "item 6", "click 6"}));
+    Click(2, Qt::ControlModifier);
+    EXPECT_EQ(Take(), (Reports{"item 6", "item 2", "click 2"}));
+    EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
+}
+
+TEST_F(ReportListTest, DragAcrossRowsSelectsThemButIsNoClick) {
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, RowCentre(1));
+    QTest::mouseMove(list.viewport(), RowCentre(3));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, RowCentre(3));
+    const Reports reported = Take();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front(), "item 1");
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), "click 1") +
+                  std::count(reported.begin(), reported.end(), "click 3"),
+              0);
+}
+
+TEST_F(ReportListTest, FillingAndRefillingReportNothing) {
+    Click(3);
+    Take();
+    Fill(20, 2);
+    list.Cells().SetCellText(1, 1, u"changed");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Take(), Reports{});
+    EXPECT_EQ(list.GetItemText(1, 1), "changed");
+}
+
+TEST_F(ReportListTest, StyleOfTheList) {
+    EXPECT_TRUE(list.showGrid());
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(list.horizontalHeader()->isVisible());
+    EXPECT_FALSE(list.verticalHeader()->isVisible());
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(list.columnWidth(column), 150);
+    }
+    EXPECT_GE(list.rowHeight(0), QFontMetrics(list.font()).height());
+}
+
+} // namespace
