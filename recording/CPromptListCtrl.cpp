@@ -1,3 +1,72 @@
 #include "recording/CPromptListCtrl.h"
 
-CPromptListCtrl::CPromptListCtrl(QWidget* parent) : QTableView(parent) {}
+#include "recording/RecordingControl.h"
+#include "recording/RecordingState.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+CPromptListCtrl::CPromptListCtrl(QWidget* parent) : CReportList(parent) {
+    connect(this, &CReportList::rowClicked, this, &CPromptListCtrl::OnClick);
+    connect(this, &CReportList::itemChanging, this, &CPromptListCtrl::OnItemchanging);
+    connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
+    connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
+}
+
+CPromptListCtrl::~CPromptListCtrl() {
+    if (g_pTakeRecorder == this) {
+        EndTake();
+    }
+}
+
+void CPromptListCtrl::OnTakeEnded() {
+    if (g_pTakeRecorder == this) {
+        StopRunningTake();
+    } else {
+        StopRecording();
+    }
+}
+
+bool CPromptListCtrl::event(QEvent* event) {
+    if (PreTranslateMessage(event)) {
+        return true;
+    }
+    return CReportList::event(event);
+}
+
+bool CPromptListCtrl::PreTranslateMessage(QEvent* event) {
+    if (!IsEnterKey(event)) {
+        return false;
+    }
+    // Claiming the shortcut override keeps any shortcut on Enter from taking the key press.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        ToggleTake(*this);
+    }
+    return true;
+}
+
+void CPromptListCtrl::OnClick(int row) {
+    ClickRow(*this, row);
+}
+
+void CPromptListCtrl::OnItemchanged(int row) {
+    ChangeRow(*this, row);
+}
+
+// Every change of selection is allowed: a take never holds the user on a row.
+void CPromptListCtrl::OnItemchanging(int) {}
+
+// Enter is taken before the list's own key handling, so the list never reports it.
+void CPromptListCtrl::OnReturn() {}

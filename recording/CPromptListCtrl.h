@@ -1,11 +1,31 @@
 #pragma once
 
-#include <QTableView>
+#include "audio/CSoundRecorder.h"
+#include "recording/CReportList.h"
 
-// The list of one worksheet, which is also the sound recorder of its takes.
-class CPromptListCtrl : public QTableView {
+// The list of one worksheet, which is also the sound recorder of its takes. It turns what the
+// user does on it into the recording control: Enter toggles a take, a click chooses the
+// prompt row, and a change of rows in the continuous mode ends the take and starts the next.
+class CPromptListCtrl : public CReportList, public CSoundRecorder {
     Q_OBJECT
 
 public:
     explicit CPromptListCtrl(QWidget* parent = nullptr);
+    // A take this list still holds ends with its file completed.
+    ~CPromptListCtrl() override;
+
+    // A take of this list stopped by itself (write failure, sound server gone, size limit).
+    void OnTakeEnded() override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    // Takes Enter (Return or keypad Enter, any modifiers, auto-repeated or not) before the
+    // view's key handling and before the dialog's; true when the event was consumed.
+    bool PreTranslateMessage(QEvent* event);
+    void OnClick(int row);
+    void OnItemchanged(int row);
+    void OnItemchanging(int row);
+    void OnReturn();
 };
