@@ -1,8 +1,158 @@
 #include "app/CRecordApp.h"
 
-#include <cstdio>
+#include "platform/UserMessage.h"
+#include "ui/CRecordDlg.h"
 
-int CRecordApp::Run(int, char**) {
-    std::fputs("sonimer: the main window is not available yet\n", stderr);
-    return 1;
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// SIGINT and SIGTERM write a byte here; the user-interface thread reads it and closes
+// the dialog, so a running take ends with a complete file.
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
+}
+
+bool InstallTerminationSignals() {
+    if (g_signalPipe[0] == -1 && pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+void DrainSignalPipe() {
+    char bytes[16];
+    while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// Closes the boxes open above the dialog, then the dialog itself.
+void CloseForSignal(CRecordDlg& dialog) {
+    DrainSignalPipe();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &dialog && window->isVisible() && window->isModal()) {
+            window->close();
+        }
+    }
+    dialog.reject();
+}
+
+// Shows a message box on the user-interface thread; from any other thread the text is
+// handed over and the caller goes on at once, so a worker never waits for the user.
+void ShowMessageBox(const QString& text) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return;
+    }
+    if (QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [text] { ShowMessageBox(text); }, Qt::QueuedConnection);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, CRecordApp::LoadString(AFX_IDS_APP_TITLE), text,
+                    QMessageBox::Ok, g_pMainDlg);
+    box.exec();
+}
+
+bool HasDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "-platform") {
+            return true;
+        }
+    }
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+CRecordApp::CRecordApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // Only names the place for settings; the program stores none.
+    setOrganizationName("Local AppWizard-Generated Applications");
+    setApplicationName(LoadString(AFX_IDS_APP_TITLE));
+    setWindowIcon(LoadIcon());
+    SetUserMessageHandler(ShowMessageBox);
+}
+
+CRecordApp::~CRecordApp() {
+    SetUserMessageHandler(nullptr);
+}
+
+int CRecordApp::InitInstance(const QString& workbook) {
+    CRecordDlg dialog;
+    if (InstallTerminationSignals()) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &dialog);
+        connect(notifier, &QSocketNotifier::activated, &dialog,
+                [&dialog] { CloseForSignal(dialog); });
+    }
+    if (!workbook.isEmpty()) {
+        QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
+    }
+    dialog.exec();
+    return 0;
+}
+
+int CRecordApp::Run(int argc, char** argv) {
+    if (!HasDisplay(argc, argv)) {
+        std::fputs("sonimer: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
+                   "are unset); --record and --dump work without one\n",
+                   stderr);
+        return 1;
+    }
+    CRecordApp app(argc, argv);
+    QStringList workbooks = app.arguments().mid(1);
+    for (const QString& argument : workbooks) {
+        if (argument.startsWith('-')) {
+            std::fprintf(stderr, "sonimer: unknown option %s (see sonimer --help)\n",
+                         argument.toLocal8Bit().constData());
+            return 2;
+        }
+    }
+    if (workbooks.size() > 1) {
+        std::fputs("sonimer: give at most one workbook (see sonimer --help)\n", stderr);
+        return 2;
+    }
+    return app.InitInstance(workbooks.value(0));
+}
+
+QString CRecordApp::LoadString(unsigned id) {
+    switch (id) {
+    case IDS_ABOUTBOX:
+        return QStringLiteral("&About Sonimer Sample...");
+    case AFX_IDS_APP_TITLE:
+        return QStringLiteral("Sonimer Sample");
+    default:
+        return {};
+    }
+}
+
+QString CRecordApp::ShortName() {
+    return QStringLiteral("Sonimer");
+}
+
+QIcon CRecordApp::LoadIcon() {
+    QIcon icon;
+    for (const int size : kIconSizes) {
+        icon.addFile(QString(":/icons/sonimer-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
 }

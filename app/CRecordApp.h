@@ -1,7 +1,36 @@
 #pragma once
 
-// The application object: start-up, the main dialog run modally, the end of the run.
-class CRecordApp {
+#include <QApplication>
+#include <QIcon>
+#include <QString>
+
+// The string resources of the program.
+enum : unsigned {
+    IDS_ABOUTBOX = 101,        // the About item of the window menu
+    AFX_IDS_APP_TITLE = 57344, // the application title, caption of every message box
+};
+
+// The application object: names the program, shows the user's messages in message boxes on
+// the user-interface thread, runs the main dialog modally and ends the run when it closes.
+class CRecordApp : public QApplication {
+    Q_OBJECT
+
 public:
+    CRecordApp(int& argc, char** argv);
+    ~CRecordApp() override;
+
+    // Runs the main dialog until it closes; a non-empty workbook is opened once the dialog
+    // shows. SIGINT and SIGTERM close the dialog the way Escape does. Returns the exit code.
+    int InitInstance(const QString& workbook);
+
+    // The whole start-up for `sonimer [WORKBOOK]`: checks the display and the arguments,
+    // then runs the dialog. Returns the process's exit code.
     static int Run(int argc, char** argv);
+
+    // The text of a string resource; empty when there is none of that id.
+    static QString LoadString(unsigned id);
+    // The short name shown in the About box.
+    static QString ShortName();
+    // The application icon in every size it comes in.
+    static QIcon LoadIcon();
 };

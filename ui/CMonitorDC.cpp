@@ -1,0 +1,50 @@
+#include "ui/CMonitorDC.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+CMonitorDC::CMonitorDC(QImage& image)
+    : m_pixels(reinterpret_cast<QRgb*>(image.bits())), m_stride(image.bytesPerLine() / 4),
+      m_width(image.width()), m_height(image.height()) {}
+
+void CMonitorDC::FillSolidRect(const MonitorRect& rect, QRgb colour) {
+    const int left = std::max(rect.left, 0);
+    const int right = std::min(rect.right, m_width);
+    const int top = std::max(rect.top, 0);
+    const int bottom = std::min(rect.bottom, m_height);
+    for (int y = top; y < bottom; ++y) {
+        QRgb* line = m_pixels + std::ptrdiff_t{y} * m_stride;
+        std::fill(line + left, line + std::max(left, right), colour);
+    }
+}
+
+// Bresenham's line, stopping one pixel short of the end point.
+void CMonitorDC::LineTo(int x, int y) {
+    int x0 = m_current.x();
+    int y0 = m_current.y();
+    const int dx = std::abs(x - x0);
+    const int dy = -std::abs(y - y0);
+    const int stepX = x0 < x ? 1 : -1;
+    const int stepY = y0 < y ? 1 : -1;
+    int error = dx + dy;
+    while (x0 != x || y0 != y) {
+        SetPixel(x0, y0);
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += stepY;
+        }
+    }
+    m_current = QPoint(x, y);
+}
+
+void CMonitorDC::SetPixel(int x, int y) {
+    if (x >= 0 && y >= 0 && x < m_width && y < m_height) {
+        m_pixels[std::ptrdiff_t{y} * m_stride + x] = m_pen;
+    }
+}

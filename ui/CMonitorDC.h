@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/MonitorGlobals.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRgb>
+
+// Draws one-pixel lines into an image the way a window's device context does: a line runs
+// from the current position to the given point, leaving out its last pixel, and that point
+// becomes the current position. Everything outside the image is clipped away.
+class CMonitorDC {
+public:
+    explicit CMonitorDC(QImage& image);
+
+    void SelectObject(QRgb pen) { m_pen = pen; }
+    void FillSolidRect(const MonitorRect& rect, QRgb colour);
+    void MoveTo(int x, int y) { m_current = QPoint(x, y); }
+    void LineTo(int x, int y);
+
+private:
+    void SetPixel(int x, int y);
+
+    QRgb* m_pixels;
+    int m_stride;
+    int m_width;
+    int m_height;
+    QRgb m_pen = 0xff000000;
+    QPoint m_current;
+};

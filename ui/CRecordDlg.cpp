@@ -1,0 +1,381 @@
+#include "ui/CRecordDlg.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CRecordApp.h"
+#include "recording/CPromptListCtrl.h"
+#include "recording/RecordingState.h"
+#include "ui/DialogUnits.h"
+#include "ui/LogicalFont.h"
+#include "ui/MonitorGlobals.h"
+#include "ui/SheetTable.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <clocale>
+
+CRecordDlg* g_pMainDlg = nullptr;
+QFont g_fontPrompt;
+
+namespace {
+
+enum class ControlKind { Tab, Static, PushButton, Radio, Monitor };
+
+struct TemplateControl {
+    int id; // -1 for the level labels, which nothing addresses
+    ControlKind kind;
+    const char* text;
+    bool visible;
+    int x, y, width, height; // dialog units
+};
+
+// The layout in template order, which is also the order of creation and of the tab key.
+constexpr TemplateControl kTemplate[] = {
+    {1001, ControlKind::Tab, "", true, 7, 7, 325, 198},
+    {1011, ControlKind::Static, "Static", true, 27, 209, 516, 233},
+    {1012, ControlKind::PushButton, "选取文件", true, 579, 259, 52, 14},
+    {1018, ControlKind::Radio, "sequence", false, 544, 227, 52, 10},
+    {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10},
+    {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30},
+    {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52},
+    {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14},
+    {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185},
+    {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8},
+    {-1, ControlKind::Static, "-6", true, 633, 151, 18, 10},
+    {-1, ControlKind::Static, "-12", true, 633, 88, 18, 9},
+    {-1, ControlKind::Static, "-12", true, 633, 130, 18, 10},
+    {-1, ControlKind::Static, "0", true, 633, 23, 18, 8},
+    {-1, ControlKind::Static, "0", true, 633, 194, 18, 10},
+    {1027, ControlKind::Static, "-9999", true, 633, 110, 21, 8},
+    {-1, ControlKind::Static, "-18", true, 633, 100, 18, 8},
+    {-1, ControlKind::Static, "-18", true, 633, 119, 18, 8},
+};
+
+constexpr int kTemplateWidth = 670;
+constexpr int kTemplateHeight = 449;
+
+// The usual window commands of the window menu.
+constexpr unsigned SC_MINIMIZE = 0xF020;
+constexpr unsigned SC_MAXIMIZE = 0xF030;
+constexpr unsigned SC_CLOSE = 0xF060;
+constexpr unsigned SC_RESTORE = 0xF120;
+
+QColor ColorFromColorRef(unsigned colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QLabel* CreateStatic(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    // Prompts are shown as they stand: no markup, and long ones wrap like a static does.
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* CreatePushButton(QWidget* parent, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    // No default button: Enter outside a prompt list clicks only a button that has the focus.
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Checks the radio at index within buttons and clears the others; -1 clears all.
+void SetRadioGroup(const QList<QRadioButton*>& buttons, int index) {
+    for (int i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setAutoExclusive(false);
+        buttons[i]->setChecked(i == index);
+        buttons[i]->setAutoExclusive(true);
+    }
+}
+
+int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->isChecked()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+CRecordDlg::CRecordDlg(QWidget* parent)
+    : QDialog(parent), m_wndMonitor(this), m_tabSheets(this), m_hIcon(CRecordApp::LoadIcon()) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setWindowTitle("volume");
+    const QRect client = DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
+    resize(client.size());
+    CreateControls();
+    OnInitDialog();
+}
+
+CRecordDlg::~CRecordDlg() {
+    StopRunningTake();
+    CMonitorTarget* self = this;
+    g_pRecordDlg.compare_exchange_strong(self, nullptr);
+    // A drawing routine that had already found this dialog finishes before it goes.
+    const std::lock_guard lock(g_mtxMonitor);
+    if (g_pMainDlg == this) {
+        g_pMainDlg = nullptr;
+    }
+}
+
+void CRecordDlg::CreateControls() {
+    for (const TemplateControl& control : kTemplate) {
+        const QString text = QString::fromUtf8(control.text);
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ControlKind::Tab:
+            widget = &m_tabSheets;
+            break;
+        case ControlKind::Monitor:
+            widget = &m_wndMonitor;
+            break;
+        case ControlKind::Static:
+            widget = CreateStatic(this, text);
+            break;
+        case ControlKind::PushButton:
+            widget = CreatePushButton(this, text);
+            break;
+        case ControlKind::Radio:
+            widget = new QRadioButton(text, this);
+            break;
+        }
+        widget->setGeometry(
+            DialogUnitsToPixels(control.x, control.y, control.width, control.height));
+        widget->setVisible(control.visible);
+        if (control.id != -1) {
+            m_controls.insert(control.id, widget);
+        }
+    }
+    m_btnContinuous = static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_CONTINUOUS));
+    m_btnOpen = static_cast<QPushButton*>(GetDlgItem(IDC_OPEN_FILE));
+    {
+        const std::lock_guard lock(g_mtxMonitor);
+        ResizeMonitorImage(m_wndMonitor.width(), m_wndMonitor.height());
+    }
+    connect(m_btnOpen, &QPushButton::clicked, this, &CRecordDlg::OnOpenFile);
+    connect(static_cast<QAbstractButton*>(GetDlgItem(IDC_RADIO_SELECT)), &QAbstractButton::clicked,
+            this, &CRecordDlg::OnRadioSelect);
+    connect(m_btnContinuous, &QAbstractButton::clicked, this, &CRecordDlg::OnRadioContinuous);
+    connect(static_cast<QAbstractButton*>(GetDlgItem(IDC_SHOW_SHEET)), &QAbstractButton::clicked,
+            this, &CRecordDlg::ShowCurrentSheet);
+}
+
+void CRecordDlg::DoDataExchange(bool bSaveAndValidate) {
+    auto* prompt = static_cast<QLabel*>(GetDlgItem(IDC_PROMPT));
+    const QList<QRadioButton*> modes = {m_btnContinuous,
+                                        static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_SELECT))};
+    if (bSaveAndValidate) {
+        m_strPrompt = prompt->text();
+        m_nMode = RadioGroupIndex(modes);
+    } else {
+        prompt->setText(m_strPrompt);
+        SetRadioGroup(modes, m_nMode);
+    }
+}
+
+void CRecordDlg::UpdateData(bool bSaveAndValidate) {
+    DoDataExchange(bSaveAndValidate);
+}
+
+void CRecordDlg::OnInitDialog() {
+    UpdateData(false);
+    {
+        const std::lock_guard lock(g_mtxMonitor);
+        // Without a sample store the monitor stays blank; the dialog works on.
+        AllocateMonitorStore();
+        g_nMonitorPos = 0;
+    }
+    g_pRecordDlg = this;
+    CreateSystemMenu();
+    setWindowIcon(m_hIcon);
+    // The C library takes the user's locale, which decides how real numbers in the
+    // prompt lists are written.
+    std::setlocale(LC_ALL, "");
+    m_crStatus = 0;
+    SetDlgItemText(IDC_OPEN_FILE, "打开文件");
+    SetDlgItemText(IDC_RADIO_CONTINUOUS, "连续录音");
+    SetDlgItemText(IDC_RADIO_SELECT, "选择录音");
+    SetDlgItemText(IDC_STATUS_CAPTION, "录音状态:");
+    setWindowTitle("Qirun录音");
+    SetRadioGroup({m_btnContinuous, static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_SELECT))}, 0);
+    g_nRecordMode = 1;
+    g_pMainDlg = this;
+    SetDlgItemText(IDC_LEVEL_INFINITY, QStringLiteral("-\u221E"));
+    m_btnOpen->setFocus();
+}
+
+void CRecordDlg::CreateSystemMenu() {
+    m_pSysMenu = new QMenu(this);
+    const auto addCommand = [this](const QString& text, unsigned command) {
+        QAction* action = m_pSysMenu->addAction(text);
+        action->setData(command);
+        return action;
+    };
+    m_pActRestore = addCommand("&Restore", SC_RESTORE);
+    m_pActMinimize = addCommand("Mi&nimize", SC_MINIMIZE);
+    m_pActMaximize = addCommand("Ma&ximize", SC_MAXIMIZE);
+    m_pSysMenu->addSeparator();
+    addCommand("&Close\tAlt+F4", SC_CLOSE);
+    const QString about = CRecordApp::LoadString(IDS_ABOUTBOX);
+    if (!about.isEmpty()) {
+        m_pSysMenu->addSeparator();
+        addCommand(about, IDM_ABOUTBOX);
+    }
+}
+
+void CRecordDlg::CreateFonts() {
+    m_fontList = CreateFontIndirect({50, kFontWeightDefault, "Arial"});
+    g_fontPrompt = CreateFontIndirect({120, kFontWeightDefault, "Arial"});
+    m_fontStatus = CreateFontIndirect({30, kFontWeightBold, "Arial"});
+    GetDlgItem(IDC_PROMPT)->setFont(g_fontPrompt);
+    GetDlgItem(IDC_STATUS_CAPTION)->setFont(m_fontStatus);
+    GetDlgItem(IDC_STATUS)->setFont(m_fontStatus);
+    SetDlgItemText(IDC_STATUS, "已停止");
+    m_bFontsCreated = true;
+}
+
+void CRecordDlg::SetStatusColor(unsigned colour) {
+    m_crStatus = colour;
+}
+
+void CRecordDlg::SetDlgItemText(int id, const QString& text) {
+    QWidget* control = GetDlgItem(id);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        if (id == IDC_STATUS) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, ColorFromColorRef(m_crStatus));
+            label->setPalette(palette);
+        }
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
+    }
+}
+
+QWidget* CRecordDlg::GetDlgItem(int id) const {
+    return m_controls.value(id);
+}
+
+void CRecordDlg::ShowCurrentSheet() {
+    for (int i = 0; i < g_nSheets; ++i) {
+        if (g_sheetLists[i] != nullptr) {
+            g_sheetLists[i]->hide();
+        }
+    }
+    m_tabSheets.SetCurSel(g_nCurrentSheet);
+    if (g_nCurrentSheet >= 0 && g_nCurrentSheet < g_nSheets &&
+        g_sheetLists[g_nCurrentSheet] != nullptr) {
+        g_sheetLists[g_nCurrentSheet]->show();
+    }
+    update();
+}
+
+void CRecordDlg::RedrawMonitor() {
+    {
+        const std::lock_guard lock(g_mtxMonitor);
+        RedrawMonitorImage();
+    }
+    m_wndMonitor.RequestRepaint();
+}
+
+void CRecordDlg::RestartMonitor() {
+    {
+        const std::lock_guard lock(g_mtxMonitor);
+        g_nMonitorPos = 0;
+        RedrawMonitorImage();
+    }
+    m_wndMonitor.RequestRepaint();
+}
+
+void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
+    {
+        const std::lock_guard lock(g_mtxMonitor);
+        DrawMonitorSamples(samples, count);
+    }
+    m_wndMonitor.RequestRepaint();
+}
+
+void CRecordDlg::OnSysCommand(unsigned command) {
+    switch (command & 0xFFF0) {
+    case IDM_ABOUTBOX: {
+        CAboutDlg about(this);
+        about.exec();
+        break;
+    }
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_MAXIMIZE:
+        showMaximized();
+        break;
+    case SC_RESTORE:
+        showNormal();
+        break;
+    case SC_CLOSE:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void CRecordDlg::OnRadioContinuous() {
+    UpdateData(true);
+    g_nRecordMode = m_nMode == 0 ? 1 : 0;
+}
+
+void CRecordDlg::OnRadioSelect() {
+    OnRadioContinuous();
+}
+
+void CRecordDlg::reject() {
+    StopRunningTake();
+    QDialog::reject();
+}
+
+void CRecordDlg::paintEvent(QPaintEvent* event) {
+    if (!m_bFontsCreated) {
+        CreateFonts();
+    }
+    QDialog::paintEvent(event);
+}
+
+void CRecordDlg::keyPressEvent(QKeyEvent* event) {
+    // The prompt lists take Enter before it gets here. Elsewhere Enter clicks the open
+    // button when that has the focus and never closes the dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == m_btnOpen) {
+            m_btnOpen->click();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// A right click on the dialog's own area, or on a control that takes no input (the
+// statics and the monitor), opens the window menu there.
+void CRecordDlg::contextMenuEvent(QContextMenuEvent* event) {
+    for (QWidget* w = childAt(event->pos()); w != nullptr && w != this; w = w->parentWidget()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            event->ignore();
+            return;
+        }
+    }
+    const bool normal = !isMaximized() && !isMinimized();
+    m_pActRestore->setEnabled(!normal);
+    m_pActMinimize->setEnabled(!isMinimized());
+    m_pActMaximize->setEnabled(!isMaximized());
+    if (QAction* chosen = m_pSysMenu->exec(event->globalPos())) {
+        OnSysCommand(chosen->data().toUInt());
+    }
+}

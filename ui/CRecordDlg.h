@@ -1,0 +1,116 @@
+#pragma once
+
+#include "audio/CMonitorTarget.h"
+#include "ui/CSheetTabCtrl.h"
+#include "ui/CWaveMonitor.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+class CPromptListCtrl;
+class QAction;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+// The main window: the sheet tabs with the prompt lists, the large prompt display, the
+// open button, the recording status and the waveform monitor with its level labels.
+// Controls sit at fixed pixel positions taken from the dialog-unit layout; no layout
+// manager moves them.
+class CRecordDlg : public QDialog, public CMonitorTarget {
+    Q_OBJECT
+
+public:
+    // Control IDs of the layout.
+    enum ControlId {
+        IDC_TAB_SHEETS = 1001,
+        IDC_PROMPT = 1011,
+        IDC_OPEN_FILE = 1012,
+        IDC_RADIO_CONTINUOUS = 1018,
+        IDC_RADIO_SELECT = 1019,
+        IDC_STATUS_CAPTION = 1020,
+        IDC_STATUS = 1021,
+        IDC_SHOW_SHEET = 1022,
+        IDC_MONITOR = 1023,
+        IDC_LEVEL_INFINITY = 1027,
+    };
+    // The About item of the window menu.
+    static constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+    explicit CRecordDlg(QWidget* parent = nullptr);
+    ~CRecordDlg() override;
+
+    // Stores the text colour of the status line (a COLORREF: 0x00BBGGRR, so 0 is black and
+    // 255 red); it takes effect when the status text is set next.
+    void SetStatusColor(unsigned colour);
+    // Sets the text of the control id (a static or a button); for the status line 1021 in
+    // the stored status colour.
+    void SetDlgItemText(int id, const QString& text);
+    // The control with that id, or null.
+    QWidget* GetDlgItem(int id) const;
+
+    // Shows the sheet g_nCurrentSheet: selects its tab and shows its list only.
+    void ShowCurrentSheet();
+
+    // The waveform monitor: clears the panel to the level grid and replays the stored trace.
+    void RedrawMonitor();
+    void RestartMonitor() override;
+    void DrawSamples(const short* samples, unsigned count) override;
+
+    // The open button's handler and the same work for a path given on the command line;
+    // both are defined by the workbook import.
+    void OnOpenFile();
+    bool OpenWorkbook(const QString& path);
+
+    // A command of the window menu: IDM_ABOUTBOX or one of the usual window commands.
+    void OnSysCommand(unsigned command);
+
+    unsigned m_crStatus = 0;                 // text colour of the status line
+    QFont m_fontStatus;                      // statics 1020 and 1021, from the first paint on
+    QFont m_fontList;                        // every prompt list, from the first paint on
+    CPromptListCtrl* m_pLastList = nullptr;  // the prompt list created last
+    CWaveMonitor m_wndMonitor;               // control 1023
+    QRadioButton* m_btnContinuous = nullptr; // control 1018
+    QPushButton* m_btnOpen = nullptr;        // control 1012
+    QString m_strPrompt;                     // text of 1011 in data exchange
+    int m_nMode = -1;                        // 0 = 1018 checked, 1 = 1019 checked, -1 = neither
+    CSheetTabCtrl m_tabSheets;               // control 1001; destroyed first, deleting its pages
+    QIcon m_hIcon;                           // the application icon
+
+public slots:
+    // Ends a running take with a complete file, then closes the dialog (Escape, the close
+    // box, the window menu, a termination signal).
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateSystemMenu();
+    void DoDataExchange(bool bSaveAndValidate);
+    void UpdateData(bool bSaveAndValidate);
+    void OnInitDialog();
+    void CreateFonts();
+    void OnRadioContinuous();
+    void OnRadioSelect();
+
+    QHash<int, QWidget*> m_controls; // the controls by id (the level labels have none)
+    bool m_bFontsCreated = false;
+    QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
+    QAction* m_pActRestore = nullptr;
+    QAction* m_pActMinimize = nullptr;
+    QAction* m_pActMaximize = nullptr;
+};
+
+// The main dialog once it has initialised; the prompt lists reach the prompt display, the
+// status text and its colour through it. User-interface thread only.
+extern CRecordDlg* g_pMainDlg;
+// The font of the prompt display 1011, from the first paint on.
+extern QFont g_fontPrompt;

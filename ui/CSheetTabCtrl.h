@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QTabBar>
+
+class CPromptListCtrl;
+
+// The sheet tabs: one tab per imported worksheet, and that sheet's prompt list as the
+// page below it. The pages are child widgets of this control, placed and shown by it;
+// the control owns them and deletes them when it is destroyed.
+class CSheetTabCtrl : public QTabBar {
+    Q_OBJECT
+
+public:
+    explicit CSheetTabCtrl(QWidget* parent = nullptr);
+    ~CSheetTabCtrl() override;
+
+    // Appends page (made a child of this control, hidden) and inserts a tab titled title
+    // at index. False, and nothing is added, once the sheet table is full.
+    bool AddPage(int index, const QString& title, CPromptListCtrl* page);
+    // Fits every page into the display area and shows page 0 only; m_nCurPage becomes 0.
+    void LayoutPages();
+
+    int GetCurSel() const;
+    void SetCurSel(int index);
+    int GetCurFocus() const;
+    // The area below the tab row where the pages lie.
+    QRect DisplayRect() const;
+
+    int m_nCurPage = 0;              // the page this control showed last
+    QList<CPromptListCtrl*> m_pages; // the page windows in tab order, owned
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void OnLButtonDown(QMouseEvent* event);
+    void OnSelchange();
+    void ShowPage(int index, bool show);
+    int TabRowHeight() const;
+};

@@ -1,0 +1,7 @@
+#include "ui/CRecordDlg.h"
+
+void CRecordDlg::OnOpenFile() {}
+
+bool CRecordDlg::OpenWorkbook(const QString&) {
+    return false;
+}
