@@ -33,8 +33,8 @@ def eof():
 def xl_string(text, count_format="<H", force_wide=False):
     """Character count, flag byte and characters, 8-bit when every character fits."""
     wide = force_wide or any(ord(c) > 0xFF for c in text)
-    data = text.encode("utf-16-le") if wide else text.encode("latin-1")
-    return struct.pack(count_format, len(text)) + bytes([1 if wide else 0]) + data
+    data = text.encode("utf-16-le", "surrogatepass") if wide else text.encode("latin-1")
+    return struct.pack(count_format, len(data) // 2 if wide else len(data)) + bytes([1 if wide else 0]) + data
 
 
 def bound_sheet(position, name, kind=0):
@@ -266,6 +266,8 @@ def cells_sheet():
         number(5, 0, 42.0),
         number(9, 0, 1.0),                         # outside Dimensions: ignored
         rk(5, 9, rk_integer(5)),                   # outside Dimensions: ignored
+        label(6, 0, "x\ud800y"),                  # a lone surrogate
+        label(6, 1, "\U0001f600"),                 # a surrogate pair
         label(7, 3, "a\tb\\c\nd\re"),
     ]
 

@@ -69,6 +69,13 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
         ReadDimensions(data);
         return;
     }
+    if (record.type == BiffRecordType::kString) {
+        if (m_pendingString) {
+            ReadStringCell(*m_pendingString, data, 0, reader);
+            m_pendingString.reset();
+        }
+        return;
+    }
     if (data.size() < kCellHeaderBytes) {
         return;
     }
@@ -99,12 +106,6 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
         break;
     case BiffRecordType::kFormula:
         ReadFormula(data);
-        break;
-    case BiffRecordType::kString:
-        if (m_pendingString) {
-            ReadStringCell(*m_pendingString, data, 0, reader);
-            m_pendingString.reset();
-        }
         break;
     default:
         break;
