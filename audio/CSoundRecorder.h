@@ -50,13 +50,13 @@ private:
     static void CaptureEndCallback(MMRESULT code, void* owner);
     void EndTakeFromCapture();
     bool OpenTakeFile(const QString& fileName);
-    void DiscardTakeFile();
+    void DiscardTakeFile(const QString& fileName);
 
     // Receives the take-ended notice on the main thread; destroyed after m_SoundIn's
     // thread has ended, so no notice can reach a destroyed recorder.
     std::unique_ptr<QObject> m_pMainThreadContext;
     CSoundIn m_SoundIn;
-    std::atomic<bool> m_bCapturing{false};
-    QString m_strTempName;
+    // Counts the takes ended by StopRecording; a notice of an earlier take is stale.
+    std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;
 };

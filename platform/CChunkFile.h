@@ -74,7 +74,6 @@ private:
     bool Flush();
     bool WriteAt(DWORD offset, const void* data, size_t size);
     bool UpdateOpenChunkSizes();
-    DWORD Position() const { return m_nPosition; }
 
     int m_fd = -1;
     bool m_bWriting = false;

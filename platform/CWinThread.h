@@ -29,7 +29,7 @@ public:
     void PumpMessages();
     bool IsCurrentThread() const;
 
-    // The thread's identifier, set by the thread itself before InitInstance; 0 until then.
+    // The thread's identifier, set by the thread itself before InitInstance.
     DWORD m_nThreadID = 0;
 
 protected:
@@ -54,6 +54,7 @@ private:
     std::deque<Message> m_queue;
     std::mutex m_startLock;
     std::condition_variable m_started;
+    bool m_bInitialised = false;
 };
 
 constexpr UINT WM_QUIT = 0x0012;

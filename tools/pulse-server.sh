@@ -5,10 +5,16 @@
 #   tools/pulse-server.sh stop DIR                stop it
 #   tools/pulse-server.sh env DIR                 print the environment again
 #
-# The server lives in DIR (runtime directory, socket, log, home), has a sine source of
-# FREQUENCY Hz (default 440) as its default source and a null sink as its default sink,
-# and never exits when idle. It works as root and as a user. Clients reach it through
-# PULSE_SERVER; SONIMER_TEST_SINE_HZ tells the tests the frequency.
+# The server lives in DIR (runtime directory, socket, log, home), has a sine of FREQUENCY Hz
+# (default 440) as its default source ("sine.monitor") and a null sink as its default sink
+# ("null"), and never exits when idle. It works as root and as a user. Clients reach it
+# through PULSE_SERVER; SONIMER_TEST_SINE_HZ tells the tests the frequency.
+#
+# The sine is module-sine playing into a null sink of its own, recorded from that sink's
+# monitor. module-sine-source would be simpler, but it hands out its sound in blocks of
+# two seconds, where a microphone delivers a fragment every few milliseconds. A loopback
+# from a silent source keeps the sine's sink at a low latency, so its monitor delivers at
+# the fragment size a client asks for, as a sound card does.
 set -euo pipefail
 
 cmd=${1:-}
@@ -65,9 +71,12 @@ CONF
     cat > "$dir/default.pa" <<CONF
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 load-module module-null-sink sink_name=null rate=44100 channels=1
-load-module module-sine-source source_name=sine rate=44100 frequency=$freq
+load-module module-null-sink sink_name=sine rate=44100 channels=1
+load-module module-sine sink=sine frequency=$freq
+load-module module-null-source source_name=silence rate=44100 channels=1
+load-module module-loopback source=silence sink=sine latency_msec=10 source_dont_move=true sink_dont_move=true
 set-default-sink null
-set-default-source sine
+set-default-source sine.monitor
 CONF
     flags=(-n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes
            --file="$dir/default.pa" --log-target="file:$dir/server.log" --log-level=notice)

@@ -1,0 +1,141 @@
+#include "audio/CSoundRecorder.h"
+
+#include "audio/ReportDiagnostic.h"
+#include "platform/UserMessage.h"
+#include "wave/CWaveFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUnableToWrite = "Unable to write to file";
+
+// A name beside the take's own, so a take that cannot start leaves an earlier file of
+// that name as it was.
+QString StartingName(const QString& fileName) {
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("%1.%2-%3.starting").arg(fileName).arg(::getpid()).arg(++counter);
+}
+
+} // namespace
+
+CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject>()) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        m_pMainThreadContext->moveToThread(app->thread());
+    }
+    m_SoundIn.m_pCallback = &CSoundRecorder::CaptureDataCallback;
+    m_SoundIn.m_pOwner = this;
+    m_SoundIn.m_pEndCallback = &CSoundRecorder::CaptureEndCallback;
+}
+
+CSoundRecorder::~CSoundRecorder() {
+    StopRecording();
+}
+
+bool CSoundRecorder::StartRecording(const QString& path) {
+    if (m_pWaveFile.load()) {
+        StopRecording();
+    }
+    m_strStartFailure.clear();
+    const QString fileName = path + QStringLiteral(".wav");
+    const QString startingName = StartingName(fileName);
+    if (!OpenTakeFile(startingName)) {
+        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
+        return false;
+    }
+    if (!m_SoundIn.Start(nullptr)) {
+        m_strStartFailure =
+            QStringLiteral("Cannot record from the sound input: %1")
+                .arg(QString::fromLatin1(WaveErrorText(m_SoundIn.LastStartError())));
+        DiscardTakeFile(startingName);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(startingName).constData(),
+                    QFile::encodeName(fileName).constData()) != 0) {
+        m_SoundIn.Stop();
+        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
+        DiscardTakeFile(startingName);
+        return false;
+    }
+    return true;
+}
+
+bool CSoundRecorder::OpenTakeFile(const QString& fileName) {
+    auto* file = new (std::nothrow) CWaveFile(fileName, m_SoundIn.GetFormat());
+    if (!file || !file->IsOK()) {
+        delete file;
+        return false;
+    }
+    m_pWaveFile = file;
+    return true;
+}
+
+void CSoundRecorder::DiscardTakeFile(const QString& fileName) {
+    delete m_pWaveFile.exchange(nullptr);
+    QFile::remove(fileName);
+}
+
+QString CSoundRecorder::StartFailureText() const {
+    return m_strStartFailure;
+}
+
+void CSoundRecorder::StopRecording() {
+    // Once Stop has returned no delivery runs, so the file can go.
+    m_SoundIn.Stop();
+    if (CWaveFile* file = m_pWaveFile.exchange(nullptr)) {
+        ++m_nTakesEnded;
+        delete file;
+    }
+}
+
+bool CSoundRecorder::IsRecording() const {
+    return m_pWaveFile.load() != nullptr && m_SoundIn.IsRecording();
+}
+
+void CSoundRecorder::CaptureDataCallback(CBuffer* buffer, void* owner) {
+    static_cast<CSoundRecorder*>(owner)->OnCaptureData(*buffer);
+}
+
+void CSoundRecorder::OnCaptureData(const CBuffer& buffer) {
+    CWaveFile* file = m_pWaveFile.load();
+    if (!file) {
+        return;
+    }
+    if (!file->HasRoomFor(buffer.m_dwLength)) {
+        ReportDiagnostic("The take reached the largest size of a WAV file");
+        m_SoundIn.Stop();
+        EndTakeFromCapture();
+        return;
+    }
+    if (!file->Write(buffer)) {
+        m_SoundIn.Stop();
+        ShowUserMessage(QString::fromLatin1(kUnableToWrite));
+        EndTakeFromCapture();
+    }
+}
+
+void CSoundRecorder::CaptureEndCallback(MMRESULT, void* owner) {
+    static_cast<CSoundRecorder*>(owner)->EndTakeFromCapture();
+}
+
+// On the capture thread: the notice runs on the main thread, unless the take has been
+// stopped meanwhile or the recorder is gone (its context object goes with it).
+void CSoundRecorder::EndTakeFromCapture() {
+    const unsigned take = m_nTakesEnded;
+    QMetaObject::invokeMethod(
+        m_pMainThreadContext.get(),
+        [this, take] {
+            if (take == m_nTakesEnded && m_pWaveFile.load()) {
+                OnTakeEnded();
+            }
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,247 @@
+#include "platform/CChunkFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kWriteBufferSize = 64 * 1024;
+constexpr FOURCC kRiff = MakeFourCC("RIFF");
+constexpr FOURCC kList = MakeFourCC("LIST");
+
+void PutDword(char* target, DWORD value) {
+    for (int i = 0; i < 4; ++i) {
+        target[i] = char((value >> (8 * i)) & 0xFF);
+    }
+}
+
+DWORD GetDword(const unsigned char* source) {
+    return DWORD(source[0]) | DWORD(source[1]) << 8 | DWORD(source[2]) << 16 |
+           DWORD(source[3]) << 24;
+}
+
+} // namespace
+
+CChunkFile::~CChunkFile() {
+    Close();
+}
+
+bool CChunkFile::Open(const QString& path, DWORD flags) {
+    if (IsOpen()) {
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    m_bWriting = (flags & MMIO_WRITE) != 0;
+    if (m_bWriting) {
+        const int createFlags = (flags & MMIO_CREATE) ? O_CREAT | O_TRUNC : 0;
+        m_fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | createFlags, 0666);
+        m_buffer.reserve(kWriteBufferSize);
+    } else {
+        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    m_nPosition = 0;
+    m_nFlushedEnd = 0;
+    m_bFailed = false;
+    m_lastFlush = {};
+    return IsOpen();
+}
+
+MMRESULT CChunkFile::CreateChunk(MMCKINFO* chunk, DWORD flags) {
+    if (!IsOpen() || !m_bWriting) {
+        return MMIOERR_CANNOTWRITE;
+    }
+    const bool riff = (flags & MMIO_CREATERIFF) != 0;
+    if (riff) {
+        chunk->ckid = kRiff;
+    }
+    char header[12];
+    PutDword(header, chunk->ckid);
+    PutDword(header + 4, chunk->cksize);
+    PutDword(header + 8, chunk->fccType);
+    chunk->dwDataOffset = m_nPosition + 8;
+    chunk->dwFlags = MMIO_DIRTY;
+    const long size = riff ? 12 : 8;
+    if (Write(header, size) != size) {
+        return MMIOERR_CANNOTWRITE;
+    }
+    m_openChunks.push_back(chunk->dwDataOffset);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT CChunkFile::Ascend(MMCKINFO* chunk) {
+    if (!IsOpen()) {
+        return MMIOERR_CANNOTSEEK;
+    }
+    if (!(chunk->dwFlags & MMIO_DIRTY)) {
+        const off_t end = off_t(chunk->dwDataOffset) + chunk->cksize + (chunk->cksize & 1);
+        if (::lseek(m_fd, end, SEEK_SET) < 0) {
+            return MMIOERR_CANNOTSEEK;
+        }
+        m_nPosition = DWORD(end);
+        return MMSYSERR_NOERROR;
+    }
+    const DWORD size = m_nPosition - chunk->dwDataOffset;
+    if (size & 1) {
+        const char pad = 0;
+        Write(&pad, 1);
+    }
+    std::erase(m_openChunks, chunk->dwDataOffset);
+    chunk->dwFlags &= ~MMIO_DIRTY;
+    if (size == chunk->cksize) {
+        return MMSYSERR_NOERROR;
+    }
+    chunk->cksize = size;
+    char field[4];
+    PutDword(field, size);
+    const DWORD offset = chunk->dwDataOffset - 4;
+    if (offset >= m_nFlushedEnd) {
+        std::memcpy(m_buffer.data() + (offset - m_nFlushedEnd), field, 4);
+        return MMSYSERR_NOERROR;
+    }
+    return WriteAt(offset, field, 4) ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
+}
+
+MMRESULT CChunkFile::Descend(MMCKINFO* chunk, const MMCKINFO* parent, DWORD flags) {
+    if (!IsOpen() || m_bWriting) {
+        return MMIOERR_CHUNKNOTFOUND;
+    }
+    const off_t parentEnd = parent ? off_t(parent->dwDataOffset) + parent->cksize : off_t(1) << 62;
+    off_t position = m_nPosition;
+    for (;;) {
+        unsigned char header[12];
+        if (position + 8 > parentEnd || ::pread(m_fd, header, 8, position) != 8) {
+            return MMIOERR_CHUNKNOTFOUND;
+        }
+        const FOURCC id = GetDword(header);
+        const DWORD size = GetDword(header + 4);
+        const bool container = id == kRiff || id == kList;
+        FOURCC type = 0;
+        if (container) {
+            if (::pread(m_fd, header + 8, 4, position + 8) != 4) {
+                return MMIOERR_CHUNKNOTFOUND;
+            }
+            type = GetDword(header + 8);
+        }
+        const bool found = (flags & MMIO_FINDRIFF)    ? id == kRiff && type == chunk->fccType
+                           : (flags & MMIO_FINDCHUNK) ? id == chunk->ckid
+                                                      : true;
+        if (found) {
+            chunk->ckid = id;
+            chunk->cksize = size;
+            chunk->fccType = type;
+            chunk->dwDataOffset = DWORD(position + 8);
+            chunk->dwFlags = 0;
+            const off_t contents = position + 8 + (container ? 4 : 0);
+            if (::lseek(m_fd, contents, SEEK_SET) < 0) {
+                return MMIOERR_CANNOTSEEK;
+            }
+            m_nPosition = DWORD(contents);
+            return MMSYSERR_NOERROR;
+        }
+        position += off_t(8) + size + (size & 1);
+    }
+}
+
+long CChunkFile::Write(const void* data, long size) {
+    if (!IsOpen() || !m_bWriting || m_bFailed || size < 0) {
+        return -1;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+    m_nPosition += DWORD(size);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_buffer.size() >= kWriteBufferSize || now - m_lastFlush >= kFlushInterval) {
+        if (!Flush()) {
+            return -1;
+        }
+    }
+    return size;
+}
+
+long CChunkFile::Read(void* data, long size) {
+    if (!IsOpen() || m_bWriting || size < 0) {
+        return -1;
+    }
+    long total = 0;
+    char* target = static_cast<char*>(data);
+    while (total < size) {
+        const ssize_t got = ::read(m_fd, target + total, size_t(size - total));
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
+    m_nPosition += DWORD(total);
+    return total;
+}
+
+bool CChunkFile::Close() {
+    if (!IsOpen()) {
+        return true;
+    }
+    const bool written = !m_bWriting || Flush();
+    ::close(m_fd);
+    m_fd = -1;
+    m_buffer.clear();
+    m_openChunks.clear();
+    return written && !m_bFailed;
+}
+
+// Writes the buffer out after the bytes already on disk, then sets the sizes of the chunks
+// still being written to what the file now holds. When the disk takes only part, the file
+// keeps that part, and everything after it counts as never written.
+bool CChunkFile::Flush() {
+    m_lastFlush = std::chrono::steady_clock::now();
+    if (m_bFailed) {
+        return false;
+    }
+    if (!m_buffer.empty()) {
+        const bool written = WriteAt(m_nFlushedEnd, m_buffer.data(), m_buffer.size());
+        if (written) {
+            m_nFlushedEnd += DWORD(m_buffer.size());
+        }
+        m_buffer.clear();
+        if (!written) {
+            m_bFailed = true;
+            m_nPosition = m_nFlushedEnd;
+        }
+    }
+    return UpdateOpenChunkSizes() && !m_bFailed;
+}
+
+bool CChunkFile::UpdateOpenChunkSizes() {
+    for (const DWORD offset : m_openChunks) {
+        if (offset > m_nFlushedEnd) {
+            continue; // its header never reached the disk
+        }
+        char field[4];
+        PutDword(field, m_nFlushedEnd - offset);
+        if (!WriteAt(offset - 4, field, 4)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CChunkFile::WriteAt(DWORD offset, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::pwrite(m_fd, bytes + done, size - done, off_t(offset) + done);
+        if (wrote <= 0) {
+            if (offset + done > m_nFlushedEnd) {
+                m_nFlushedEnd = DWORD(offset + done); // the part that reached the disk
+            }
+            return false;
+        }
+        done += size_t(wrote);
+    }
+    return true;
+}

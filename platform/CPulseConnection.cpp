@@ -1,0 +1,127 @@
+#include "platform/CPulseConnection.h"
+
+CPulseConnection::~CPulseConnection() {
+    Disconnect();
+}
+
+MMRESULT CPulseConnection::Connect(const char* clientName) {
+    m_pLoop = pa_threaded_mainloop_new();
+    if (!m_pLoop) {
+        return MMSYSERR_NOMEM;
+    }
+    m_pContext = pa_context_new(pa_threaded_mainloop_get_api(m_pLoop), clientName);
+    if (!m_pContext) {
+        return MMSYSERR_NOMEM;
+    }
+    pa_context_set_state_callback(m_pContext, &CPulseConnection::OnContextState, this);
+    if (pa_context_connect(m_pContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        return CodeFor(pa_context_errno(m_pContext));
+    }
+    if (pa_threaded_mainloop_start(m_pLoop) < 0) {
+        return MMSYSERR_ERROR;
+    }
+    CLockedConnection lock(*this);
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(m_pContext);
+        if (state == PA_CONTEXT_READY) {
+            m_bConnected = true;
+            return MMSYSERR_NOERROR;
+        }
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            return CodeFor(pa_context_errno(m_pContext));
+        }
+        Wait();
+    }
+}
+
+void CPulseConnection::Lock() {
+    if (!pa_threaded_mainloop_in_thread(m_pLoop)) {
+        pa_threaded_mainloop_lock(m_pLoop);
+    }
+}
+
+void CPulseConnection::Unlock() {
+    if (!pa_threaded_mainloop_in_thread(m_pLoop)) {
+        pa_threaded_mainloop_unlock(m_pLoop);
+    }
+}
+
+MMRESULT CPulseConnection::WaitStreamReady(pa_stream* stream) {
+    for (;;) {
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_READY) {
+            return MMSYSERR_NOERROR;
+        }
+        if (!PA_STREAM_IS_GOOD(state)) {
+            return CodeFor(pa_context_errno(m_pContext));
+        }
+        Wait();
+    }
+}
+
+void CPulseConnection::OnContextState(pa_context* context, void* self) {
+    auto* connection = static_cast<CPulseConnection*>(self);
+    if (connection->m_bConnected && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
+        connection->m_onLost) {
+        connection->m_onLost();
+    }
+    connection->Signal();
+}
+
+MMRESULT CPulseConnection::CodeFor(int paError) {
+    switch (paError) {
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_INVALIDSERVER:
+    case PA_ERR_ACCESS:
+    case PA_ERR_TIMEOUT:
+        return WAVERR_NOSERVER;
+    case PA_ERR_CONNECTIONTERMINATED:
+    case PA_ERR_KILLED:
+        return WAVERR_CONNECTIONLOST;
+    case PA_ERR_NOENTITY:
+        return WAVERR_NODEVICE;
+    case PA_ERR_NOTSUPPORTED:
+    case PA_ERR_INVALID:
+        return WAVERR_BADFORMAT;
+    default:
+        return WAVERR_SERVERREFUSED;
+    }
+}
+
+void CPulseConnection::Disconnect() {
+    if (m_pLoop) {
+        pa_threaded_mainloop_stop(m_pLoop);
+    }
+    if (m_pContext) {
+        pa_context_set_state_callback(m_pContext, nullptr, nullptr);
+        pa_context_disconnect(m_pContext);
+        pa_context_unref(m_pContext);
+    }
+    if (m_pLoop) {
+        pa_threaded_mainloop_free(m_pLoop);
+    }
+    m_pContext = nullptr;
+    m_pLoop = nullptr;
+}
+
+bool SampleSpecFor(const WAVEFORMATEX& format, pa_sample_spec* spec) {
+    if (format.wFormatTag != WAVE_FORMAT_PCM || format.nChannels == 0) {
+        return false;
+    }
+    switch (format.wBitsPerSample) {
+    case 8:
+        spec->format = PA_SAMPLE_U8;
+        break;
+    case 16:
+        spec->format = PA_SAMPLE_S16LE;
+        break;
+    case 32:
+        spec->format = PA_SAMPLE_S32LE;
+        break;
+    default:
+        return false;
+    }
+    spec->rate = format.nSamplesPerSec;
+    spec->channels = std::uint8_t(format.nChannels);
+    return pa_sample_spec_valid(spec) != 0;
+}

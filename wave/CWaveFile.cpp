@@ -1,0 +1,151 @@
+#include "wave/CWaveFile.h"
+
+#include "platform/UserMessage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr FOURCC kWave = MakeFourCC("WAVE");
+constexpr FOURCC kFmt = MakeFourCC("fmt ");
+constexpr FOURCC kData = MakeFourCC("data");
+constexpr DWORD kCreateFlags = MMIO_ALLOCBUF | MMIO_CREATE | MMIO_EXCLUSIVE | MMIO_WRITE;
+// RIFF sizes are 32-bit: the RIFF chunk holds the form type, the format chunk (8 + 18)
+// and the data chunk's header (8) besides the samples.
+constexpr DWORD kHeaderBytesInRiff = 4 + 8 + sizeof(WAVEFORMATEX) + 8;
+
+} // namespace
+
+CWaveFile::CWaveFile(QString fileName, const WAVEFORMATEX* format)
+    : m_strFileName(std::move(fileName)), m_nMode(format ? modeWrite : modeRead) {
+    if (format) {
+        std::memcpy(&m_Format, format, sizeof(WAVEFORMATEX));
+        OpenForWrite();
+    } else {
+        OpenForRead();
+    }
+}
+
+CWaveFile::~CWaveFile() {
+    Close();
+}
+
+bool CWaveFile::OpenForWrite() {
+    if (m_file.IsOpen()) {
+        return false;
+    }
+    if (!m_file.Open(m_strFileName, kCreateFlags)) {
+        m_nMode = modeNone;
+        return false;
+    }
+    m_ckRiff = {};
+    m_ckRiff.fccType = kWave;
+    m_file.CreateChunk(&m_ckRiff, MMIO_CREATERIFF);
+    m_ckSub = {};
+    m_ckSub.ckid = kFmt;
+    m_ckSub.cksize = sizeof(WAVEFORMATEX) + m_Format.cbSize;
+    m_file.CreateChunk(&m_ckSub, 0);
+    // The record holds no extra bytes; a cbSize beyond it is written as zeros.
+    m_file.Write(&m_Format, sizeof(WAVEFORMATEX));
+    for (WORD extra = 0; extra < m_Format.cbSize; ++extra) {
+        const char zero = 0;
+        m_file.Write(&zero, 1);
+    }
+    m_file.Ascend(&m_ckSub);
+    m_ckSub.ckid = kData;
+    m_file.CreateChunk(&m_ckSub, 0);
+    return true;
+}
+
+bool CWaveFile::OpenForRead() {
+    if (m_file.IsOpen()) {
+        return false;
+    }
+    if (!m_file.Open(m_strFileName, MMIO_READ)) {
+        m_nMode = modeNone;
+        return false;
+    }
+    m_ckRiff.fccType = kWave;
+    if (m_file.Descend(&m_ckRiff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR) {
+        FailRead("Error descending into file");
+        return false;
+    }
+    m_ckSub.ckid = kFmt;
+    if (m_file.Descend(&m_ckSub, &m_ckRiff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+        FailRead("Error descending in wave file");
+        return false;
+    }
+    // A longer (extended) format chunk gives its first 18 bytes; the ascend skips the rest.
+    const long size = long(std::min<DWORD>(m_ckSub.cksize, sizeof(WAVEFORMATEX)));
+    if (m_file.Read(&m_Format, size) != size) {
+        FailRead("Error reading PCM wave format record");
+        return false;
+    }
+    if (m_file.Ascend(&m_ckSub) != MMSYSERR_NOERROR) {
+        FailRead("Error ascending in File");
+        return false;
+    }
+    m_ckSub.ckid = kData;
+    if (m_file.Descend(&m_ckSub, &m_ckRiff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
+        FailRead("error reading data chunk");
+        return false;
+    }
+    return true;
+}
+
+void CWaveFile::FailRead(const char* message) {
+    ShowUserMessage(QString::fromLatin1(message));
+    m_file.Close();
+    m_nMode = modeNone;
+}
+
+bool CWaveFile::Write(const CBuffer& buffer) {
+    if (m_nMode != modeWrite || !m_file.IsOpen()) {
+        return false;
+    }
+    const long written = m_file.Write(buffer.m_pData, long(buffer.m_dwLength));
+    if (written != long(buffer.m_dwLength)) {
+        return false;
+    }
+    m_nDataBytes += buffer.m_dwLength;
+    return true;
+}
+
+bool CWaveFile::Read(CBuffer& buffer) {
+    if (m_nMode != modeRead || !m_file.IsOpen()) {
+        return false;
+    }
+    const long got = m_file.Read(buffer.m_pData, long(buffer.m_dwLength));
+    buffer.m_dwLength = got > 0 ? DWORD(got) : 0;
+    return got > 0;
+}
+
+CBuffer* CWaveFile::ReadBuffer() {
+    auto* buffer = new (std::nothrow) CBuffer(BufferBytes(), true);
+    if (!buffer) {
+        return nullptr;
+    }
+    if (!buffer->m_pData || !Read(*buffer)) {
+        delete buffer;
+        return nullptr;
+    }
+    return buffer;
+}
+
+void CWaveFile::Close() {
+    if (!m_file.IsOpen()) {
+        return;
+    }
+    if (m_nMode == modeWrite) {
+        m_file.Ascend(&m_ckSub);
+        m_file.Ascend(&m_ckRiff);
+    }
+    m_file.Close();
+}
+
+bool CWaveFile::HasRoomFor(DWORD bytes) const {
+    const std::uint64_t riffSize = std::uint64_t(kHeaderBytesInRiff) + m_nDataBytes + bytes;
+    return riffSize + (riffSize & 1) <= 0xFFFFFFFFull;
+}
