@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
+#include <QToolButton>
 
 CSheetTabCtrl::CSheetTabCtrl(QWidget* parent) : QTabBar(parent) {
     // A click on a tab gives the control the focus, so the arrow keys change tabs.
@@ -89,6 +90,17 @@ void CSheetTabCtrl::paintEvent(QPaintEvent* event) {
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
     painter.end();
     QTabBar::paintEvent(event);
+}
+
+// The tab bar sizes its scroll buttons to its full height, which here includes the pages;
+// they belong beside the tabs.
+void CSheetTabCtrl::tabLayoutChange() {
+    for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        QRect geometry = button->geometry();
+        geometry.setHeight(TabRowHeight());
+        button->setGeometry(geometry);
+        button->raise();
+    }
 }
 
 void CSheetTabCtrl::OnLButtonDown(QMouseEvent* event) {

@@ -33,6 +33,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void tabLayoutChange() override;
 
 private:
     void OnLButtonDown(QMouseEvent* event);
