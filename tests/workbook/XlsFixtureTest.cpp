@@ -78,21 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"xlwt-numbers-grid.xls", 1, 65535, 255, "bottom right"},
         CellCase{"xlwt-numbers-grid.xls", 1, 65535, 254, kEmpty}));
 
-INSTANTIATE_TEST_SUITE_P(
-    WriteExcel, FixtureCell,
-    testing::Values(
-        // Whole numbers as Number records, a zero-length shared string, a shared string
-        // across CONTINUE records, a formula's cached value; a chart sheet and an embedded
-        // chart that must not disturb the sheets.
-        CellCase{"writeexcel-sheets.xls", 0, 0, 0, "42.000000"},
-        CellCase{"writeexcel-sheets.xls", 0, 0, 1, ""},
-        CellCase{"writeexcel-sheets.xls", 0, 0, 2, kLong},
-        CellCase{"writeexcel-sheets.xls", 0, 1, 0, "Gr\u00fc\u00dfe"},
-        CellCase{"writeexcel-sheets.xls", 0, 1, 1, "\u63d0\u793a"},
-        CellCase{"writeexcel-sheets.xls", 0, 2, 0, "43.000000"},
-        CellCase{"writeexcel-sheets.xls", 0, 3, 0, "1.500000"},
-        CellCase{"writeexcel-sheets.xls", 1, 0, 1, "take-01"},
-        CellCase{"writeexcel-sheets.xls", 2, 2, 0, "3.000000"}));
+INSTANTIATE_TEST_SUITE_P(WriteExcel, FixtureCell,
+                         testing::Values(
+                             // Whole numbers as Number records, a zero-length shared string, a
+                             // shared string across CONTINUE records, a formula's cached value; a
+                             // chart sheet and an embedded chart that must not disturb the sheets.
+                             CellCase{"writeexcel-sheets.xls", 0, 0, 0, "42.000000"},
+                             CellCase{"writeexcel-sheets.xls", 0, 0, 1, ""},
+                             CellCase{"writeexcel-sheets.xls", 0, 0, 2, kLong},
+                             CellCase{"writeexcel-sheets.xls", 0, 1, 0, "Gr\u00fc\u00dfe"},
+                             CellCase{"writeexcel-sheets.xls", 0, 1, 1, "\u63d0\u793a"},
+                             CellCase{"writeexcel-sheets.xls", 0, 2, 0, "43.000000"},
+                             CellCase{"writeexcel-sheets.xls", 0, 3, 0, "1.500000"},
+                             CellCase{"writeexcel-sheets.xls", 1, 0, 1, "take-01"},
+                             CellCase{"writeexcel-sheets.xls", 2, 2, 0, "3.000000"}));
 
 INSTANTIATE_TEST_SUITE_P(
     LibreOffice, FixtureCell,
@@ -147,15 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"built-records.xls", 0, 1, 3, "-12"},
         CellCase{"built-records.xls", 0, 2, 0, "2.500000"},
         CellCase{"built-records.xls", 0, 2, 1, "from formula"},
-        CellCase{"built-records.xls", 0, 2, 2, "1"},
-        CellCase{"built-records.xls", 0, 2, 3, ""},
-        CellCase{"built-records.xls", 0, 3, 0, kEmpty},
-        CellCase{"built-records.xls", 0, 3, 1, "0"},
-        CellCase{"built-records.xls", 0, 3, 2, "1"},
-        CellCase{"built-records.xls", 0, 3, 3, kEmpty},
+        CellCase{"built-records.xls", 0, 2, 2, "1"}, CellCase{"built-records.xls", 0, 2, 3, ""},
+        CellCase{"built-records.xls", 0, 3, 0, kEmpty}, CellCase{"built-records.xls", 0, 3, 1, "0"},
+        CellCase{"built-records.xls", 0, 3, 2, "1"}, CellCase{"built-records.xls", 0, 3, 3, kEmpty},
         CellCase{"built-records.xls", 0, 4, 0, ""},
-        CellCase{"built-records.xls", 0, 4, 1,
-                 "012345678901234567890123456789\u00e9\u63d0\u793a"},
+        CellCase{"built-records.xls", 0, 4, 1, "012345678901234567890123456789\u00e9\u63d0\u793a"},
         CellCase{"built-records.xls", 0, 4, 2, kEmpty},
         CellCase{"built-records.xls", 0, 5, 0, "42.000000"},
         CellCase{"built-records.xls", 0, 7, 3, "a\tb\\c\nd\re"},
@@ -176,7 +171,9 @@ struct SheetsCase {
     std::vector<SheetShape> sheets;
 };
 
-void PrintTo(const SheetsCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const SheetsCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class FixtureSheets : public testing::TestWithParam<SheetsCase> {};
 
@@ -200,18 +197,19 @@ TEST_P(FixtureSheets, ListsTheWorksheets) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, FixtureSheets,
-    testing::Values(
-        SheetsCase{"writeexcel-sheets.xls",
-                   {{"\u00dcbersicht", 5, 3, true},
-                    {"\u63d0\u793a\u8bcd", 1, 2, true},
-                    {"Data", 3, 1, false}}},
-        SheetsCase{"libreoffice-types.xls",
-                   {{"Types", 3, 6, false},
-                    {"Gr\u00f6\u00dfe", 65536, 256, false},
-                    {"\u63d0\u793a", 1, 2, true}}},
-        SheetsCase{"xlwt-numbers-grid.xls", {{"Numbers", 2, 10, false}, {"Grid", 65536, 256, false}}},
-        SheetsCase{"built-chart-sheet.xls", {{"First", 0, 0, false}, {"Caf\u00e9", 1, 1, false}}},
-        SheetsCase{"built-embedded-chart.xls", {{"Sheet", 2, 2, false}}}));
+    testing::Values(SheetsCase{"writeexcel-sheets.xls",
+                               {{"\u00dcbersicht", 5, 3, true},
+                                {"\u63d0\u793a\u8bcd", 1, 2, true},
+                                {"Data", 3, 1, false}}},
+                    SheetsCase{"libreoffice-types.xls",
+                               {{"Types", 3, 6, false},
+                                {"Gr\u00f6\u00dfe", 65536, 256, false},
+                                {"\u63d0\u793a", 1, 2, true}}},
+                    SheetsCase{"xlwt-numbers-grid.xls",
+                               {{"Numbers", 2, 10, false}, {"Grid", 65536, 256, false}}},
+                    SheetsCase{"built-chart-sheet.xls",
+                               {{"First", 0, 0, false}, {"Caf\u00e9", 1, 1, false}}},
+                    SheetsCase{"built-embedded-chart.xls", {{"Sheet", 2, 2, false}}}));
 
 // Text cells keep the form the file stores: 8-bit or UTF-16, a string continued in UTF-16
 // after an 8-bit start becoming UTF-16 as a whole.
