@@ -1,0 +1,271 @@
+#include "platform/UserMessage.h"
+#include "wave/CWaveFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+QStringList g_messages;
+
+void CollectMessage(const QString& text) {
+    g_messages << text;
+}
+
+DWORD DwordAt(const QByteArray& bytes, int offset) {
+    DWORD value = 0;
+    std::memcpy(&value, bytes.constData() + offset, 4);
+    return value;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray Chunk(const char* id, const QByteArray& contents) {
+    QByteArray chunk(id, 4);
+    const DWORD size = DWORD(contents.size());
+    chunk.append(reinterpret_cast<const char*>(&size), 4);
+    chunk.append(contents);
+    if (contents.size() % 2) {
+        chunk.append('\0');
+    }
+    return chunk;
+}
+
+QByteArray Riff(const QByteArray& chunks) {
+    return Chunk("RIFF", QByteArray("WAVE") + chunks);
+}
+
+QByteArray FormatChunk(int size) {
+    CWaveFormat format;
+    return Chunk("fmt ", QByteArray(reinterpret_cast<const char*>(format.GetFormat()), size));
+}
+
+class WaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+    }
+    void TearDown() override { SetUserMessageHandler(nullptr); }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir m_dir;
+};
+
+struct LayoutCase {
+    WORD bits;
+    DWORD dataBytes;
+};
+
+class WaveFileLayout : public WaveFileTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(WaveFileLayout, HeaderAndSizesAfterClose) {
+    const LayoutCase c = GetParam();
+    CWaveFormat format;
+    format.SetBitsPerSample(c.bits);
+    const QString path = Path("take.wav");
+    {
+        CWaveFile file(path, format.GetFormat());
+        ASSERT_TRUE(file.IsOK());
+        QByteArray samples(int(c.dataBytes), '\x55');
+        CBuffer buffer(samples.data(), c.dataBytes);
+        ASSERT_TRUE(file.Write(buffer));
+    }
+    const QByteArray bytes = ReadAll(path);
+    const DWORD pad = c.dataBytes % 2;
+    ASSERT_EQ(DWORD(bytes.size()), 46 + c.dataBytes + pad);
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(DwordAt(bytes, 4), 38 + c.dataBytes + pad);
+    EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(DwordAt(bytes, 16), 18u);
+    EXPECT_EQ(0, std::memcmp(bytes.constData() + 20, format.GetFormat(), 18));
+    EXPECT_EQ(bytes.mid(38, 4), "data");
+    EXPECT_EQ(DwordAt(bytes, 42), c.dataBytes);
+    if (pad) {
+        EXPECT_EQ(bytes.back(), '\0');
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Takes, WaveFileLayout,
+                         ::testing::Values(LayoutCase{16, 0}, LayoutCase{16, 2000},
+                                           LayoutCase{16, 300000}, LayoutCase{8, 7}));
+
+TEST_F(WaveFileTest, RecordingAgainReplacesTheFileAndAMissingFolderFailsSilently) {
+    CWaveFormat format;
+    const QString path = Path("take.wav");
+    WriteAll(path, QByteArray(5000, 'x'));
+    { CWaveFile file(path, format.GetFormat()); }
+    EXPECT_EQ(ReadAll(path).size(), 46);
+
+    CWaveFile missing(Path("no-such-folder/take.wav"), format.GetFormat());
+    EXPECT_FALSE(missing.IsOK());
+    CBuffer buffer(nullptr, 0);
+    EXPECT_FALSE(missing.Write(buffer));
+    EXPECT_TRUE(g_messages.isEmpty());
+}
+
+TEST_F(WaveFileTest, RoundTripThroughReadBufferAndWrongDirectionsTouchNothing) {
+    CWaveFormat format;
+    const QString path = Path("take.wav");
+    QByteArray samples(4500, '\0');
+    for (int i = 0; i < samples.size(); ++i) {
+        samples[i] = char(i * 7);
+    }
+    {
+        CWaveFile writer(path, format.GetFormat());
+        CBuffer buffer(samples.data(), DWORD(samples.size()));
+        ASSERT_TRUE(writer.Write(buffer));
+        CBuffer target(16, true);
+        EXPECT_FALSE(writer.Read(target));
+        EXPECT_EQ(target.m_dwLength, 16u);
+    }
+    CWaveFile reader(path, nullptr);
+    ASSERT_TRUE(reader.IsOK());
+    EXPECT_EQ(0, std::memcmp(reader.GetFormat(), format.GetFormat(), 18));
+    CBuffer buffer(samples.data(), 10);
+    EXPECT_FALSE(reader.Write(buffer));
+    QByteArray back;
+    std::vector<DWORD> lengths;
+    while (CBuffer* part = reader.ReadBuffer()) {
+        back.append(part->m_pData, int(part->m_dwLength));
+        lengths.push_back(part->m_dwLength);
+        delete part;
+    }
+    EXPECT_EQ(back, samples);
+    EXPECT_EQ(lengths, (std::vector<DWORD>{2000, 2000, 500}));
+}
+
+struct ReadCase {
+    const char* name;
+    QByteArray bytes;
+    const char* message; // null: the file opens
+};
+
+class WaveFileReading : public WaveFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(WaveFileReading, CraftedFiles) {
+    const ReadCase& c = GetParam();
+    const QString path = Path("crafted.wav");
+    WriteAll(path, c.bytes);
+    CWaveFile file(path, nullptr);
+    if (!c.message) {
+        EXPECT_TRUE(file.IsOK());
+        EXPECT_TRUE(g_messages.isEmpty());
+        return;
+    }
+    EXPECT_FALSE(file.IsOK());
+    EXPECT_EQ(g_messages, QStringList{QString::fromLatin1(c.message)});
+    CBuffer buffer(16, true);
+    EXPECT_FALSE(file.Read(buffer));
+}
+
+const QByteArray kSamples("\x01\x02\x03\x04", 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WaveFileReading,
+    ::testing::Values(
+        ReadCase{"NotRiff", QByteArray("JUNKJUNKJUNKJUNK"), "Error descending into file"},
+        ReadCase{"EmptyFile", QByteArray(), "Error descending into file"},
+        ReadCase{"NoFormatChunk", Riff(Chunk("data", kSamples)), "Error descending in wave file"},
+        ReadCase{"FormatChunkCutShort", Riff(QByteArray("fmt \x12\0\0\0\x01\0", 10)),
+                 "Error reading PCM wave format record"},
+        ReadCase{"DataBeforeFormat", Riff(Chunk("data", kSamples) + FormatChunk(18)),
+                 "error reading data chunk"},
+        ReadCase{"SixteenByteFormat", Riff(FormatChunk(16) + Chunk("data", kSamples)), nullptr},
+        ReadCase{"ExtendedFormat",
+                 Riff(Chunk("fmt ", FormatChunk(18).mid(8) + QByteArray(4, '\x7f')) +
+                      Chunk("data", kSamples)),
+                 nullptr}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WaveFileTest, SixteenByteFormatReadsCbSizeZeroAndChunksAfterDataAreSamples) {
+    const QString path = Path("short-format.wav");
+    WriteAll(path, Riff(FormatChunk(16) + Chunk("data", kSamples) + Chunk("LIST", "abcd")));
+    CWaveFile file(path, nullptr);
+    ASSERT_TRUE(file.IsOK());
+    EXPECT_EQ(file.GetFormat()->cbSize, 0);
+    EXPECT_EQ(file.GetFormat()->nSamplesPerSec, 44100u);
+    std::unique_ptr<CBuffer> buffer(file.ReadBuffer());
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(QByteArray(buffer->m_pData, int(buffer->m_dwLength)),
+              kSamples + Chunk("LIST", "abcd"));
+}
+
+// A writer that dies without Close still leaves a valid file: the header's sizes on disk
+// match the bytes on disk, and at most the last second is missing.
+TEST_F(WaveFileTest, AKilledWriterLeavesTrueSizesOnDisk) {
+    const QString path = Path("killed.wav");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CWaveFormat format;
+        auto* file = new CWaveFile(path, format.GetFormat());
+        std::vector<char> samples(2000, '\x11');
+        CBuffer buffer(samples.data(), 2000);
+        for (int i = 0; i < 60; ++i) { // 60 buffers over about 1.5 s
+            file->Write(buffer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        _exit(0); // no Close, no destructor
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_GE(bytes.size(), 46);
+    const DWORD dataBytes = DWORD(bytes.size() - 46);
+    EXPECT_EQ(DwordAt(bytes, 4), DWORD(bytes.size() - 8));
+    EXPECT_EQ(DwordAt(bytes, 42), dataBytes);
+    EXPECT_GE(dataBytes, 120000u - 88200u);
+}
+
+// The file system refuses to grow the file past a limit: Write fails from there on, and
+// Close completes the file with what reached the disk.
+TEST_F(WaveFileTest, AWriteFailureKeepsWhatWasWrittenAndCloseCompletesIt) {
+    const QString path = Path("full.wav");
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_IGN);
+    {
+        CWaveFormat format;
+        CWaveFile file(path, format.GetFormat());
+        std::vector<char> samples(2000, '\x22');
+        CBuffer buffer(samples.data(), 2000);
+        struct rlimit limit = old;
+        limit.rlim_cur = 100000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int failures = 0;
+        for (int i = 0; i < 200; ++i) {
+            failures += file.Write(buffer) ? 0 : 1;
+        }
+        EXPECT_GT(failures, 0);
+        file.Close();
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_GT(bytes.size(), 46);
+    EXPECT_LE(bytes.size(), 100000);
+    EXPECT_EQ(DwordAt(bytes, 42), DWORD(bytes.size() - 46));
+    EXPECT_EQ(DwordAt(bytes, 4), DWORD(bytes.size() - 8));
+}
+
+} // namespace
