@@ -76,7 +76,7 @@ void DumpSheet(std::size_t index, const XlsSheet& sheet, std::string& out) {
     // Walk the stored cells alongside the grid instead of looking each place up.
     const auto cells = sheet.Cells();
     auto next = cells.begin();
-    const XlsCell empty;
+    const XlsCell empty{};
     std::u16string text;
     for (std::uint32_t row = 0; row < sheet.RowCount(); ++row) {
         for (std::uint32_t column = 0; column < sheet.ColumnCount(); ++column) {

@@ -15,3 +15,6 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_supp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset debug -j "$(nproc)"
+
+# A short run of the workbook fuzzer, seeded with the fixtures; a crash fails the run.
+fuzz/run.sh 25

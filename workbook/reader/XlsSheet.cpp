@@ -3,7 +3,7 @@
 #include <algorithm>
 
 const XlsCell& XlsSheet::CellAt(std::uint32_t row, std::uint32_t column) const {
-    static const XlsCell empty;
+    static const XlsCell empty{};
     const auto before = [](const PlacedCell& placed, std::pair<std::uint32_t, std::uint32_t> at) {
         return std::pair(placed.row, placed.column) < at;
     };

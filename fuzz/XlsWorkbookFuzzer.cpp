@@ -1,0 +1,25 @@
+// Opens arbitrary bytes as a workbook and renders every stored cell and every sheet title, so
+// that the sanitizers see every byte the reader hands out.
+#include "workbook/reader/CellText.h"
+#include "workbook/reader/XlsWorkbook.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    XlsWorkbook workbook;
+    if (!workbook.OpenMemory(data, size)) {
+        return 0;
+    }
+    std::u16string text;
+    for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
+        const XlsSheet* sheet = workbook.SheetAt(i);
+        text = SheetTitle(*sheet);
+        for (const PlacedCell& placed : sheet->Cells()) {
+            text.clear();
+            AppendCellText(text, placed.cell);
+            AppendCellText(text, sheet->CellAt(placed.row, placed.column));
+        }
+    }
+    return 0;
+}
