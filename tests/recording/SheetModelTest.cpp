@@ -1,0 +1,87 @@
+#include "recording/CSheetModel.h"
+#include "recording/RecordingControl.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTen = "          ";
+
+TEST(SheetModelTest, CellsReadBackAsSetWhateverTheOrder) {
+    CSheetModel model;
+    model.BeginFill(4, 130);
+    const QString longText(0x9000, u'x'); // needs the two-unit length
+    struct Cell {
+        int row;
+        int column;
+        QString text;
+    };
+    // Out of column order, across word boundaries of the row's bits, overwrites and clears.
+    const Cell cells[] = {
+        {0, 0, "a"},        {0, 129, "last"}, {0, 64, "mid"},    {0, 63, "before mid"},
+        {1, 5, longText},   {1, 2, "two"},    {1, 6, "six"},     {0, 64, "mid again"},
+        {2, 0, ""},         {2, 1, kTen},     {3, 7, "cleared"}, {3, 7, kTen},
+        {1, 2, "two more"}, {0, 0, "é中"},
+    };
+    for (const Cell& cell : cells) {
+        model.SetCellText(cell.row, cell.column, cell.text);
+    }
+    model.EndFill();
+    const Cell expected[] = {
+        {0, 0, "é中"},    {0, 1, kTen},       {0, 63, "before mid"}, {0, 64, "mid again"},
+        {0, 129, "last"}, {1, 2, "two more"}, {1, 5, longText},      {1, 6, "six"},
+        {1, 0, kTen},     {2, 0, ""},         {2, 1, kTen},          {3, 7, kTen},
+    };
+    for (const Cell& cell : expected) {
+        EXPECT_EQ(model.CellText(cell.row, cell.column), cell.text)
+            << cell.row << "," << cell.column;
+    }
+}
+
+TEST(SheetModelTest, OutsideTheSheetIsEmptyAndSettingThereChangesNothing) {
+    CSheetModel model;
+    model.BeginFill(2, 1);
+    model.SetCellText(2, 0, u"below");
+    model.SetCellText(0, 1, u"right");
+    model.SetCellText(-1, 0, u"above");
+    model.EndFill();
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.columnCount(), 1);
+    for (const auto& [row, column] : {std::pair{2, 0}, {0, 1}, {-1, 0}, {0, -1}}) {
+        EXPECT_EQ(model.CellText(row, column), "");
+    }
+    EXPECT_EQ(model.CellText(1, 0), kTen);
+}
+
+TEST(SheetModelTest, FillIsOneResetAndAnEditAfterItTellsTheViews) {
+    CSheetModel model;
+    QSignalSpy resets(&model, &CSheetModel::modelReset);
+    QSignalSpy changes(&model, &CSheetModel::dataChanged);
+    model.BeginFill(100, 10);
+    for (int r = 0; r < 100; ++r) {
+        model.SetCellText(r, 3, u"text");
+    }
+    model.EndFill();
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(changes.size(), 0);
+    model.SetCellText(5, 3, u"edited");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.front().at(0).value<QModelIndex>(), model.index(5, 3));
+    EXPECT_EQ(model.data(model.index(5, 3)).toString(), "edited");
+}
+
+TEST(TakeNameTest, OnlyNamesOfAFileInTheTakeFolderAreTakeNames) {
+    const std::pair<QString, bool> cases[] = {
+        {"0001", true},    {kTen, true},    {"a.b", true},
+        {".hidden", true}, {"..x", true},   {"名字", true},
+        {"", false},       {".", false},    {"..", false},
+        {"....", false},   {"a/b", false},  {"a\\b", false},
+        {"c:", false},     {"/abs", false}, {QString("a") + QChar(0) + "b", false},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(IsTakeName(name), expected) << name.toStdString();
+    }
+}
+
+} // namespace
