@@ -55,23 +55,6 @@ void CloseForSignal(CRecordDlg& dialog) {
     dialog.reject();
 }
 
-// Shows a message box on the user-interface thread; from any other thread the text is
-// handed over and the caller goes on at once, so a worker never waits for the user.
-void ShowMessageBox(const QString& text) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) {
-        return;
-    }
-    if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [text] { ShowMessageBox(text); }, Qt::QueuedConnection);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, CRecordApp::LoadString(AFX_IDS_APP_TITLE), text,
-                    QMessageBox::Ok, g_pMainDlg);
-    box.exec();
-}
-
 bool HasDisplay(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "-platform") {
@@ -109,6 +92,21 @@ int CRecordApp::InitInstance(const QString& workbook) {
     }
     dialog.exec();
     return 0;
+}
+
+void CRecordApp::ShowMessageBox(const QString& text) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return;
+    }
+    if (QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [text] { ShowMessageBox(text); }, Qt::QueuedConnection);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, LoadString(AFX_IDS_APP_TITLE), text, QMessageBox::Ok,
+                    g_pMainDlg);
+    box.exec();
 }
 
 int CRecordApp::Run(int argc, char** argv) {

@@ -27,6 +27,11 @@ public:
     // then runs the dialog. Returns the process's exit code.
     static int Run(int argc, char** argv);
 
+    // Shows text in a message box captioned with the application title, on the
+    // user-interface thread; from any other thread the text is handed over and the caller
+    // goes on at once, so a worker never waits for the user.
+    static void ShowMessageBox(const QString& text);
+
     // The text of a string resource; empty when there is none of that id.
     static QString LoadString(unsigned id);
     // The short name shown in the About box.

@@ -1,5 +1,6 @@
 #include "RecordDlgFixture.h"
 
+#include "recording/RecordingState.h"
 #include "ui/MonitorGlobals.h"
 
 #include <QDir>
@@ -67,6 +68,111 @@ TEST_F(RecordDlgTest, LevelLabelsReadFromTopToBottomBesideTheMonitor) {
         texts.append(label->text());
     }
     EXPECT_EQ(texts, QStringList({"0", "-6", "-12", "-18", "-\u221E", "-18", "-12", "-6", "0"}));
+}
+
+// How many pixels of the control show exactly colour.
+int PixelsOf(QWidget* control, QRgb colour) {
+    const QImage image = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == colour;
+        }
+    }
+    return count;
+}
+
+TEST_F(RecordDlgTest, TheStatusLineShowsItsTextInTheColourStoredBeforeIt) {
+    QWidget* status = Dlg().GetDlgItem(CRecordDlg::IDC_STATUS);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_GT(PixelsOf(status, black), 50) << "black from the first paint";
+    EXPECT_EQ(PixelsOf(status, red), 0);
+
+    struct Step {
+        unsigned colour;
+        const char* text;
+        QRgb shown, absent;
+    };
+    const Step steps[] = {{255, "正在录音", red, black}, {0, "已停止", black, red}};
+    for (const Step& step : steps) {
+        Dlg().SetStatusColor(step.colour);
+        EXPECT_EQ(PixelsOf(status, step.shown), 0) << "nothing changes before the text is set";
+        Dlg().SetDlgItemText(CRecordDlg::IDC_STATUS, QString::fromUtf8(step.text));
+        // A repaint of the whole dialog keeps the colour.
+        Dlg().repaint();
+        EXPECT_EQ(static_cast<QLabel*>(status)->text(), QString::fromUtf8(step.text));
+        EXPECT_GT(PixelsOf(status, step.shown), 50) << step.text;
+        EXPECT_EQ(PixelsOf(status, step.absent), 0) << step.text;
+    }
+}
+
+TEST_F(RecordDlgTest, FontsHaveTheRequestedCellHeights) {
+    struct Case {
+        const char* name;
+        QFont font;
+        int cellHeight;
+        int pixelSize; // for Liberation Sans, which "Arial" resolves to
+        bool bold;
+    };
+    const Case cases[] = {
+        {"list", Dlg().m_fontList, 50, 45, false},
+        {"prompt", Dlg().GetDlgItem(CRecordDlg::IDC_PROMPT)->font(), 120, 107, false},
+        {"status caption", Dlg().GetDlgItem(CRecordDlg::IDC_STATUS_CAPTION)->font(), 30, 27, true},
+        {"status", Dlg().GetDlgItem(CRecordDlg::IDC_STATUS)->font(), 30, 27, true},
+    };
+    for (const Case& c : cases) {
+        const QFontInfo info(c.font);
+        EXPECT_EQ(info.family(), "Liberation Sans") << c.name;
+        EXPECT_EQ(info.pixelSize(), c.pixelSize) << c.name;
+        EXPECT_EQ(info.bold(), c.bold) << c.name;
+        EXPECT_NEAR(QFontMetrics(c.font).height(), c.cellHeight, 1) << c.name;
+    }
+}
+
+TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog) {
+    auto* open = static_cast<QPushButton*>(Dlg().GetDlgItem(CRecordDlg::IDC_OPEN_FILE));
+    int clicks = 0;
+    QObject::connect(open, &QPushButton::clicked, [&clicks] { ++clicks; });
+    EXPECT_EQ(QApplication::focusWidget(), open) << "the first tab stop has the focus";
+
+    struct Case {
+        QWidget* focus;
+        Qt::Key key;
+        int clicks;
+    };
+    const Case cases[] = {
+        {open, Qt::Key_Return, 1},
+        {open, Qt::Key_Enter, 1},
+        {&Dlg().m_tabSheets, Qt::Key_Return, 0},
+        {&Dlg().m_tabSheets, Qt::Key_Enter, 0},
+    };
+    for (const Case& c : cases) {
+        clicks = 0;
+        c.focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(clicks, c.clicks) << c.focus->metaObject()->className() << " " << c.key;
+        EXPECT_TRUE(Dlg().isVisible());
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(Dlg().isVisible());
+    EXPECT_EQ(Dlg().result(), QDialog::Rejected);
+}
+
+TEST_F(RecordDlgTest, TheHiddenRadiosSetTheRecordingMode) {
+    EXPECT_EQ(g_nRecordMode, 1);
+    struct Case {
+        int id;
+        int mode, recordMode;
+    };
+    const Case cases[] = {{CRecordDlg::IDC_RADIO_SELECT, 1, 0},
+                          {CRecordDlg::IDC_RADIO_CONTINUOUS, 0, 1}};
+    for (const Case& c : cases) {
+        static_cast<QAbstractButton*>(Dlg().GetDlgItem(c.id))->click();
+        EXPECT_EQ(Dlg().m_nMode, c.mode) << c.id;
+        EXPECT_EQ(g_nRecordMode, c.recordMode) << c.id;
+    }
 }
 
 // Writes the whole dialog, with a trace on the monitor, for a look at the layout.

@@ -1,0 +1,119 @@
+#include "RecordDlgFixture.h"
+
+#include "app/CAboutDlg.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Calls act on the first widget that find returns, polling while a modal loop runs.
+void WhenShown(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, find, act] {
+        if (QWidget* widget = find()) {
+            timer->deleteLater();
+            timer->stop();
+            act(widget);
+        }
+    });
+    timer->start(10);
+}
+
+void ChooseFromPopup(const QString& text) {
+    WhenShown([] { return QApplication::activePopupWidget(); },
+              [text](QWidget* popup) {
+                  auto* menu = qobject_cast<QMenu*>(popup);
+                  ASSERT_NE(menu, nullptr);
+                  for (QAction* action : menu->actions()) {
+                      if (action->text() == text) {
+                          QTest::mouseClick(menu, Qt::LeftButton, {},
+                                            menu->actionGeometry(action).center());
+                          return;
+                      }
+                  }
+                  FAIL() << "no item " << text.toStdString();
+              });
+}
+
+// A point of the dialog where no control lies.
+const QPoint kFreeArea(990, 700);
+
+// A right click as the window system delivers it, so that it opens context menus.
+void RightClick(QWidget* widget, QPoint pos) {
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::RightButton, {},
+                      widget->mapTo(widget->window(), pos));
+}
+
+TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem) {
+    QStringList items;
+    WhenShown([] { return QApplication::activePopupWidget(); },
+              [&items](QWidget* popup) {
+                  for (QAction* action : popup->actions()) {
+                      items.append(action->isSeparator() ? "-" : action->text());
+                  }
+                  popup->close();
+              });
+    RightClick(&Dlg(), kFreeArea);
+    EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
+                                  "&About Sonimer Sample..."}));
+}
+
+TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
+    QList<QPointer<CAboutDlg>> boxes;
+    for (int round = 0; round < 2; ++round) {
+        QStringList texts;
+        bool modal = false;
+        ChooseFromPopup("&About Sonimer Sample...");
+        WhenShown([] { return qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()); },
+                  [&](QWidget* box) {
+                      boxes.append(static_cast<CAboutDlg*>(box));
+                      modal = box->isModal();
+                      texts.append(box->windowTitle());
+                      for (QLabel* label : box->findChildren<QLabel*>()) {
+                          if (!label->pixmap().isNull()) {
+                              texts.append("(icon)");
+                          } else {
+                              texts.append(label->text());
+                          }
+                      }
+                      auto* ok = box->findChild<QPushButton*>();
+                      texts.append(ok->text());
+                      QTest::mouseClick(ok, Qt::LeftButton);
+                  });
+        RightClick(&Dlg(), kFreeArea);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(texts, QStringList({"About Sonimer", "(icon)", "Sonimer 1.0",
+                                      "Spoken prompt recorder", "Qirun"}));
+        ASSERT_EQ(boxes.size(), round + 1);
+        EXPECT_TRUE(boxes.back().isNull()) << "the box is gone once closed";
+        EXPECT_TRUE(Dlg().isVisible());
+    }
+}
+
+TEST_F(RecordDlgTest, TheWindowMenuOpensOnlyOverControlsThatTakeNoInput) {
+    bool opened = false;
+    WhenShown([] { return QApplication::activePopupWidget(); },
+              [&opened](QWidget* popup) {
+                  opened = true;
+                  popup->close();
+              });
+    RightClick(&Dlg().m_tabSheets, QPoint(100, 100));
+    QTest::qWait(50);
+    EXPECT_FALSE(opened);
+    RightClick(&Dlg().m_wndMonitor, QPoint(100, 100));
+    QTRY_VERIFY(opened);
+}
+
+TEST_F(RecordDlgTest, TheCloseItemClosesTheDialog) {
+    ChooseFromPopup("&Close\tAlt+F4");
+    RightClick(&Dlg(), kFreeArea);
+    EXPECT_FALSE(Dlg().isVisible());
+}
+
+} // namespace

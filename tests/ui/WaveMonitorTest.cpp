@@ -1,0 +1,160 @@
+#include "RecordDlgFixture.h"
+
+#include "ui/MonitorGlobals.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QImage MonitorImage() {
+    const std::lock_guard lock(g_mtxMonitor);
+    return g_imgMonitor.copy();
+}
+
+// The rows of column x in colour, from top to bottom.
+std::vector<int> RowsIn(const QImage& image, int x, QRgb colour) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixel(x, y) == colour) {
+            rows.push_back(y);
+        }
+    }
+    return rows;
+}
+
+// The columns that hold any pixel of colour.
+std::set<int> ColumnsWith(const QImage& image, QRgb colour) {
+    std::set<int> columns;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == colour) {
+                columns.insert(x);
+            }
+        }
+    }
+    return columns;
+}
+
+std::vector<int> Span(int from, int to) {
+    std::vector<int> rows;
+    for (int y = from; y <= to; ++y) {
+        rows.push_back(y);
+    }
+    return rows;
+}
+
+// Lets the repaints that the drawing routines asked for happen, so that the next paint
+// is one the window system asks for.
+void SettleRepaints() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+using WaveMonitorTest = RecordDlgTest;
+
+TEST_F(WaveMonitorTest, GridLinesLieAtTheLevelOffsetsOverTheLightGreyPanel) {
+    Dlg().RestartMonitor();
+    const QImage image = MonitorImage();
+    ASSERT_EQ(image.size(), QSize(434, 301));
+    const std::set<int> gridRows = {23, 86, 118, 134, 150, 165, 181, 213, 277};
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb expected = gridRows.count(y) ? g_penGrid : kMonitorPanelColour;
+        for (int x = 0; x < image.width(); ++x) {
+            ASSERT_EQ(image.pixel(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(WaveMonitorTest, SamplesAreDrawnAtTheirHeightAboveTheCentreLine) {
+    struct Case {
+        short sample;
+        double stored;
+        int top, bottom; // the trace's rows in column 0
+    };
+    const Case cases[] = {
+        {0, 0.0, 150, 150},
+        {32767, 127.0, 23, 150},
+        {-32768, -32768 * 127.0 / 32767.0, 150, 277},
+    };
+    for (const Case& c : cases) {
+        Dlg().RestartMonitor();
+        const std::vector<short> buffer(1000, c.sample);
+        Dlg().DrawSamples(buffer.data(), buffer.size());
+        EXPECT_EQ(g_nMonitorPos, 1000);
+        EXPECT_DOUBLE_EQ(g_pMonitorSamples[999], c.stored) << c.sample;
+        const QImage image = MonitorImage();
+        EXPECT_EQ(RowsIn(image, 0, g_penTrace), Span(c.top, c.bottom)) << c.sample;
+        EXPECT_EQ(ColumnsWith(image, g_penTrace), std::set<int>{0}) << c.sample;
+    }
+}
+
+TEST_F(WaveMonitorTest, TheSweepWrapsAfter216000SamplesOntoAClearedPanel) {
+    Dlg().RestartMonitor();
+    const std::vector<short> buffer(1000, 32767);
+    // The capture thread draws; the user-interface thread only repaints.
+    std::thread capture([&] {
+        for (int i = 0; i < 216; ++i) {
+            g_pRecordDlg.load()->DrawSamples(buffer.data(), buffer.size());
+        }
+    });
+    capture.join();
+    EXPECT_EQ(g_nMonitorPos, 0);
+    EXPECT_TRUE(ColumnsWith(MonitorImage(), g_penTrace).empty());
+
+    Dlg().DrawSamples(buffer.data(), buffer.size());
+    EXPECT_EQ(g_nMonitorPos, 1000);
+    EXPECT_EQ(ColumnsWith(MonitorImage(), g_penTrace), std::set<int>{0});
+    QTRY_COMPARE(Dlg().m_wndMonitor.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                 MonitorImage());
+}
+
+TEST_F(WaveMonitorTest, ARepaintReplaysTheStoredTraceOverTheGrid) {
+    Dlg().RestartMonitor();
+    const QImage grid = MonitorImage();
+    std::vector<short> buffer(1000);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        buffer[i] = static_cast<short>(30000 * std::sin(i * 0.0627));
+    }
+    Dlg().DrawSamples(buffer.data(), buffer.size());
+    const QImage drawn = MonitorImage();
+    EXPECT_EQ(ColumnsWith(drawn, g_penTrace), (std::set<int>{0, 1}));
+
+    // During or after a take the repaint shows the trace; once the next take has started,
+    // the grid alone.
+    for (const bool restarted : {false, true}) {
+        if (restarted) {
+            Dlg().RestartMonitor();
+        }
+        SettleRepaints();
+        {
+            const std::lock_guard lock(g_mtxMonitor);
+            g_imgMonitor.fill(Qt::black);
+        }
+        Dlg().m_wndMonitor.repaint();
+        EXPECT_EQ(MonitorImage(), restarted ? grid : drawn) << restarted;
+    }
+}
+
+TEST_F(WaveMonitorTest, WithoutASampleStoreNothingIsStoredOrDrawn) {
+    Dlg().RestartMonitor();
+    const QImage before = MonitorImage();
+    double* store = g_pMonitorSamples;
+    g_pMonitorSamples = nullptr;
+    const std::vector<short> buffer(1000, 32767);
+    Dlg().DrawSamples(buffer.data(), buffer.size());
+    Dlg().RedrawMonitor();
+    const int position = g_nMonitorPos;
+    const QImage after = MonitorImage();
+    g_pMonitorSamples = store;
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(after, before);
+}
+
+} // namespace
