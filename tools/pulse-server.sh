@@ -31,8 +31,9 @@ print_env() {
     echo "export SONIMER_TEST_SINE_HZ=$(cat "$dir/frequency")"
 }
 
+# exec, so that the pid of a background call is the server's own.
 server_env() {
-    env -u PULSE_SERVER -u DBUS_SESSION_BUS_ADDRESS \
+    exec env -u PULSE_SERVER -u DBUS_SESSION_BUS_ADDRESS \
         HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/home/.config" \
         PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state" "$@"
 }
@@ -48,6 +49,18 @@ stop_server() {
         fi
         rm -f "$dir/pid"
     fi
+}
+
+# The sine's sink starts in long blocks; the tests expect a source that delivers from the
+# first fragment, so wait until a short recording gets most of its sound.
+wait_for_steady_sine() {
+    local bytes
+    for _ in $(seq 20); do
+        bytes=$(PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" \
+            timeout 0.3 parec --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 \
+            2>/dev/null | wc -c || true)
+        [ "$bytes" -gt 17640 ] && return 0
+    done
 }
 
 case "$cmd" in
@@ -72,9 +85,9 @@ CONF
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
 load-module module-null-sink sink_name=null rate=44100 channels=1
 load-module module-null-sink sink_name=sine rate=44100 channels=1
-load-module module-sine sink=sine frequency=$freq
 load-module module-null-source source_name=silence rate=44100 channels=1
 load-module module-loopback source=silence sink=sine latency_msec=10 source_dont_move=true sink_dont_move=true
+load-module module-sine sink=sine frequency=$freq
 set-default-sink null
 set-default-source sine.monitor
 CONF
@@ -85,10 +98,11 @@ CONF
         # allow a per-run user-mode server instead.
         flags+=(--system=no)
     fi
-    PULSE_CLIENTCONFIG="$dir/client.conf" server_env pulseaudio "${flags[@]}" </dev/null >>"$dir/server.log" 2>&1 &
+    (PULSE_CLIENTCONFIG="$dir/client.conf" server_env pulseaudio "${flags[@]}" </dev/null >>"$dir/server.log" 2>&1) &
     echo $! > "$dir/pid"
     for _ in $(seq 100); do
         if PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" pactl info >/dev/null 2>&1; then
+            wait_for_steady_sine
             print_env
             exit 0
         fi

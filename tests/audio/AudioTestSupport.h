@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// Waits for a condition while the main thread's events run; false after timeoutMs.
+template <class Condition> bool WaitFor(Condition condition, int timeoutMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+inline QByteArray ReadFileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline std::uint32_t Dword(const QByteArray& bytes, int offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.constData() + offset, 4);
+    return value;
+}
+
+// A take file as a peer reader needs it: the header's sizes agree with the file.
+inline void ExpectCompleteTake(const QByteArray& bytes) {
+    ASSERT_GE(bytes.size(), 46);
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(Dword(bytes, 4), std::uint32_t(bytes.size() - 8));
+    EXPECT_EQ(bytes.mid(38, 4), "data");
+    EXPECT_EQ(Dword(bytes, 42), std::uint32_t(bytes.size() - 46));
+}
+
+inline std::vector<std::int16_t> Samples(const QByteArray& take) {
+    std::vector<std::int16_t> samples(size_t(take.size() - 46) / 2);
+    std::memcpy(samples.data(), take.constData() + 46, samples.size() * 2);
+    return samples;
+}
+
+// The test run's private sound server, which tools/test.sh starts.
+inline void RequirePrivateServer() {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        << "start the private sound server first: eval \"$(tools/pulse-server.sh start DIR 440)\"";
+}
+
+inline double SineHz() {
+    return qEnvironmentVariable("SONIMER_TEST_SINE_HZ", "440").toDouble();
+}
+
+// A second private server of the test's own, to be killed and restarted.
+class OwnSoundServer {
+public:
+    explicit OwnSoundServer(const QString& dir) : m_dir(dir) {}
+    ~OwnSoundServer() { Stop(); }
+
+    // Starts it and points this process's sound clients at it.
+    bool Start() {
+        QProcess script;
+        script.start("bash", {Script(), "start", m_dir, "440"});
+        if (!script.waitForFinished(30000) || script.exitCode() != 0) {
+            return false;
+        }
+        for (const QByteArray& line : script.readAllStandardOutput().split('\n')) {
+            const int equals = line.indexOf('=');
+            if (line.startsWith("export ") && equals > 0) {
+                qputenv(line.mid(7, equals - 7).constData(), line.mid(equals + 1));
+            }
+        }
+        return true;
+    }
+    void Stop() { QProcess::execute("bash", {Script(), "stop", m_dir}); }
+
+private:
+    static QString Script() { return QStringLiteral(SONIMER_SOURCE_DIR "/tools/pulse-server.sh"); }
+    QString m_dir;
+};
+
+// Keeps and restores the sound server environment around a test that changes it.
+class SoundServerEnvironment {
+public:
+    SoundServerEnvironment()
+        : m_server(qgetenv("PULSE_SERVER")), m_config(qgetenv("PULSE_CLIENTCONFIG")) {}
+    ~SoundServerEnvironment() {
+        qputenv("PULSE_SERVER", m_server);
+        qputenv("PULSE_CLIENTCONFIG", m_config);
+    }
+
+private:
+    QByteArray m_server;
+    QByteArray m_config;
+};

@@ -1,0 +1,282 @@
+#include "AudioTestSupport.h"
+
+#include "audio/CSoundRecorder.h"
+#include "platform/UserMessage.h"
+#include "platform/WaveInScript.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QStringList g_messages;
+
+void CollectMessage(const QString& text) {
+    g_messages << text;
+}
+
+class Recorder : public CSoundRecorder {
+public:
+    void OnTakeEnded() override { ++m_nTakesEnded; }
+    int m_nTakesEnded = 0;
+};
+
+class SoundRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RequirePrivateServer();
+        ASSERT_TRUE(m_dir.isValid());
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+    }
+    void TearDown() override {
+        SetUserMessageHandler(nullptr);
+        ClearWaveInScript();
+    }
+    QString Take(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QStringList FilesInDir() const { return QDir(m_dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/audio-test-XXXXXX")};
+};
+
+// Rising zero crossings per second, and the largest step from one sample to the next
+// relative to the largest step a sine of that frequency and peak can make.
+struct SineFigures {
+    double hz;
+    double worstStep;
+};
+
+SineFigures Analyse(const std::vector<std::int16_t>& samples) {
+    int peak = 1;
+    int crossings = 0;
+    int worstStep = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        peak = std::max(peak, std::abs(int(samples[i])));
+        crossings += samples[i - 1] < 0 && samples[i] >= 0;
+        worstStep = std::max(worstStep, std::abs(samples[i] - samples[i - 1]));
+    }
+    const double hz = crossings * 44100.0 / double(samples.size());
+    const double sineStep = peak * 2 * M_PI * SineHz() / 44100.0;
+    return {hz, worstStep / sineStep};
+}
+
+TEST_F(SoundRecorderTest, ATwoSecondTakeHoldsTheSineWithExactHeader) {
+    Recorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(Take("sine"))) << recorder.StartFailureText().toStdString();
+    EXPECT_TRUE(recorder.IsRecording());
+    QThread::msleep(2000);
+    recorder.StopRecording();
+    EXPECT_FALSE(recorder.IsRecording());
+
+    const QByteArray take = ReadFileBytes(Take("sine.wav"));
+    ExpectCompleteTake(take);
+    const QByteArray header("RIFF\0\0\0\0WAVEfmt \x12\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0"
+                            "\x02\0\x10\0\0\0data",
+                            42);
+    EXPECT_EQ(take.left(4), header.left(4));
+    EXPECT_EQ(take.mid(8, 34), header.mid(8, 34));
+    const double seconds = (take.size() - 46) / 88200.0;
+    EXPECT_GT(seconds, 1.7);
+    EXPECT_LT(seconds, 2.1);
+    EXPECT_EQ((take.size() - 46) % 2000, 0); // whole buffers only
+
+    const SineFigures figures = Analyse(Samples(take));
+    EXPECT_NEAR(figures.hz, SineHz(), 2.0);
+    EXPECT_LT(figures.worstStep, 1.1) << "a jump in the samples: sound was lost";
+    EXPECT_EQ(recorder.DroppedBuffers(), 0u);
+    EXPECT_EQ(FilesInDir(), QStringList{"sine.wav"});
+    EXPECT_EQ(recorder.m_nTakesEnded, 0);
+}
+
+TEST_F(SoundRecorderTest, PeerReadersAgreeOnTheTake) {
+    Recorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(Take("peer")));
+    QThread::msleep(700);
+    recorder.StopRecording();
+    const QString path = Take("peer.wav");
+    const qint64 frames = (QFileInfo(path).size() - 46) / 2;
+
+    QStringList soxiSays;
+    for (const char* option : {"-r", "-c", "-b", "-s"}) {
+        QProcess soxi;
+        soxi.start("soxi", {option, path});
+        ASSERT_TRUE(soxi.waitForFinished());
+        EXPECT_EQ(soxi.exitCode(), 0) << soxi.readAllStandardError().toStdString();
+        soxiSays << QString::fromLatin1(soxi.readAllStandardOutput()).trimmed();
+    }
+    EXPECT_EQ(soxiSays, (QStringList{"44100", "1", "16", QString::number(frames)}));
+
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys, wave\nw = wave.open(sys.argv[1])\n"
+                  "print(w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes())",
+                  path});
+    ASSERT_TRUE(python.waitForFinished());
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLatin1(python.readAllStandardOutput()).trimmed(),
+              QStringLiteral("44100 1 2 %1").arg(frames));
+
+    QProcess sox;
+    sox.start("sox", {path, "-n", "stat"});
+    ASSERT_TRUE(sox.waitForFinished());
+    EXPECT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().toStdString();
+}
+
+TEST_F(SoundRecorderTest, StopWithoutATakeAndTwiceDoesNothing) {
+    Recorder recorder;
+    recorder.StopRecording();
+    EXPECT_FALSE(recorder.IsRecording());
+    ASSERT_TRUE(recorder.StartRecording(Take("once")));
+    recorder.StopRecording();
+    const QByteArray first = ReadFileBytes(Take("once.wav"));
+    recorder.StopRecording();
+    EXPECT_EQ(ReadFileBytes(Take("once.wav")), first);
+    ExpectCompleteTake(first);
+}
+
+TEST_F(SoundRecorderTest, StartingAgainCompletesTheRunningTakeFirst) {
+    Recorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(Take("first")));
+    QThread::msleep(300);
+    ASSERT_TRUE(recorder.StartRecording(Take("second")));
+    QThread::msleep(300);
+    recorder.StopRecording();
+    for (const char* name : {"first.wav", "second.wav"}) {
+        const QByteArray take = ReadFileBytes(Take(name));
+        ExpectCompleteTake(take);
+        EXPECT_GT(take.size(), 46 + 8000) << name;
+    }
+    EXPECT_EQ(FilesInDir(), (QStringList{"first.wav", "second.wav"}));
+}
+
+TEST_F(SoundRecorderTest, AFileThatCannotBeCreatedRefusesTheTake) {
+    Recorder recorder;
+    EXPECT_FALSE(recorder.StartRecording(Take("missing-folder/take")));
+    EXPECT_EQ(recorder.StartFailureText(), "Unable to write to file");
+    EXPECT_FALSE(recorder.IsRecording());
+    recorder.StopRecording();
+    EXPECT_FALSE(QFileInfo::exists(Take("missing-folder")));
+    EXPECT_TRUE(g_messages.isEmpty());
+}
+
+struct RefusedCase {
+    const char* name;
+    WaveInCall call;
+    MMRESULT code;
+    const char* reason;
+};
+
+class CaptureRefused : public SoundRecorderTest,
+                       public ::testing::WithParamInterface<RefusedCase> {};
+
+// The capture cannot start: the earlier take of that name stays as it was, and the
+// text says why.
+TEST_P(CaptureRefused, LeavesTheEarlierFileAndNamesTheReason) {
+    const RefusedCase& c = GetParam();
+    QFile earlier(Take("kept.wav"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier take");
+    earlier.close();
+    ScriptWaveInFailure(c.call, c.code);
+
+    Recorder recorder;
+    EXPECT_FALSE(recorder.StartRecording(Take("kept")));
+    EXPECT_EQ(recorder.StartFailureText(),
+              QStringLiteral("Cannot record from the sound input: %1").arg(c.reason));
+    EXPECT_EQ(ReadFileBytes(Take("kept.wav")), "an earlier take");
+    EXPECT_EQ(FilesInDir(), QStringList{"kept.wav"});
+    ASSERT_TRUE(recorder.StartRecording(Take("next"))); // the recorder is not stuck
+    recorder.StopRecording();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CaptureRefused,
+    ::testing::Values(
+        RefusedCase{"NoServer", WaveInCall::Open, WAVERR_NOSERVER, "no sound server is running"},
+        RefusedCase{"NoInput", WaveInCall::Start, WAVERR_NODEVICE, "no sound input is available"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
+    SoundServerEnvironment keep;
+    qputenv("PULSE_SERVER", QByteArray("unix:" SONIMER_BINARY_DIR "/no-such-server/native"));
+    Recorder recorder;
+    EXPECT_FALSE(recorder.StartRecording(Take("nothing")));
+    EXPECT_EQ(recorder.StartFailureText(),
+              "Cannot record from the sound input: no sound server is running");
+    EXPECT_TRUE(FilesInDir().isEmpty());
+}
+
+// The file system stops taking bytes mid-take: one message, the take ends by itself, and
+// StopRecording completes the file with what was written.
+TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile) {
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_IGN);
+    Recorder recorder;
+    struct rlimit limit = old;
+    limit.rlim_cur = 40000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool started = recorder.StartRecording(Take("full"));
+    const bool ended = started && WaitFor([&] { return recorder.m_nTakesEnded > 0; });
+    setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(recorder.IsRecording());
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.m_nTakesEnded, 1);
+    EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
+    recorder.StopRecording();
+    const QByteArray take = ReadFileBytes(Take("full.wav"));
+    ExpectCompleteTake(take);
+    EXPECT_GT(take.size(), 46);
+    EXPECT_LE(take.size(), 40000);
+}
+
+TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceItIsBack) {
+    SoundServerEnvironment keep;
+    OwnSoundServer server(m_dir.filePath("server"));
+    ASSERT_TRUE(server.Start());
+    Recorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(Take("cut")));
+    QThread::msleep(700);
+    server.Stop();
+    ASSERT_TRUE(WaitFor([&] { return recorder.m_nTakesEnded == 1; }));
+    EXPECT_FALSE(recorder.IsRecording());
+    recorder.StopRecording();
+    const QByteArray cut = ReadFileBytes(Take("cut.wav"));
+    ExpectCompleteTake(cut);
+    EXPECT_GT(cut.size(), 46 + 44100);
+    EXPECT_TRUE(g_messages.isEmpty());
+
+    EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
+    EXPECT_EQ(recorder.StartFailureText(),
+              "Cannot record from the sound input: no sound server is running");
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(recorder.StartRecording(Take("again")))
+        << recorder.StartFailureText().toStdString();
+    QThread::msleep(500);
+    recorder.StopRecording();
+    const QByteArray again = ReadFileBytes(Take("again.wav"));
+    ExpectCompleteTake(again);
+    EXPECT_GT(again.size(), 46 + 44100);
+}
+
+TEST_F(SoundRecorderTest, DestroyingARecorderCompletesItsRunningTake) {
+    {
+        Recorder recorder;
+        ASSERT_TRUE(recorder.StartRecording(Take("left-running")));
+        QThread::msleep(300);
+    }
+    const QByteArray take = ReadFileBytes(Take("left-running.wav"));
+    ExpectCompleteTake(take);
+    EXPECT_GT(take.size(), 46);
+}
+
+} // namespace
