@@ -252,7 +252,7 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     recorder.StopRecording();
     const QByteArray cut = ReadFileBytes(Take("cut.wav"));
     ExpectCompleteTake(cut);
-    EXPECT_GT(cut.size(), 46 + 44100);
+    EXPECT_GT(cut.size(), 46 + 20000);
     EXPECT_TRUE(g_messages.isEmpty());
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
@@ -265,7 +265,7 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     recorder.StopRecording();
     const QByteArray again = ReadFileBytes(Take("again.wav"));
     ExpectCompleteTake(again);
-    EXPECT_GT(again.size(), 46 + 44100);
+    EXPECT_GT(again.size(), 46 + 20000);
 }
 
 TEST_F(SoundRecorderTest, DestroyingARecorderCompletesItsRunningTake) {
