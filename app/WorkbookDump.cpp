@@ -69,10 +69,10 @@ void WriteOut(std::string& out) {
 }
 
 void DumpSheet(std::size_t index, const XlsSheet& sheet, std::string& out) {
-    out.append("# " + std::to_string(index) + "\t");
+    out.append("# ").append(std::to_string(index)).push_back('\t');
     AppendEscaped(out, SheetTitle(sheet));
-    out.append("\t" + std::to_string(sheet.RowCount()) + "\t" +
-               std::to_string(sheet.ColumnCount()) + "\n");
+    out.append("\t").append(std::to_string(sheet.RowCount()));
+    out.append("\t").append(std::to_string(sheet.ColumnCount())).push_back('\n');
     // Walk the stored cells alongside the grid instead of looking each place up.
     const auto cells = sheet.Cells();
     auto next = cells.begin();

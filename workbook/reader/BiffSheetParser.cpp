@@ -28,6 +28,12 @@ XlsCell DecodeRk(std::uint32_t rk) {
     return XlsCell::FromReal(hundredths ? value / 100.0 : value);
 }
 
+bool IsValueRecord(std::uint16_t type) {
+    using namespace BiffRecordType;
+    return type == kRk || type == kNumber || type == kBoolErr || type == kLabelSst ||
+           type == kLabel || type == kRString || type == kFormula;
+}
+
 } // namespace
 
 void BiffSheetParser::SetName(XlsSheet& sheet, const XlsCell& name) {
@@ -47,6 +53,7 @@ bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& she
         return false;
     }
     m_sheet = &sheet;
+    sheet.m_cells.reserve(CountCells(reader));
     int depth = 0;
     while (reader.Next(record)) {
         if (record.type == BiffRecordType::kBof) {
@@ -61,6 +68,24 @@ bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& she
     }
     Finish();
     return true;
+}
+
+std::size_t BiffSheetParser::CountCells(BiffRecordReader reader) {
+    // A first pass over the record headers sizes the cell table once, so that a large sheet
+    // does not pass through ever larger copies of it.
+    std::size_t count = 0;
+    int depth = 0;
+    BiffRecord record;
+    while (reader.Next(record) && !(record.type == BiffRecordType::kEof && depth-- == 0)) {
+        if (record.type == BiffRecordType::kBof) {
+            ++depth;
+        } else if (depth == 0 && record.type == BiffRecordType::kMulRk) {
+            count += record.data.size() / kRkEntryBytes;
+        } else if (depth == 0 && IsValueRecord(record.type)) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& reader) {
@@ -221,4 +246,18 @@ void BiffSheetParser::Finish() {
         cells = std::move(unique);
     }
     cells.shrink_to_fit();
+    IndexRows();
+}
+
+void BiffSheetParser::IndexRows() {
+    std::vector<std::uint32_t>& starts = m_sheet->m_rowStarts;
+    const std::vector<PlacedCell>& cells = m_sheet->m_cells;
+    starts.assign(m_sheet->m_rowCount + 1, 0);
+    std::size_t at = 0;
+    for (std::uint32_t row = 0; row <= m_sheet->m_rowCount; ++row) {
+        while (at < cells.size() && cells[at].row < row) {
+            ++at;
+        }
+        starts[row] = static_cast<std::uint32_t>(at);
+    }
 }

@@ -29,6 +29,7 @@ private:
         std::uint32_t column = 0;
     };
 
+    static std::size_t CountCells(BiffRecordReader reader);
     void ReadRecord(const BiffRecord& record, BiffRecordReader& reader);
     void ReadDimensions(ByteSpan data);
     void ReadMulRk(ByteSpan data);
@@ -38,6 +39,7 @@ private:
     void ReadStringCell(Place place, ByteSpan data, std::size_t skip, BiffRecordReader& reader);
     void Add(Place place, const XlsCell& cell);
     void Finish();
+    void IndexRows();
 
     std::span<const XlsCell> m_sharedStrings;
     TextArena& m_texts;

@@ -1,6 +1,9 @@
 #include "workbook/reader/CellText.h"
 
+#include <charconv>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -11,20 +14,36 @@ void AppendWidened(std::u16string& out, const char* text, std::size_t length) {
     }
 }
 
+// "%.6lf": to_chars gives the same exactly rounded digits much faster than printf where the
+// locale's decimal separator is a full stop; other locales go through printf.
+void AppendReal(std::u16string& out, double value) {
+    // Large enough for the largest double: 309 digits before the separator.
+    char buffer[400];
+    if (std::strcmp(std::localeconv()->decimal_point, ".") == 0) {
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+        AppendWidened(out, buffer, static_cast<std::size_t>(result.ptr - buffer));
+        return;
+    }
+    AppendWidened(out, buffer, std::snprintf(buffer, sizeof buffer, "%.6f", value));
+}
+
 } // namespace
 
 void AppendCellText(std::u16string& out, const XlsCell& cell) {
-    // Large enough for "%.6f" of the largest double (309 digits before the separator).
-    char buffer[400];
+    char digits[16];
     switch (cell.Kind()) {
     case CellKind::Empty:
         out.append(u"          ");
         return;
     case CellKind::Integer:
-        AppendWidened(out, buffer, std::snprintf(buffer, sizeof buffer, "%d", cell.AsInteger()));
+        AppendWidened(
+            out, digits,
+            static_cast<std::size_t>(
+                std::to_chars(digits, digits + sizeof digits, cell.AsInteger()).ptr - digits));
         return;
     case CellKind::Real:
-        AppendWidened(out, buffer, std::snprintf(buffer, sizeof buffer, "%.6f", cell.AsReal()));
+        AppendReal(out, cell.AsReal());
         return;
     case CellKind::NarrowText:
         AppendWidened(out, cell.AsNarrowText(), cell.TextLength());

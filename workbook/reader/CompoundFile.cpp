@@ -155,13 +155,19 @@ bool CompoundFile::ReadRegularStream(std::uint32_t start, std::uint64_t size,
         return false;
     }
     out.resize(size);
+    // Runs of consecutive sectors, the usual layout, are read at once.
     std::uint64_t done = 0;
-    for (const std::uint32_t sector : chain) {
-        const std::size_t part = std::min(sectorBytes, size - done);
-        if (!m_source.Read((std::uint64_t{sector} + 1) << m_sectorShift, part, &out[done])) {
+    for (std::size_t i = 0; i < chain.size();) {
+        std::size_t run = 1;
+        while (i + run < chain.size() && chain[i + run] == chain[i] + run) {
+            ++run;
+        }
+        const std::uint64_t part = std::min(sectorBytes * run, size - done);
+        if (!m_source.Read((std::uint64_t{chain[i]} + 1) << m_sectorShift, part, &out[done])) {
             return false;
         }
         done += part;
+        i += run;
     }
     return true;
 }

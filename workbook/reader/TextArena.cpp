@@ -14,10 +14,10 @@ void* TextArena::Allocate(std::size_t bytes) {
     if (bytes > m_freeBytes) {
         // A text larger than a block gets a block of its own; the current block stays open.
         if (bytes > kBlockBytes / 4) {
-            m_blocks.push_back(std::make_unique<std::byte[]>(bytes));
+            m_blocks.emplace_back(new std::byte[bytes]);
             return m_blocks.back().get();
         }
-        m_blocks.push_back(std::make_unique<std::byte[]>(kBlockBytes));
+        m_blocks.emplace_back(new std::byte[kBlockBytes]);
         m_free = m_blocks.back().get();
         m_freeBytes = kBlockBytes;
     }

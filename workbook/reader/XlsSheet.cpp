@@ -4,13 +4,14 @@
 
 const XlsCell& XlsSheet::CellAt(std::uint32_t row, std::uint32_t column) const {
     static const XlsCell empty{};
-    const auto before = [](const PlacedCell& placed, std::pair<std::uint32_t, std::uint32_t> at) {
-        return std::pair(placed.row, placed.column) < at;
-    };
-    const auto found =
-        std::lower_bound(m_cells.begin(), m_cells.end(), std::pair(row, column), before);
-    if (found == m_cells.end() || found->row != row || found->column != column) {
+    if (row >= m_rowCount) {
         return empty;
     }
-    return found->cell;
+    const auto begin = m_cells.begin() + m_rowStarts[row];
+    const auto end = m_cells.begin() + m_rowStarts[row + 1];
+    const auto found =
+        std::lower_bound(begin, end, column, [](const PlacedCell& placed, std::uint32_t c) {
+            return placed.column < c;
+        });
+    return found != end && found->column == column ? found->cell : empty;
 }

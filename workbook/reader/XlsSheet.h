@@ -38,6 +38,8 @@ private:
     std::uint32_t m_rowCount = 0;
     std::uint32_t m_columnCount = 0;
     std::vector<PlacedCell> m_cells;
+    // Where each row's cells begin in m_cells, and one past the last row's end.
+    std::vector<std::uint32_t> m_rowStarts;
     const char16_t* m_wideName = nullptr;
     const char* m_narrowName = nullptr;
 };
