@@ -1,0 +1,86 @@
+// The waveform monitor: a full replay of a stored sweep (what every repaint of the panel
+// costs), and the drawing of one captured buffer of 1000 samples (what the capture thread
+// spends per buffer, about 44 times a second). Two signals: a 440 Hz tone at -6 dBFS, and
+// full-scale noise, the worst case for the length of the trace's segments. The baseline is
+// filling the panel alone, which every replay does first.
+
+#include "ui/CRecordDlg.h"
+#include "ui/MonitorGlobals.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+enum Signal { kTone, kNoise };
+
+std::vector<short> MakeSignal(Signal signal, size_t count) {
+    std::vector<short> samples(count);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-32768, 32767);
+    for (size_t i = 0; i < count; ++i) {
+        samples[i] = signal == kTone
+                         ? static_cast<short>(16384 * std::sin(2 * M_PI * 440 * i / 44100.0))
+                         : static_cast<short>(noise(random));
+    }
+    return samples;
+}
+
+// Fills the store with a whole sweep but its last sample, as just before a wrap.
+void StoreFullSweep(CRecordDlg& dialog, Signal signal) {
+    const std::vector<short> samples = MakeSignal(signal, g_nMonitorCapacity - 1);
+    dialog.RestartMonitor();
+    dialog.DrawSamples(samples.data(), samples.size());
+}
+
+void BM_ReplayFullSweep(benchmark::State& state) {
+    CRecordDlg dialog;
+    StoreFullSweep(dialog, static_cast<Signal>(state.range(0)));
+    for (auto _ : state) {
+        dialog.RedrawMonitor();
+    }
+    state.counters["samples"] = g_nMonitorPos;
+}
+BENCHMARK(BM_ReplayFullSweep)
+    ->Arg(kTone)
+    ->Arg(kNoise)
+    ->ArgNames({"noise"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PanelAlone(benchmark::State& state) {
+    CRecordDlg dialog;
+    dialog.RestartMonitor();
+    for (auto _ : state) {
+        dialog.RedrawMonitor();
+    }
+}
+BENCHMARK(BM_PanelAlone)->Unit(benchmark::kMillisecond);
+
+void BM_DrawSamples1000(benchmark::State& state) {
+    CRecordDlg dialog;
+    dialog.RestartMonitor();
+    const std::vector<short> samples = MakeSignal(static_cast<Signal>(state.range(0)), 1000);
+    for (auto _ : state) {
+        dialog.DrawSamples(samples.data(), samples.size());
+    }
+}
+BENCHMARK(BM_DrawSamples1000)
+    ->Arg(kTone)
+    ->Arg(kNoise)
+    ->ArgNames({"noise"})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
