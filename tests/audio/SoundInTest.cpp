@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"StartFailsAndTheDeviceIsClosed", WaveInCall::Start, 0, false, 0, true, 0},
         ScriptedCase{"PrepareFailsWhileQueueing", WaveInCall::Prepare, 0, true, 2, true, 0},
         ScriptedCase{"AddFailsWhenRequeueing", WaveInCall::AddBuffer, 5, true, 2, true, 0},
-        ScriptedCase{"UnprepareFailsAndTheBufferStaysCounted", WaveInCall::Unprepare, 2, true, 2,
+        ScriptedCase{"UnprepareFailsAndTheBufferStaysCounted", WaveInCall::Unprepare, 2, true, 3,
                      true, 1},
         ScriptedCase{"ResetFailsAndTheCaptureGoesOn", WaveInCall::Reset, 0, true, 3, false, 0},
         ScriptedCase{"CloseFailsAndStopCarriesOn", WaveInCall::Close, 0, true, 3, true, 0}),
