@@ -335,6 +335,12 @@ def bad_inputs():
                                                             0xFFFF, 0)),
                                  number(65535, 255, 1.0)])]))
 
+    # Entries pointing again at a substream already read, or into it, add no sheet.
+    nested = [dimensions(1, 1), bof(0x0010), dimensions(5, 5), eof(), label(0, 0, "kept")]
+    yield "bad-sheets-overlap.xls", workbook_file(
+        workbook([("Sheet", 0, nested), ("Again", 0, []), ("Inner", 0, [])],
+                 positions=lambda offsets: [offsets[0], offsets[0], offsets[0] + 38]))
+
     cut = workbook([("Sheet", 0, [dimensions(2, 1), label(0, 0, "kept"), label(1, 0, "lost")])])
     yield "bad-record-cut.xls", workbook_file(cut[:-12])
 

@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {{0, 0, u"one"}, {0, 1, u"two"}, {0, 2, kEmpty}}},
         BadCase{"bad-huge-dimensions.xls", true, XlsError::None, 1, {{65535, 255, u"1.000000"}}},
+        BadCase{"bad-sheets-overlap.xls", true, XlsError::None, 1, {{0, 0, u"kept"}}},
         BadCase{"bad-record-cut.xls", true, XlsError::None, 1, {{0, 0, u"kept"}, {1, 0, kEmpty}}}));
 
 // Dimensions claiming 2^32 rows and 65535 columns are held to the format's 65536 x 256, and an

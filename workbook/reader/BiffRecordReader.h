@@ -19,6 +19,8 @@ public:
     BiffRecordReader(ByteSpan stream, std::size_t offset) : m_stream(stream), m_offset(offset) {}
 
     bool Next(BiffRecord& record);
+    // Where the next record begins.
+    std::size_t Offset() const { return m_offset; }
     // Appends the bodies of the CONTINUE records that follow, consuming them.
     void TakeContinues(std::vector<ByteSpan>& segments);
 

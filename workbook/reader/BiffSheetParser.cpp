@@ -44,7 +44,8 @@ void BiffSheetParser::SetName(XlsSheet& sheet, const XlsCell& name) {
     }
 }
 
-bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& sheet) {
+bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& sheet,
+                            std::size_t& end) {
     BiffRecordReader reader(stream, position);
     BiffRecord record;
     if (!reader.Next(record) || record.type != BiffRecordType::kBof || record.data.size() < 4 ||
@@ -67,6 +68,7 @@ bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& she
         }
     }
     Finish();
+    end = reader.Offset();
     return true;
 }
 

@@ -17,8 +17,9 @@ public:
     BiffSheetParser(std::span<const XlsCell> sharedStrings, TextArena& texts)
         : m_sharedStrings(sharedStrings), m_texts(texts) {}
 
-    // False when no worksheet BOF record stands at position.
-    bool Parse(ByteSpan stream, std::size_t position, XlsSheet& sheet);
+    // False when no worksheet BOF record stands at position. Sets end to where the
+    // substream's records end.
+    bool Parse(ByteSpan stream, std::size_t position, XlsSheet& sheet, std::size_t& end);
 
     // Fills in a name read from the sheet's entry in the workbook globals.
     static void SetName(XlsSheet& sheet, const XlsCell& name);

@@ -92,11 +92,14 @@ void BiffWorkbookParser::ReadSheets(ByteSpan stream) {
     std::stable_sort(
         m_boundSheets.begin(), m_boundSheets.end(),
         [](const BoundSheet& a, const BoundSheet& b) { return a.position < b.position; });
+    // Substreams do not overlap: an entry pointing into one already read is skipped, which
+    // also keeps crafted entries from reading the same records over and over.
+    std::size_t end = 0;
     for (const BoundSheet& bound : m_boundSheets) {
         XlsSheet sheet;
         BiffSheetParser parser(m_sharedStrings, m_texts);
         // Chart, macro and module sheets, and entries pointing outside the stream, are skipped.
-        if (parser.Parse(stream, bound.position, sheet)) {
+        if (bound.position >= end && parser.Parse(stream, bound.position, sheet, end)) {
             BiffSheetParser::SetName(sheet, bound.name);
             m_workbook.m_sheets.push_back(std::move(sheet));
         }
