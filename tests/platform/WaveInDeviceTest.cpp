@@ -1,0 +1,130 @@
+#include "platform/CWinThread.h"
+#include "platform/WaveIn.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Collects the buffers the device hands back, without queueing them again.
+class Collector : public CWinThread {
+public:
+    ~Collector() override { ExitThread(); }
+    std::vector<WAVEHDR*> Returned() {
+        std::lock_guard lock(m_lock);
+        return m_returned;
+    }
+
+protected:
+    void OnThreadMessage(UINT message, WPARAM, LPARAM lParam) override {
+        if (message == MM_WIM_DATA) {
+            std::lock_guard lock(m_lock);
+            m_returned.push_back(reinterpret_cast<WAVEHDR*>(lParam));
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<WAVEHDR*> m_returned;
+};
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000 && !condition(); ++i) {
+        QThread::msleep(10);
+    }
+    return condition();
+}
+
+class WaveInDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER")) << "no private sound server";
+        ASSERT_TRUE(m_collector.CreateThread());
+        ASSERT_EQ(waveInOpen(&m_device, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0,
+                             CALLBACK_THREAD),
+                  MMSYSERR_NOERROR);
+        for (int i = 0; i < 3; ++i) {
+            m_headers[i].lpData = m_blocks[i];
+            m_headers[i].dwBufferLength = sizeof m_blocks[i];
+        }
+    }
+    void TearDown() override {
+        if (m_device) {
+            EXPECT_EQ(waveInReset(m_device), MMSYSERR_NOERROR);
+            EXPECT_EQ(waveInClose(m_device), MMSYSERR_NOERROR);
+        }
+    }
+    void Queue(int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(waveInPrepareHeader(m_device, &m_headers[i], sizeof(WAVEHDR)), 0u);
+            ASSERT_EQ(waveInAddBuffer(m_device, &m_headers[i], sizeof(WAVEHDR)), 0u);
+        }
+    }
+
+    WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+    Collector m_collector;
+    HWAVEIN m_device = nullptr;
+    WAVEHDR m_headers[3]{};
+    char m_blocks[3][2000];
+};
+
+TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderThenDropsAndCountsWhatFindsNoBuffer) {
+    Queue(3);
+    ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 3; }));
+    EXPECT_EQ(m_collector.Returned(),
+              (std::vector<WAVEHDR*>{&m_headers[0], &m_headers[1], &m_headers[2]}));
+    for (const WAVEHDR& header : m_headers) {
+        EXPECT_EQ(header.dwBytesRecorded, 2000u);
+        EXPECT_TRUE(header.dwFlags & WHDR_DONE);
+        EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return waveInGetDroppedBytes(m_device) >= 4000; }));
+}
+
+TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
+    // Buffers far longer than what arrives before the reset.
+    static char big[3][441000];
+    for (int i = 0; i < 3; ++i) {
+        m_headers[i].lpData = big[i];
+        m_headers[i].dwBufferLength = sizeof big[i];
+    }
+    Queue(3);
+    ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
+    QThread::msleep(300);
+    EXPECT_EQ(waveInUnprepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
+    ASSERT_EQ(waveInReset(m_device), MMSYSERR_NOERROR);
+    for (const WAVEHDR& header : m_headers) {
+        EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
+    }
+    EXPECT_GT(m_headers[0].dwBytesRecorded, 0u);
+    EXPECT_LT(m_headers[0].dwBytesRecorded, sizeof big[0]);
+    EXPECT_EQ(m_headers[1].dwBytesRecorded, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 3; }));
+    EXPECT_EQ(waveInUnprepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)), 0u);
+}
+
+TEST_F(WaveInDeviceTest, MisuseIsRefusedWithACode) {
+    WAVEHDR unprepared{m_blocks[0], 2000, 0, 0, 0};
+    EXPECT_EQ(waveInAddBuffer(m_device, &unprepared, sizeof(WAVEHDR)), WAVERR_UNPREPARED);
+    EXPECT_EQ(waveInStart(m_device), WAVERR_NOTSTARTED); // nothing queued
+    EXPECT_EQ(waveInAddBuffer(nullptr, &unprepared, sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
+    Queue(1);
+    EXPECT_EQ(waveInClose(m_device), WAVERR_STILLPLAYING);
+    HWAVEIN other = nullptr;
+    WAVEFORMATEX odd = m_format;
+    odd.wBitsPerSample = 12;
+    EXPECT_EQ(waveInOpen(&other, WAVE_MAPPER, &odd, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+              WAVERR_BADFORMAT);
+    EXPECT_EQ(other, nullptr);
+    char text[100];
+    EXPECT_EQ(waveInGetErrorText(WAVERR_NOSERVER, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "no sound server is running");
+}
+
+} // namespace
