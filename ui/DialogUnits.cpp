@@ -1,7 +1,6 @@
 #include "ui/DialogUnits.h"
 
 #include <QFont>
-#include <QStringList>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +19,9 @@ QRect DialogUnitsToPixels(int x, int y, int width, int height) {
 }
 
 QFont DialogFont() {
-    QFont font;
-    font.setFamilies(QStringList{"MS Sans Serif", "Arial"});
+    // Arial has the widths of the template's sans-serif face closely enough for the layout;
+    // fontconfig resolves it to its metric twin where it is not installed.
+    QFont font("Arial");
     font.setPixelSize(11);
     return font;
 }

@@ -4,6 +4,7 @@
 #include "recording/RecordingState.h"
 #include "ui/SheetTable.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 
 namespace {
@@ -44,7 +45,8 @@ protected:
         Tabs().LayoutPages();
         if (first > 0 && sheets > 0) {
             g_nCurrentSheet = first;
-            Dlg().ShowCurrentSheet();
+            // The hidden button 1022 runs ShowCurrentSheet.
+            static_cast<QAbstractButton*>(Dlg().GetDlgItem(CRecordDlg::IDC_SHOW_SHEET))->click();
         }
     }
 
