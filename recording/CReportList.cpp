@@ -1,6 +1,7 @@
 #include "recording/CReportList.h"
 
 #include "recording/CItemChangeReporter.h"
+#include "recording/CListItemDelegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ CReportList::CReportList(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
+    setItemDelegate(new CListItemDelegate(this));
 }
 
 void CReportList::ApplyListStyle(const QFont& font) {
