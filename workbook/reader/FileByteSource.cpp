@@ -12,7 +12,9 @@ FileByteSource::~FileByteSource() {
 }
 
 bool FileByteSource::Open(const std::filesystem::path& path) {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe given as the workbook cannot hang the open; it is
+    // then refused as not a regular file.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) {
         return false;
     }
