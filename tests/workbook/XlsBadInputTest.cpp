@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -100,11 +102,17 @@ TEST(BadInput, HugeDimensionsCostNothingPerEmptyCell) {
     EXPECT_EQ(sheet.Cells().size(), 1u);
 }
 
-TEST(BadInput, MissingFileAndEmptyMemory) {
+TEST(BadInput, MissingFileDirectoryPipeAndEmptyMemory) {
     XlsWorkbook workbook;
     EXPECT_FALSE(workbook.Open(Fixture("no-such-workbook.xls")));
     EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
     EXPECT_FALSE(workbook.Open(SONIMER_SOURCE_DIR));
+    EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
+    // A named pipe would block a plain open until someone writes to it.
+    QTemporaryDir dir;
+    const std::string pipe = dir.filePath("pipe.xls").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(workbook.Open(pipe));
     EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
     EXPECT_FALSE(workbook.OpenMemory(nullptr, 0));
     EXPECT_EQ(workbook.Error(), XlsError::NotCompoundFile);
