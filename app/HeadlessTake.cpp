@@ -4,9 +4,9 @@
 #include "wave/CWaveFile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -99,17 +99,17 @@ void InstallStopSignals() {
 // Runs the take until its time is up, a stop signal arrives or it ends by itself;
 // true when it ended by itself.
 bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
-    QElapsedTimer elapsed;
-    elapsed.start();
     bool endedByItself = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), &app,
+                       &QCoreApplication::quit);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
         endedByItself = !recorder.IsRecording();
-        if (endedByItself || g_bStopRequested || elapsed.elapsed() >= qint64(seconds * 1000)) {
+        if (endedByItself || g_bStopRequested) {
             app.quit();
         }
     });
-    poll.start(10);
+    watch.start(50);
     app.exec();
     return endedByItself;
 }

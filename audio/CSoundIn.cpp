@@ -178,7 +178,9 @@ void CSoundIn::OnWIM_FAILED(WPARAM, LPARAM) {
         if (!m_bRecording) {
             return;
         }
-        failure = waveInGetFailure(m_hWaveIn);
+        WaveInStatus status{};
+        waveInGetStatus(m_hWaveIn, &status);
+        failure = status.failure;
         if (failure == MMSYSERR_NOERROR) {
             return; // from a device closed since
         }
@@ -232,9 +234,10 @@ void CSoundIn::Stop() {
 }
 
 void CSoundIn::RememberDrops() {
-    const DWORD bytes = waveInGetDroppedBytes(m_hWaveIn);
+    WaveInStatus status{};
+    waveInGetStatus(m_hWaveIn, &status);
     const DWORD bufferBytes = BufferBytes() ? BufferBytes() : 1;
-    m_nDroppedBuffers = (bytes + bufferBytes - 1) / bufferBytes + waveInGetOverruns(m_hWaveIn);
+    m_nDroppedBuffers = (status.droppedBytes + bufferBytes - 1) / bufferBytes + status.overruns;
 }
 
 void CSoundIn::ReportWaveInError(MMRESULT code, const char* where) {

@@ -99,6 +99,9 @@ MMRESULT CChunkFile::Ascend(MMCKINFO* chunk) {
     PutDword(field, size);
     const DWORD offset = chunk->dwDataOffset - 4;
     if (offset >= m_nFlushedEnd) {
+        if (offset + 4 > m_nFlushedEnd + m_buffer.size()) {
+            return MMIOERR_CANNOTWRITE; // the chunk's header was lost in a failed write
+        }
         std::memcpy(m_buffer.data() + (offset - m_nFlushedEnd), field, 4);
         return MMSYSERR_NOERROR;
     }

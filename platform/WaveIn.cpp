@@ -295,26 +295,15 @@ MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size) {
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInGetFailure(HWAVEIN device) {
+MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
-    CLockedConnection lock(device->connection);
-    return device->failed ? WAVERR_CONNECTIONLOST : MMSYSERR_NOERROR;
-}
-
-DWORD waveInGetDroppedBytes(HWAVEIN device) {
-    if (!device) {
-        return 0;
+    if (!status) {
+        return MMSYSERR_INVALPARAM;
     }
     CLockedConnection lock(device->connection);
-    return device->droppedBytes;
-}
-
-DWORD waveInGetOverruns(HWAVEIN device) {
-    if (!device) {
-        return 0;
-    }
-    CLockedConnection lock(device->connection);
-    return device->overruns;
+    *status = {device->failed ? WAVERR_CONNECTIONLOST : MMSYSERR_NOERROR, device->droppedBytes,
+               device->overruns};
+    return MMSYSERR_NOERROR;
 }

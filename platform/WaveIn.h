@@ -26,8 +26,9 @@ MMRESULT waveInReset(HWAVEIN device);
 MMRESULT waveInClose(HWAVEIN device);
 // Copies the text for code into text (at most size characters, terminated).
 MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size);
-// WAVERR_CONNECTIONLOST once the connection to the server broke, else 0.
-MMRESULT waveInGetFailure(HWAVEIN device);
-// Bytes of sound dropped because no buffer was queued, and overruns the server reported.
-DWORD waveInGetDroppedBytes(HWAVEIN device);
-DWORD waveInGetOverruns(HWAVEIN device);
+struct WaveInStatus {
+    MMRESULT failure;   // WAVERR_CONNECTIONLOST once the connection to the server broke, else 0
+    DWORD droppedBytes; // sound dropped because no buffer was queued
+    DWORD overruns;     // overruns the server reported
+};
+MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status);

@@ -84,7 +84,10 @@ TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderThenDropsAndCountsWhatFindsNoBu
         EXPECT_TRUE(header.dwFlags & WHDR_DONE);
         EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
     }
-    EXPECT_TRUE(WaitUntil([&] { return waveInGetDroppedBytes(m_device) >= 4000; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        WaveInStatus status{};
+        return waveInGetStatus(m_device, &status) == 0 && status.droppedBytes >= 4000;
+    }));
 }
 
 TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
