@@ -6,6 +6,15 @@ tools/setup.sh test
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 
+# A short run of the workbook fuzzer, seeded with the fixtures; a crash fails the run.
+mkdir -p build
+if ! fuzz/run.sh 25 >build/fuzz-run.log 2>&1; then
+    tail -n 60 build/fuzz-run.log
+    echo "The workbook fuzzer failed; its log is build/fuzz-run.log" >&2
+    exit 1
+fi
+grep -E '^Done [0-9]+ runs' build/fuzz-run.log || true
+
 server_dir=build/debug/pulse
 eval "$(tools/pulse-server.sh start "$server_dir" 440)"
 trap 'tools/pulse-server.sh stop "$server_dir"' EXIT
@@ -15,6 +24,3 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_supp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset debug -j "$(nproc)"
-
-# A short run of the workbook fuzzer, seeded with the fixtures; a crash fails the run.
-fuzz/run.sh 25
