@@ -72,6 +72,11 @@ bool CReportList::viewportEvent(QEvent* event) {
 }
 
 void CReportList::keyPressEvent(QKeyEvent* event) {
+    // A list has no key that selects every row; the view's would report each of them.
+    if (event->matches(QKeySequence::SelectAll)) {
+        event->ignore();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit returnPressed();
     }

@@ -86,7 +86,8 @@ TEST_F(ReportListTest, KeyMovesReportTheRowLosingTheSelectionFirst) {
         {Qt::Key_Up, Qt::ShiftModifier, {"item 9", "item 8"}},   // row 9 keeps its selection
         {Qt::Key_Up, Qt::ControlModifier, {"item 8", "item 7"}}, // focus only
         {Qt::Key_Down, {}, {"item 9", "item 7", "item 8"}},
-        {Qt::Key_Right, {}, {}}, // another column of the same row
+        {Qt::Key_Right, {}, {}},              // another column of the same row
+        {Qt::Key_A, Qt::ControlModifier, {}}, // no select-all in a list
     };
     for (const Step& step : steps) {
         QTest::keyClick(&list, step.key, step.modifiers);
