@@ -132,13 +132,16 @@ void CSoundIn::OnWIM_DATA(WPARAM, LPARAM lParam) {
     }
 }
 
-// True when the buffer was delivered and is back at the device.
+// True when the buffer was delivered and is back at the device. Only full buffers are
+// delivered: a partly filled one was handed back by a reset or a lost connection, and the
+// capture is ending.
 bool CSoundIn::Deliver(WAVEHDR* header) {
     if (!m_bRecording) {
         return false; // also keeps a Stop on this thread from waiting for its own lock
     }
     std::lock_guard lock(m_deliveryLock);
-    if (!m_bRecording || header->dwUser != m_nGeneration) {
+    if (!m_bRecording || header->dwUser != m_nGeneration ||
+        header->dwBytesRecorded != header->dwBufferLength) {
         return false;
     }
     CBuffer buffer(header->lpData, header->dwBytesRecorded);
@@ -192,14 +195,18 @@ void CSoundIn::OnWIM_FAILED(WPARAM, LPARAM) {
     }
 }
 
+void CSoundIn::AwaitDelivery() {
+    if (!IsCurrentThread()) {
+        std::lock_guard barrier(m_deliveryLock);
+    }
+}
+
 void CSoundIn::Stop() {
     const bool onCaptureThread = IsCurrentThread();
     bool idle = false;
     if (!m_bRecording || !m_bStopping.compare_exchange_strong(idle, true)) {
         // Idle, or another Stop is at work: once no delivery runs, the capture is over.
-        if (!onCaptureThread) {
-            std::lock_guard barrier(m_deliveryLock);
-        }
+        AwaitDelivery();
         return;
     }
     HWAVEIN device = m_hWaveIn;

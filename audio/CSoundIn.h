@@ -29,6 +29,8 @@ public:
     virtual void Stop();
 
     bool IsRecording() const { return m_bRecording.load(); }
+    // Returns once no delivery is running (from any thread but the capture thread).
+    void AwaitDelivery();
     // The code of the device call that made the last Start fail, 0 after a successful one.
     MMRESULT LastStartError() const { return m_nLastStartError.load(); }
     // Buffers' worth of sound lost in the last capture because the thread fell behind.

@@ -41,8 +41,8 @@ CSoundRecorder::~CSoundRecorder() {
 }
 
 bool CSoundRecorder::StartRecording(const QString& path) {
-    if (m_pWaveFile.load()) {
-        StopRecording();
+    if (m_pWaveFile.load() || m_SoundIn.IsRecording()) {
+        StopRecording(); // also a capture left running by a device that would not stop
     }
     m_strStartFailure.clear();
     const QString fileName = path + QStringLiteral(".wav");
@@ -88,12 +88,16 @@ QString CSoundRecorder::StartFailureText() const {
 }
 
 void CSoundRecorder::StopRecording() {
-    // Once Stop has returned no delivery runs, so the file can go.
     m_SoundIn.Stop();
-    if (CWaveFile* file = m_pWaveFile.exchange(nullptr)) {
-        ++m_nTakesEnded;
-        delete file;
+    CWaveFile* file = m_pWaveFile.exchange(nullptr);
+    if (!file) {
+        return;
     }
+    // When the device would not stop, the capture goes on without the file; the delivery
+    // that may have taken the file before it was withdrawn ends before the file goes.
+    m_SoundIn.AwaitDelivery();
+    ++m_nTakesEnded;
+    delete file;
 }
 
 bool CSoundRecorder::IsRecording() const {

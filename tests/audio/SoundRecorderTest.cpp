@@ -268,6 +268,25 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     EXPECT_GT(again.size(), 46 + 20000);
 }
 
+// The device refuses to stop: the file is completed all the same and the capture that goes
+// on writes nowhere; the next stop ends it.
+TEST_F(SoundRecorderTest, AStopTheDeviceRefusesStillCompletesTheFile) {
+    Recorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(Take("stubborn")));
+    QThread::msleep(300);
+    ScriptWaveInFailure(WaveInCall::Reset, MMSYSERR_ERROR);
+    recorder.StopRecording();
+    EXPECT_FALSE(recorder.IsRecording());
+    const QByteArray take = ReadFileBytes(Take("stubborn.wav"));
+    QThread::msleep(300);
+    EXPECT_EQ(ReadFileBytes(Take("stubborn.wav")), take);
+    ExpectCompleteTake(take);
+    ASSERT_TRUE(recorder.StartRecording(Take("after"))); // ends the capture left running first
+    QThread::msleep(300);
+    recorder.StopRecording();
+    ExpectCompleteTake(ReadFileBytes(Take("after.wav")));
+}
+
 TEST_F(SoundRecorderTest, DestroyingARecorderCompletesItsRunningTake) {
     {
         Recorder recorder;
