@@ -174,6 +174,9 @@ void CSoundIn::ReleaseBuffer(WAVEHDR* header) {
 }
 
 void CSoundIn::OnWIM_FAILED(WPARAM, LPARAM) {
+    if (!m_bRecording) {
+        return; // also when a Stop on this thread pumps its messages, holding the lock
+    }
     MMRESULT failure = MMSYSERR_NOERROR;
     {
         // Held through the Stop, so a Stop from another thread waits until this one is done.
