@@ -273,9 +273,6 @@ MMRESULT waveInClose(HWAVEIN device) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
-    if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Close)) {
-        return scripted;
-    }
     {
         CLockedConnection lock(device->connection);
         if (!device->queue.empty()) {
@@ -284,7 +281,8 @@ MMRESULT waveInClose(HWAVEIN device) {
         device->CloseStream();
     }
     delete device;
-    return MMSYSERR_NOERROR;
+    // A scripted failure is reported after the close, so the test leaves nothing open.
+    return ScriptedWaveInResult(WaveInCall::Close);
 }
 
 MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size) {
