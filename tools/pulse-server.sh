@@ -61,6 +61,7 @@ wait_for_steady_sine() {
             2>/dev/null | wc -c || true)
         [ "$bytes" -gt 17640 ] && return 0
     done
+    echo "pulse-server: the sine is not steady yet; recordings may start late" >&2
 }
 
 case "$cmd" in
