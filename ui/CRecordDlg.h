@@ -12,6 +12,7 @@
 #include <QString>
 
 class CPromptListCtrl;
+class XlsSheet;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -65,6 +66,9 @@ public:
     // both are defined by the workbook import.
     void OnOpenFile();
     bool OpenWorkbook(const QString& path);
+    // Creates the prompt list of one worksheet, appends it to the sheet table and the tabs
+    // and fills it; false, with nothing appended, when the sheet table is full.
+    bool AddSheet(const XlsSheet& sheet);
 
     // A command of the window menu: IDM_ABOUTBOX or one of the usual window commands.
     void OnSysCommand(unsigned command);

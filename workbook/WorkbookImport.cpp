@@ -1,7 +1,133 @@
+#include "platform/UserMessage.h"
+#include "recording/CPromptListCtrl.h"
+#include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
+#include "ui/SheetTable.h"
+#include "workbook/TakeFolder.h"
+#include "workbook/reader/CellText.h"
+#include "workbook/reader/XlsWorkbook.h"
 
-void CRecordDlg::OnOpenFile() {}
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 
-bool CRecordDlg::OpenWorkbook(const QString&) {
-    return false;
+#include <memory>
+
+namespace {
+
+// Puts the text of every cell that has a record into the list's cells; the others read as
+// the ten spaces of an empty cell without being stored. One fill is one model reset, so
+// no view sees a change of rows.
+void FillCells(CSheetModel& cells, const XlsSheet& sheet) {
+    cells.BeginFill(int(sheet.RowCount()), int(sheet.ColumnCount()));
+    std::u16string text;
+    for (const PlacedCell& placed : sheet.Cells()) {
+        if (placed.cell.Kind() == CellKind::Empty) {
+            continue;
+        }
+        text.clear();
+        AppendCellText(text, placed.cell);
+        cells.SetCellText(int(placed.row), int(placed.column), text);
+    }
+    cells.EndFill();
+}
+
+bool OpenXls(XlsWorkbook& workbook, const QString& path) {
+    return workbook.Open(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+void ReportSheetsLeftOut(int count) {
+    const QString sheets =
+        count == 1 ? QStringLiteral("1 sheet was") : QStringLiteral("%1 sheets were").arg(count);
+    ShowUserMessage(QStringLiteral("%1 left out: at most %2 sheets can be open at a time.")
+                        .arg(sheets)
+                        .arg(kMaxSheets));
+}
+
+} // namespace
+
+void CRecordDlg::OnOpenFile() {
+    QFileDialog dialog(this, QStringLiteral("打开文件"), QString(),
+                       QStringLiteral("Worksheet Files (*.xls);;All Files (*)"));
+    // Qt's own dialog: the same on every desktop, and one whose widgets tests can reach.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name is taken as it stands, whether or not such a file exists.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    OpenWorkbook(dialog.selectedFiles().constFirst());
+}
+
+bool CRecordDlg::OpenWorkbook(const QString& path) {
+    bool bSwitch = g_nSheets > 0;
+    bool bSelect = false;
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const QString previousFolder = g_strTakeFolder;
+
+    g_strTakeFolder = TakeFolderOf(fullPath);
+    if (!FolderExists(g_strTakeFolder)) {
+        // One level, as the take start does; a failure shows when a take cannot be written.
+        QDir().mkdir(g_strTakeFolder);
+    }
+
+    XlsWorkbook workbook;
+    const bool opened = OpenXls(workbook, fullPath);
+    int nAdded = 0;
+    int nLeftOut = 0;
+    if (!opened) {
+        ShowUserMessage(QStringLiteral("Program cannot open example.xls"));
+    }
+    for (std::size_t i = 0; opened && i < workbook.SheetCount(); ++i) {
+        const XlsSheet* sheet = workbook.SheetAt(i);
+        if (sheet == nullptr) {
+            continue;
+        }
+        if (!AddSheet(*sheet)) {
+            ++nLeftOut;
+            continue;
+        }
+        ++nAdded;
+        // The first sheet of a further workbook becomes the one shown.
+        if (bSwitch) {
+            bSwitch = false;
+            g_nCurrentSheet = g_nSheets - 1;
+            bSelect = true;
+        }
+    }
+
+    if (nAdded == 0 && g_nSheets > 0) {
+        // Nothing new to show: the sheet on show stays, and so does the folder its takes go to.
+        g_strTakeFolder = previousFolder;
+    } else {
+        m_tabSheets.LayoutPages();
+    }
+    if (bSelect) {
+        ShowCurrentSheet();
+    }
+    RedrawMonitor();
+    if (nLeftOut > 0) {
+        ReportSheetsLeftOut(nLeftOut);
+    }
+    return opened;
+}
+
+bool CRecordDlg::AddSheet(const XlsSheet& sheet) {
+    if (g_nSheets >= kMaxSheets) {
+        return false;
+    }
+    auto list = std::make_unique<CPromptListCtrl>(&m_tabSheets);
+    list->ApplyListStyle(m_fontList);
+    FillCells(list->Cells(), sheet);
+    if (!m_tabSheets.AddPage(m_tabSheets.count(), QString::fromStdU16String(SheetTitle(sheet)),
+                             list.get())) {
+        return false;
+    }
+    m_pLastList = list.release();
+    g_sheetFolders[g_nSheets] = g_strTakeFolder;
+    g_sheetLists[g_nSheets] = m_pLastList;
+    ++g_nSheets;
+    return true;
 }

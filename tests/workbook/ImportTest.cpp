@@ -1,0 +1,400 @@
+// The workbook import on the real main dialog: the open button, Qt's open dialog driven with
+// typed paths and keys, message boxes answered like a user does, and fixture workbooks of
+// real spreadsheet programs.
+#include "app/CRecordApp.h"
+#include "platform/UserMessage.h"
+#include "recording/CPromptListCtrl.h"
+#include "recording/RecordingState.h"
+#include "ui/CRecordDlg.h"
+#include "ui/MonitorGlobals.h"
+#include "ui/SheetTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// QStrings as text in failure messages.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kEmptyCell(10, ' ');
+constexpr const char* kCannotOpen = "Program cannot open example.xls";
+
+void ResetSheetsAndRecording() {
+    g_bRecording = 0;
+    g_nRecordMode = 1;
+    g_nCurrentRow = -1;
+    g_bRowClicked = false;
+    g_strTakeFolder.clear();
+    g_pTakeRecorder = nullptr;
+    for (int i = 0; i < kMaxSheets; ++i) {
+        g_sheetLists[i] = nullptr;
+        g_sheetFolders[i].clear();
+    }
+    g_nSheets = 0;
+    g_nCurrentSheet = 0;
+}
+
+// Plays the user at every modal window that opens: types the next queued path into the open
+// dialog and presses Enter (a null path presses Escape), and reads and confirms message boxes.
+class ModalUser : public QObject {
+public:
+    ModalUser() {
+        connect(&m_timer, &QTimer::timeout, this, &ModalUser::Answer);
+        m_timer.start(10);
+    }
+
+    QStringList paths;    // what to type into the coming open dialogs
+    QStringList messages; // the texts of the message boxes seen
+    QStringList captions; // and their captions
+    QString dialogTitle;  // the title of the last open dialog
+    QStringList filters;  // and its filters
+    int openDialogs = 0;
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            AnswerOpenDialog(dialog);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages.append(box->text());
+            captions.append(box->windowTitle());
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+    }
+
+    void AnswerOpenDialog(QFileDialog* dialog) {
+        ++openDialogs;
+        dialogTitle = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        const QString path = paths.isEmpty() ? QString() : paths.takeFirst();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (path.isNull() || edit == nullptr) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        // The offscreen platform does not activate a new window by itself as a desktop does;
+        // the open dialog's own name completion works only while its name field has the focus.
+        QApplication::setActiveWindow(dialog);
+        edit->setFocus();
+        QTest::keyClicks(edit, path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    QTimer m_timer;
+};
+
+struct ExpectedCell {
+    int sheet;
+    int row;
+    int column;
+    const char* text;
+};
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSheetsAndRecording();
+        ASSERT_TRUE(m_root.isValid());
+        SetUserMessageHandler(&CRecordApp::ShowMessageBox);
+        m_dialog = std::make_unique<CRecordDlg>();
+        m_dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+        QTRY_VERIFY(m_dialog->m_fontList.pixelSize() > 0);
+    }
+
+    void TearDown() override {
+        m_dialog.reset();
+        SetUserMessageHandler(nullptr);
+        ResetSheetsAndRecording();
+    }
+
+    // A copy of a fixture in this test's folder, so that its take folder is made there.
+    QString Workbook(const QString& fixture) const {
+        const QString copy = m_root.filePath(fixture);
+        QFile::copy(QString(SONIMER_SOURCE_DIR "/tests/fixtures/") + fixture, copy);
+        return copy;
+    }
+    QString Path(const QString& name) const { return m_root.filePath(name); }
+
+    // Clicks the open button and types path into the open dialog.
+    void ChooseInOpenDialog(const QString& path) {
+        m_user.paths.append(path);
+        QTest::mouseClick(m_dialog->m_btnOpen, Qt::LeftButton);
+    }
+
+    CSheetTabCtrl& Tabs() { return m_dialog->m_tabSheets; }
+    QStringList TabTitles() {
+        QStringList titles;
+        for (int i = 0; i < Tabs().count(); ++i) {
+            titles.append(Tabs().tabText(i));
+        }
+        return titles;
+    }
+    // The indexes of the pages on show.
+    std::vector<int> ShownPages() {
+        std::vector<int> shown;
+        for (int i = 0; i < Tabs().m_pages.size(); ++i) {
+            if (Tabs().m_pages[i]->isVisible()) {
+                shown.push_back(i);
+            }
+        }
+        return shown;
+    }
+
+    static void ExpectCells(std::initializer_list<ExpectedCell> cells) {
+        for (const ExpectedCell& cell : cells) {
+            ASSERT_LT(cell.sheet, g_nSheets);
+            EXPECT_EQ(g_sheetLists[cell.sheet]->GetItemText(cell.row, cell.column),
+                      QString::fromUtf8(cell.text))
+                << "sheet " << cell.sheet << " row " << cell.row << " column " << cell.column;
+        }
+    }
+
+    QTemporaryDir m_root;
+    ModalUser m_user;
+    std::unique_ptr<CRecordDlg> m_dialog;
+};
+
+TEST_F(ImportTest, OpenDialogGivesOneFilledTabPerWorksheetAndMakesTheTakeFolder) {
+    const QString workbook = Workbook("writeexcel-sheets.xls");
+    ChooseInOpenDialog(workbook);
+
+    EXPECT_EQ(m_user.dialogTitle, "打开文件");
+    EXPECT_EQ(m_user.filters, QStringList({"Worksheet Files (*.xls)", "All Files (*)"}));
+    EXPECT_TRUE(m_user.messages.isEmpty()) << m_user.messages.join('\n').toStdString();
+
+    // The chart sheet between the first two worksheets is no sheet.
+    EXPECT_EQ(TabTitles(), QStringList({"Übersicht", "提示词", "Data"}));
+    ASSERT_EQ(g_nSheets, 3);
+    EXPECT_EQ(Tabs().m_pages.size(), 3);
+    EXPECT_EQ(m_dialog->m_pLastList, g_sheetLists[2]);
+    for (int i = 0; i < g_nSheets; ++i) {
+        EXPECT_EQ(Tabs().m_pages[i], g_sheetLists[i]);
+        EXPECT_EQ(g_sheetFolders[i], Path("writeexcel-sheets"));
+        EXPECT_EQ(g_sheetLists[i]->font(), m_dialog->m_fontList);
+    }
+    EXPECT_EQ(g_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_TRUE(QFileInfo(Path("writeexcel-sheets")).isDir());
+
+    EXPECT_EQ(Tabs().currentIndex(), 0);
+    EXPECT_EQ(g_nCurrentSheet, 0);
+    EXPECT_EQ(ShownPages(), std::vector<int>{0});
+    EXPECT_EQ(g_sheetLists[0]->geometry(), Tabs().DisplayRect());
+
+    EXPECT_EQ(g_sheetLists[0]->model()->rowCount(), 5);
+    EXPECT_EQ(g_sheetLists[0]->model()->columnCount(), 3);
+    EXPECT_EQ(g_sheetLists[2]->model()->rowCount(), 3);
+    EXPECT_EQ(g_sheetLists[2]->model()->columnCount(), 1);
+    ExpectCells({
+        {0, 0, 0, "42.000000"}, // a whole number stored as a Number record
+        {0, 0, 1, ""},          // an empty shared string
+        {0, 1, 0, "Grüße"},
+        {0, 1, 1, "提示"},
+        {0, 2, 0, "43.000000"}, // a formula's cached result
+        {0, 2, 1, "          "},
+        {0, 4, 0, "2.500000"},
+        {1, 0, 0, "prompt"},
+        {1, 0, 1, "take-01"},
+        {2, 2, 0, "3.000000"},
+    });
+    EXPECT_EQ(g_sheetLists[0]->GetItemText(0, 2).size(), 10003);
+}
+
+TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    ChooseInOpenDialog(Workbook("xlwt-numbers-grid.xls"));
+    EXPECT_EQ(m_user.openDialogs, 2);
+
+    EXPECT_EQ(TabTitles(), QStringList({"Übersicht", "提示词", "Data", "Numbers", "Grid"}));
+    ASSERT_EQ(g_nSheets, 5);
+    EXPECT_EQ(g_nCurrentSheet, 3);
+    EXPECT_EQ(Tabs().currentIndex(), 3);
+    EXPECT_EQ(ShownPages(), std::vector<int>{3});
+    EXPECT_EQ(g_strTakeFolder, Path("xlwt-numbers-grid"));
+    EXPECT_EQ(g_sheetFolders[2], Path("writeexcel-sheets"));
+    EXPECT_EQ(g_sheetFolders[3], Path("xlwt-numbers-grid"));
+    EXPECT_EQ(g_sheetFolders[4], Path("xlwt-numbers-grid"));
+
+    EXPECT_EQ(g_sheetLists[4]->model()->rowCount(), 65536);
+    EXPECT_EQ(g_sheetLists[4]->model()->columnCount(), 256);
+    ExpectCells({
+        {3, 0, 0, "42"}, // integer RK
+        {3, 0, 1, "-12"},
+        {3, 0, 2, "12.340000"}, // hundredths RK
+        {3, 0, 7, "1"},         // TRUE
+        {3, 0, 8, "0"},         // FALSE
+        {3, 1, 0, "café"},
+        {3, 1, 1, "提示词"},
+        {3, 1, 2, "tab\there"},
+        {4, 0, 0, "top left"},
+        {4, 100, 99, "          "},
+        {4, 100, 100, "7"},
+        {4, 65535, 255, "bottom right"},
+    });
+
+    // Choosing a tab of the first workbook takes its folder back.
+    QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(1).center());
+    EXPECT_EQ(g_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(ShownPages(), std::vector<int>{1});
+}
+
+struct SheetlessCase {
+    const char* label;
+    const char* name;
+    QByteArray content; // written as the workbook; null: a fixture of that name
+    const char* message;
+};
+
+class ImportWithoutSheetsTest : public ImportTest,
+                                public ::testing::WithParamInterface<SheetlessCase> {};
+
+// After two workbooks, with a tab of the second one shown: a workbook that adds no sheet
+// changes neither the tabs nor what is shown, and the takes go on into the shown sheet's folder.
+TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    ChooseInOpenDialog(Workbook("xlwt-numbers-grid.xls"));
+    QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(4).center());
+    ASSERT_EQ(ShownPages(), std::vector<int>{4});
+
+    const SheetlessCase& c = GetParam();
+    QString workbook = Path(c.name);
+    if (c.content.isNull()) {
+        workbook = Workbook(c.name);
+    } else if (!c.content.isEmpty()) {
+        QFile file(workbook);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+    }
+    ChooseInOpenDialog(workbook);
+
+    EXPECT_EQ(m_user.messages, c.message ? QStringList{c.message} : QStringList());
+    if (c.message) {
+        EXPECT_EQ(m_user.captions, QStringList{"Sonimer Sample"});
+    }
+    EXPECT_EQ(g_nSheets, 5);
+    EXPECT_EQ(Tabs().count(), 5);
+    EXPECT_EQ(Tabs().currentIndex(), 4);
+    EXPECT_EQ(ShownPages(), std::vector<int>{4});
+    EXPECT_EQ(g_strTakeFolder, Path("xlwt-numbers-grid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbooks, ImportWithoutSheetsTest,
+    ::testing::Values(SheetlessCase{"NotAWorkbook", "notes.xls",
+                                    "these are notes, not a workbook\n", kCannotOpen},
+                      // A typed name of a file that is not there.
+                      SheetlessCase{"NoSuchFile", "missing.xls", "", kCannotOpen},
+                      // A compound file without a workbook stream opens with no sheets.
+                      SheetlessCase{"NoWorkbookStream", "bad-no-workbook-stream.xls", QByteArray(),
+                                    nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ImportTest, FirstWorkbookThatCannotBeReadAddsNothing) {
+    const QString notes = Path("notes.xls");
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a workbook");
+    file.close();
+    ChooseInOpenDialog(notes);
+
+    EXPECT_EQ(m_user.messages, QStringList{QString(kCannotOpen)});
+    EXPECT_EQ(g_nSheets, 0);
+    EXPECT_EQ(Tabs().count(), 0);
+    // The folder is made before the file is read, as for any workbook chosen.
+    EXPECT_TRUE(QFileInfo(Path("notes")).isDir());
+}
+
+TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    ChooseInOpenDialog(QString());
+    EXPECT_EQ(m_user.openDialogs, 2);
+    EXPECT_EQ(g_nSheets, 3);
+    EXPECT_EQ(g_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_TRUE(m_user.messages.isEmpty());
+}
+
+// The sheet table holds 50 sheets in all: the workbook that overflows it adds what fits and
+// says how many sheets it left out; a further one adds none.
+TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
+    const QString workbook = Workbook("writeexcel-sheets.xls");
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(m_dialog->OpenWorkbook(workbook));
+    }
+    ASSERT_EQ(g_nSheets, 48);
+    EXPECT_TRUE(m_user.messages.isEmpty());
+
+    EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
+    EXPECT_EQ(g_nSheets, 50);
+    EXPECT_EQ(Tabs().count(), 50);
+    EXPECT_EQ(Tabs().tabText(49), "提示词");
+    EXPECT_EQ(g_nCurrentSheet, 48);
+    EXPECT_EQ(m_user.messages,
+              QStringList{"1 sheet was left out: at most 50 sheets can be open at a time."});
+
+    m_user.messages.clear();
+    EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
+    EXPECT_EQ(g_nSheets, 50);
+    EXPECT_EQ(Tabs().m_pages.size(), 50);
+    EXPECT_EQ(g_nCurrentSheet, 48);
+    EXPECT_EQ(ShownPages(), std::vector<int>{48});
+    EXPECT_EQ(m_user.messages,
+              QStringList{"3 sheets were left out: at most 50 sheets can be open at a time."});
+}
+
+// A take started in one workbook's list goes on while another workbook is imported: filling
+// the new lists moves no row, and the next Enter ends the take with a complete file.
+TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        << "this test needs the private sound server (tools/pulse-server.sh)";
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    CPromptListCtrl* first = g_sheetLists[0];
+    QTest::mouseClick(first->viewport(), Qt::LeftButton, {},
+                      first->visualRect(first->model()->index(1, 0)).center());
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_EQ(g_bRecording, 1);
+    ASSERT_EQ(g_pTakeRecorder, first);
+
+    ChooseInOpenDialog(Workbook("gnumeric-formulas.xls"));
+    EXPECT_EQ(g_nSheets, 4);
+    EXPECT_EQ(g_bRecording, 1);
+    EXPECT_EQ(g_pTakeRecorder, first);
+    EXPECT_EQ(g_nCurrentRow, 1);
+    EXPECT_TRUE(first->IsRecording());
+    EXPECT_EQ(static_cast<QLabel*>(m_dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text(),
+              "正在录音");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            const std::lock_guard lock(g_mtxMonitor);
+            return g_nMonitorPos >= 2000;
+        },
+        5000));
+
+    QTest::keyClick(g_sheetLists[3], Qt::Key_Return);
+    EXPECT_EQ(g_bRecording, 0);
+    EXPECT_FALSE(first->IsRecording());
+    EXPECT_EQ(QDir(Path("writeexcel-sheets")).entryList({"*.wav"}, QDir::Files),
+              QStringList{"提示.wav"});
+    EXPECT_GT(QFileInfo(Path("writeexcel-sheets/提示.wav")).size(), 46);
+    EXPECT_TRUE(QDir(Path("gnumeric-formulas")).entryList({"*.wav"}, QDir::Files).isEmpty());
+}
+
+} // namespace
