@@ -118,6 +118,11 @@ bool CRecordDlg::AddSheet(const XlsSheet& sheet) {
     if (g_nSheets >= kMaxSheets) {
         return false;
     }
+    // The dialog makes its fonts at its first paint; a workbook named on the command line is
+    // opened before that, and its lists need the list font all the same.
+    if (!m_bFontsCreated) {
+        CreateFonts();
+    }
     auto list = std::make_unique<CPromptListCtrl>(&m_tabSheets);
     list->ApplyListStyle(m_fontList);
     FillCells(list->Cells(), sheet);

@@ -1,0 +1,146 @@
+// The whole road against the private sound server: a workbook named at start-up, a click on a
+// prompt, Enter, Down, Enter, and the takes in the workbook's take folder; and the real program
+// started with a workbook, ended by SIGTERM.
+#include "recording/CPromptListCtrl.h"
+#include "recording/RecordingState.h"
+#include "ui/CRecordDlg.h"
+#include "ui/MonitorGlobals.h"
+#include "ui/SheetTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+void ResetSheetsAndRecording() {
+    g_bRecording = 0;
+    g_nRecordMode = 1;
+    g_nCurrentRow = -1;
+    g_bRowClicked = false;
+    g_strTakeFolder.clear();
+    g_pTakeRecorder = nullptr;
+    for (int i = 0; i < kMaxSheets; ++i) {
+        g_sheetLists[i] = nullptr;
+        g_sheetFolders[i].clear();
+    }
+    g_nSheets = 0;
+    g_nCurrentSheet = 0;
+}
+
+QString CopyFixture(const QTemporaryDir& root, const QString& fixture, const QString& name) {
+    const QString copy = root.filePath(name);
+    QFile::copy(QString(SONIMER_SOURCE_DIR "/tests/fixtures/") + fixture, copy);
+    return copy;
+}
+
+// The monitor has drawn two buffers of the running take: it has captured sound.
+bool Heard() {
+    return QTest::qWaitFor(
+        [] {
+            const std::lock_guard lock(g_mtxMonitor);
+            return g_nMonitorPos >= 2000;
+        },
+        5000);
+}
+
+// A take file as the recorder completes it: a mono 16-bit 44100 Hz header whose RIFF and data
+// sizes match the file, and some sound.
+void ExpectCompleteTake(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 46 + 2000) << path.toStdString();
+    const char* data = bytes.constData();
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(qFromLittleEndian<quint32>(data + 4), quint32(bytes.size() - 8));
+    EXPECT_EQ(qFromLittleEndian<quint16>(data + 22), 1);      // channels
+    EXPECT_EQ(qFromLittleEndian<quint32>(data + 24), 44100u); // samples per second
+    EXPECT_EQ(qFromLittleEndian<quint16>(data + 34), 16);     // bits per sample
+    EXPECT_EQ(bytes.mid(38, 4), "data");
+    EXPECT_EQ(qFromLittleEndian<quint32>(data + 42), quint32(bytes.size() - 46));
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            << "these tests need the private sound server (tools/pulse-server.sh)";
+        ASSERT_TRUE(m_root.isValid());
+        ResetSheetsAndRecording();
+    }
+    void TearDown() override { ResetSheetsAndRecording(); }
+
+    QTemporaryDir m_root;
+};
+
+// The dialog runs modally and opens the workbook once its loop runs, as the program does for
+// `sonimer WORKBOOK`; the user then reads two prompts in the continuous mode.
+TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
+    const QString workbook = CopyFixture(m_root, "gnumeric-formulas.xls", "day1.xls");
+    CRecordDlg dialog;
+    QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        const auto closeAtEnd = qScopeGuard([&dialog] { dialog.reject(); });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // The dialog makes its fonts when it first paints.
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.m_fontList.pixelSize() > 0; }));
+        ASSERT_EQ(g_nSheets, 1);
+        CPromptListCtrl* list = g_sheetLists[0];
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(list->font(), dialog.m_fontList);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(g_bRecording, 1);
+        EXPECT_TRUE(Heard());
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(g_nCurrentRow, 1);
+        EXPECT_TRUE(Heard());
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(g_bRecording, 0);
+    });
+    dialog.exec();
+
+    const QString folder = m_root.filePath("day1");
+    // Column 1 names the takes: a formula's cached number and a text.
+    EXPECT_EQ(QDir(folder).entryList({"*.wav"}, QDir::Files, QDir::Name),
+              QStringList({"3.000000.wav", "take-01.wav"}));
+    ExpectCompleteTake(folder + "/3.000000.wav");
+    ExpectCompleteTake(folder + "/take-01.wav");
+}
+
+// The real program, given a workbook by a relative path: its take folder appears beside the
+// workbook once the workbook is open, and SIGTERM ends the program with status 0.
+TEST_F(EndToEndTest, ProgramOpensTheWorkbookItIsGivenAndEndsOnSigterm) {
+    CopyFixture(m_root, "writeexcel-sheets.xls", "day2.xls");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(m_root.path());
+    program.start(SONIMER_EXECUTABLE, {"day2.xls"});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const QString folder = m_root.filePath("day2");
+    const bool opened = QTest::qWaitFor([&] { return QFileInfo(folder).isDir(); }, 30000);
+    EXPECT_TRUE(opened) << "no take folder " << folder.toStdString();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("runtime error")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
+}
+
+} // namespace
