@@ -15,21 +15,22 @@ constexpr std::size_t kRunBytes = 4;
 } // namespace
 
 bool BiffRecordCursor::NextSegment() {
-    if (m_segment + 1 >= m_segments.size()) {
+    BiffRecord record;
+    if (m_continues == nullptr || !m_continues->NextContinue(record)) {
         return false;
     }
-    ++m_segment;
+    m_segment = record.data;
     m_offset = 0;
     return true;
 }
 
 bool BiffRecordCursor::AtEnd() {
-    while (m_segment < m_segments.size() && Left() == 0) {
+    while (Left() == 0) {
         if (!NextSegment()) {
             return true;
         }
     }
-    return m_segment >= m_segments.size();
+    return false;
 }
 
 bool BiffRecordCursor::ReadBytes(std::uint8_t* out, std::size_t count) {
@@ -39,7 +40,7 @@ bool BiffRecordCursor::ReadBytes(std::uint8_t* out, std::size_t count) {
         }
         const std::size_t part = std::min(count, Left());
         if (out != nullptr) {
-            out = std::copy_n(&m_segments[m_segment][m_offset], part, out);
+            out = std::copy_n(&m_segment[m_offset], part, out);
         }
         m_offset += part;
         count -= part;
@@ -82,7 +83,7 @@ bool BiffRecordCursor::ReadCharacters(std::uint32_t count, bool wide, XlsTextBui
             continue;
         }
         const std::size_t part = std::min<std::size_t>(count, Left() / unit);
-        const std::uint8_t* bytes = &m_segments[m_segment][m_offset];
+        const std::uint8_t* bytes = &m_segment[m_offset];
         if (wide) {
             text.AppendWide(bytes, part);
         } else {

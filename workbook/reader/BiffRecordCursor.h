@@ -4,16 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 class XlsTextBuilder;
 
 // Reads the fields of one record and its CONTINUE records as one sequence of bytes, except
 // that string characters carried over into a CONTINUE record are preceded there by a fresh
-// flag byte telling whether they are 8-bit or UTF-16.
+// flag byte telling whether they are 8-bit or UTF-16. The CONTINUE records are taken from the
+// reader as the fields reach them.
 class BiffRecordCursor {
 public:
-    explicit BiffRecordCursor(std::span<const ByteSpan> segments) : m_segments(segments) {}
+    // A record that is read alone.
+    explicit BiffRecordCursor(ByteSpan data) : m_segment(data) {}
+    // A record that reader has just handed out, with the CONTINUE records that follow it.
+    BiffRecordCursor(ByteSpan data, BiffRecordReader& reader)
+        : m_segment(data), m_continues(&reader) {}
 
     bool AtEnd();
     bool Skip(std::size_t count);
@@ -31,10 +35,10 @@ public:
 private:
     bool ReadBytes(std::uint8_t* out, std::size_t count);
     bool ReadCharacters(std::uint32_t count, bool wide, XlsTextBuilder& text);
-    std::size_t Left() const { return m_segments[m_segment].size() - m_offset; }
+    std::size_t Left() const { return m_segment.size() - m_offset; }
     bool NextSegment();
 
-    std::span<const ByteSpan> m_segments;
-    std::size_t m_segment = 0;
+    ByteSpan m_segment;
     std::size_t m_offset = 0;
+    BiffRecordReader* m_continues = nullptr;
 };

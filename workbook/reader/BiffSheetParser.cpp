@@ -44,8 +44,8 @@ void BiffSheetParser::SetName(XlsSheet& sheet, const XlsCell& name) {
     }
 }
 
-bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& sheet,
-                            std::size_t& end) {
+bool BiffSheetParser::Parse(const ByteSource& stream, std::uint64_t position, XlsSheet& sheet,
+                            std::uint64_t& end) {
     BiffRecordReader reader(stream, position);
     BiffRecord record;
     if (!reader.Next(record) || record.type != BiffRecordType::kBof || record.data.size() < 4 ||
@@ -54,7 +54,7 @@ bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& she
         return false;
     }
     m_sheet = &sheet;
-    sheet.m_cells.reserve(CountCells(reader));
+    sheet.m_cells.reserve(CountCells(stream, reader.Offset()));
     int depth = 0;
     while (reader.Next(record)) {
         if (record.type == BiffRecordType::kBof) {
@@ -72,9 +72,10 @@ bool BiffSheetParser::Parse(ByteSpan stream, std::size_t position, XlsSheet& she
     return true;
 }
 
-std::size_t BiffSheetParser::CountCells(BiffRecordReader reader) {
-    // A first pass over the record headers sizes the cell table once, so that a large sheet
-    // does not pass through ever larger copies of it.
+std::size_t BiffSheetParser::CountCells(const ByteSource& stream, std::uint64_t offset) {
+    // A first pass over the records sizes the cell table once, so that a large sheet does not
+    // pass through ever larger copies of it.
+    BiffRecordReader reader(stream, offset);
     std::size_t count = 0;
     int depth = 0;
     BiffRecord record;
@@ -204,9 +205,7 @@ void BiffSheetParser::ReadFormula(ByteSpan data) {
 
 void BiffSheetParser::ReadStringCell(Place place, ByteSpan data, std::size_t skip,
                                      BiffRecordReader& reader) {
-    std::vector<ByteSpan> segments = {data};
-    reader.TakeContinues(segments);
-    BiffRecordCursor cursor(segments);
+    BiffRecordCursor cursor(data, reader);
     // A string cut short by the record's end keeps the characters that are there.
     if (cursor.Skip(skip)) {
         cursor.ReadString(m_text);

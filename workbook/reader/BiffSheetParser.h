@@ -19,7 +19,8 @@ public:
 
     // False when no worksheet BOF record stands at position. Sets end to where the
     // substream's records end.
-    bool Parse(ByteSpan stream, std::size_t position, XlsSheet& sheet, std::size_t& end);
+    bool Parse(const ByteSource& stream, std::uint64_t position, XlsSheet& sheet,
+               std::uint64_t& end);
 
     // Fills in a name read from the sheet's entry in the workbook globals.
     static void SetName(XlsSheet& sheet, const XlsCell& name);
@@ -30,7 +31,7 @@ private:
         std::uint32_t column = 0;
     };
 
-    static std::size_t CountCells(BiffRecordReader reader);
+    static std::size_t CountCells(const ByteSource& stream, std::uint64_t offset);
     void ReadRecord(const BiffRecord& record, BiffRecordReader& reader);
     void ReadDimensions(ByteSpan data);
     void ReadMulRk(ByteSpan data);

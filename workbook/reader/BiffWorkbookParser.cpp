@@ -18,22 +18,33 @@ bool IsBof(const BiffRecord& record, std::uint16_t kind) {
            Le16(&record.data[0]) == BiffBof::kVersion8 && Le16(&record.data[2]) == kind;
 }
 
+// The size of the CONTINUE records from offset on, read ahead with a reader of its own.
+std::uint64_t ContinuedBytes(const ByteSource& stream, std::uint64_t offset) {
+    BiffRecordReader reader(stream, offset);
+    BiffRecord record;
+    std::uint64_t bytes = 0;
+    while (reader.NextContinue(record)) {
+        bytes += record.data.size();
+    }
+    return bytes;
+}
+
 } // namespace
 
-XlsError BiffWorkbookParser::Parse(ByteSpan stream) {
+XlsError BiffWorkbookParser::Parse(const ByteSource& stream) {
     BiffRecordReader reader(stream, 0);
     BiffRecord record;
     if (!reader.Next(record) || !IsBof(record, BiffBof::kGlobals)) {
         return XlsError::NotWorkbook;
     }
-    const XlsError error = ReadGlobals(reader);
+    const XlsError error = ReadGlobals(stream, reader);
     if (error == XlsError::None) {
         ReadSheets(stream);
     }
     return error;
 }
 
-XlsError BiffWorkbookParser::ReadGlobals(BiffRecordReader& reader) {
+XlsError BiffWorkbookParser::ReadGlobals(const ByteSource& stream, BiffRecordReader& reader) {
     BiffRecord record;
     while (reader.Next(record) && record.type != BiffRecordType::kEof) {
         switch (record.type) {
@@ -43,7 +54,7 @@ XlsError BiffWorkbookParser::ReadGlobals(BiffRecordReader& reader) {
             ReadBoundSheet(record.data);
             break;
         case BiffRecordType::kSst:
-            ReadSharedStrings(record.data, reader);
+            ReadSharedStrings(stream, record.data, reader);
             break;
         default:
             break;
@@ -56,28 +67,24 @@ void BiffWorkbookParser::ReadBoundSheet(ByteSpan data) {
     if (data.size() < 6) {
         return;
     }
-    const ByteSpan segments[] = {data};
-    BiffRecordCursor cursor(segments);
+    BiffRecordCursor cursor(data);
     cursor.Skip(6);
     cursor.ReadShortString(m_text);
     m_boundSheets.push_back({Le32(&data[0]), m_text.Store(m_texts)});
 }
 
-void BiffWorkbookParser::ReadSharedStrings(ByteSpan data, BiffRecordReader& reader) {
-    std::vector<ByteSpan> segments = {data};
-    reader.TakeContinues(segments);
-    std::size_t bytes = 0;
-    for (const ByteSpan segment : segments) {
-        bytes += segment.size();
-    }
-    BiffRecordCursor cursor(segments);
+void BiffWorkbookParser::ReadSharedStrings(const ByteSource& stream, ByteSpan data,
+                                           BiffRecordReader& reader) {
+    const std::uint64_t bytes = data.size() + ContinuedBytes(stream, reader.Offset());
+    BiffRecordCursor cursor(data, reader);
     std::uint32_t total = 0;
     std::uint32_t unique = 0;
     if (!cursor.ReadU32(total) || !cursor.ReadU32(unique)) {
         return;
     }
     // A table claiming more strings than it holds is cut to what it holds.
-    m_sharedStrings.reserve(std::min<std::size_t>(unique, bytes / kMinStringBytes));
+    m_sharedStrings.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(unique, bytes / kMinStringBytes)));
     for (std::uint32_t i = 0; i < unique && !cursor.AtEnd(); ++i) {
         const bool whole = cursor.ReadString(m_text);
         m_sharedStrings.push_back(m_text.Store(m_texts));
@@ -87,14 +94,14 @@ void BiffWorkbookParser::ReadSharedStrings(ByteSpan data, BiffRecordReader& read
     }
 }
 
-void BiffWorkbookParser::ReadSheets(ByteSpan stream) {
+void BiffWorkbookParser::ReadSheets(const ByteSource& stream) {
     // Sheets come in the order of their substreams.
     std::stable_sort(
         m_boundSheets.begin(), m_boundSheets.end(),
         [](const BoundSheet& a, const BoundSheet& b) { return a.position < b.position; });
     // Substreams do not overlap: an entry pointing into one already read is skipped, which
     // also keeps crafted entries from reading the same records over and over.
-    std::size_t end = 0;
+    std::uint64_t end = 0;
     for (const BoundSheet& bound : m_boundSheets) {
         XlsSheet sheet;
         BiffSheetParser parser(m_sharedStrings, m_texts);

@@ -16,7 +16,7 @@ public:
     BiffWorkbookParser(XlsWorkbook& workbook, TextArena& texts)
         : m_workbook(workbook), m_texts(texts) {}
 
-    XlsError Parse(ByteSpan stream);
+    XlsError Parse(const ByteSource& stream);
 
 private:
     struct BoundSheet {
@@ -24,10 +24,10 @@ private:
         XlsCell name;
     };
 
-    XlsError ReadGlobals(BiffRecordReader& reader);
+    XlsError ReadGlobals(const ByteSource& stream, BiffRecordReader& reader);
     void ReadBoundSheet(ByteSpan data);
-    void ReadSharedStrings(ByteSpan data, BiffRecordReader& reader);
-    void ReadSheets(ByteSpan stream);
+    void ReadSharedStrings(const ByteSource& stream, ByteSpan data, BiffRecordReader& reader);
+    void ReadSheets(const ByteSource& stream);
 
     XlsWorkbook& m_workbook;
     TextArena& m_texts;

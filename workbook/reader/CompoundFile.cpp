@@ -146,30 +146,37 @@ bool CompoundFile::ReadDirectory(std::uint32_t first) {
     return !m_entries.empty() && m_entries[0].type == kRootEntry;
 }
 
-bool CompoundFile::ReadRegularStream(std::uint32_t start, std::uint64_t size,
-                                     std::vector<std::uint8_t>& out) const {
+bool CompoundFile::LayOutRegularStream(std::uint32_t start, std::uint64_t size,
+                                       StreamByteSource& out) const {
     const std::uint64_t sectorBytes = std::uint64_t{1} << m_sectorShift;
+    const std::uint64_t fileSize = m_source.Size();
     std::vector<std::uint32_t> chain;
-    if (size > m_source.Size() ||
+    if (size > fileSize ||
         !FollowChain(m_fat, start, (size + sectorBytes - 1) / sectorBytes, chain)) {
         return false;
     }
-    out.resize(size);
-    // Runs of consecutive sectors, the usual layout, are read at once.
     std::uint64_t done = 0;
-    for (std::size_t i = 0; i < chain.size();) {
-        std::size_t run = 1;
-        while (i + run < chain.size() && chain[i + run] == chain[i] + run) {
-            ++run;
-        }
-        const std::uint64_t part = std::min(sectorBytes * run, size - done);
-        if (!m_source.Read((std::uint64_t{chain[i]} + 1) << m_sectorShift, part, &out[done])) {
+    for (const std::uint32_t sector : chain) {
+        // Every byte of the stream must be in the file; a last sector may be cut short.
+        const std::uint64_t offset = (std::uint64_t{sector} + 1) << m_sectorShift;
+        const std::uint64_t part = std::min(sectorBytes, size - done);
+        if (offset > fileSize || part > fileSize - offset) {
             return false;
         }
+        out.Append(offset, part);
         done += part;
-        i += run;
     }
     return true;
+}
+
+bool CompoundFile::ReadRegularStream(std::uint32_t start, std::uint64_t size,
+                                     std::vector<std::uint8_t>& out) const {
+    StreamByteSource stream(m_source);
+    if (!LayOutRegularStream(start, size, stream)) {
+        return false;
+    }
+    out.resize(size);
+    return stream.Read(0, size, out.data());
 }
 
 bool CompoundFile::ReadMiniFat(std::uint32_t first) {
@@ -181,34 +188,23 @@ bool CompoundFile::ReadMiniFat(std::uint32_t first) {
     return FollowChain(m_fat, first, kWholeChain, chain) && ReadTableSectors(chain, m_miniFat);
 }
 
-bool CompoundFile::ReadMiniStream() {
-    if (m_miniStreamRead) {
-        return true;
-    }
+bool CompoundFile::LayOutMiniStream(std::uint32_t start, std::uint64_t size,
+                                    StreamByteSource& out) {
+    // Small streams live in 64-byte sectors of the mini stream, itself the root entry's stream.
     const Entry& root = m_entries[0];
-    if (!ReadMiniFat(m_firstMiniFat) || !ReadRegularStream(root.start, root.size, m_miniStream)) {
-        return false;
-    }
-    m_miniStreamRead = true;
-    return true;
-}
-
-bool CompoundFile::ReadMiniStreamData(std::uint32_t start, std::uint64_t size,
-                                      std::vector<std::uint8_t>& out) const {
+    StreamByteSource miniStream(m_source);
     std::vector<std::uint32_t> chain;
-    if (size > m_miniStream.size() ||
+    if (!ReadMiniFat(m_firstMiniFat) || !LayOutRegularStream(root.start, root.size, miniStream) ||
+        size > miniStream.Size() ||
         !FollowChain(m_miniFat, start, (size + kMiniSectorBytes - 1) / kMiniSectorBytes, chain)) {
         return false;
     }
-    out.resize(size);
     std::uint64_t done = 0;
     for (const std::uint32_t sector : chain) {
-        const std::uint64_t offset = std::uint64_t{sector} * kMiniSectorBytes;
         const std::uint64_t part = std::min<std::uint64_t>(kMiniSectorBytes, size - done);
-        if (offset + part > m_miniStream.size()) {
+        if (!out.AppendFrom(miniStream, std::uint64_t{sector} * kMiniSectorBytes, part)) {
             return false;
         }
-        std::copy_n(&m_miniStream[offset], part, &out[done]);
         done += part;
     }
     return true;
@@ -236,15 +232,15 @@ const CompoundFile::Entry* CompoundFile::FindRootChild(std::u16string_view name)
     return nullptr;
 }
 
-XlsError CompoundFile::ReadRootStream(std::u16string_view name, std::vector<std::uint8_t>& out,
+XlsError CompoundFile::FindRootStream(std::u16string_view name, StreamByteSource& stream,
                                       bool& found) {
     const Entry* entry = FindRootChild(name);
     found = entry != nullptr;
     if (!found) {
         return XlsError::None;
     }
-    const bool read = entry->size < kMiniStreamCutoff
-                          ? ReadMiniStream() && ReadMiniStreamData(entry->start, entry->size, out)
-                          : ReadRegularStream(entry->start, entry->size, out);
-    return read ? XlsError::None : XlsError::BadContainer;
+    const bool laidOut = entry->size < kMiniStreamCutoff
+                             ? LayOutMiniStream(entry->start, entry->size, stream)
+                             : LayOutRegularStream(entry->start, entry->size, stream);
+    return laidOut ? XlsError::None : XlsError::BadContainer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook/reader/ByteSource.h"
+#include "workbook/reader/StreamByteSource.h"
 #include "workbook/reader/XlsError.h"
 
 #include <cstdint>
@@ -18,9 +19,11 @@ public:
     // Reads the header, the allocation table and the directory.
     XlsError Open();
 
-    // Reads the stream named name among the root storage's children, comparing names as the
-    // format does (case-insensitively). Sets found false, and succeeds, when there is none.
-    XlsError ReadRootStream(std::u16string_view name, std::vector<std::uint8_t>& out, bool& found);
+    // Finds the stream named name among the root storage's children, comparing names as the
+    // format does (case-insensitively), and lays out where its bytes lie in the file, every
+    // one of them checked to be there; the bytes themselves are read only when asked for.
+    // Sets found false, and succeeds, when there is none.
+    XlsError FindRootStream(std::u16string_view name, StreamByteSource& stream, bool& found);
 
 private:
     struct Entry {
@@ -37,15 +40,14 @@ private:
     bool ReadFat(const std::vector<std::uint8_t>& header);
     bool ReadDirectory(std::uint32_t first);
     bool ReadMiniFat(std::uint32_t first);
-    bool ReadMiniStream();
     bool ReadTableSectors(const std::vector<std::uint32_t>& sectors,
                           std::vector<std::uint32_t>& table) const;
     bool FollowChain(const std::vector<std::uint32_t>& table, std::uint32_t start,
                      std::size_t needed, std::vector<std::uint32_t>& chain) const;
+    bool LayOutRegularStream(std::uint32_t start, std::uint64_t size, StreamByteSource& out) const;
+    bool LayOutMiniStream(std::uint32_t start, std::uint64_t size, StreamByteSource& out);
     bool ReadRegularStream(std::uint32_t start, std::uint64_t size,
                            std::vector<std::uint8_t>& out) const;
-    bool ReadMiniStreamData(std::uint32_t start, std::uint64_t size,
-                            std::vector<std::uint8_t>& out) const;
     const Entry* FindRootChild(std::u16string_view name) const;
 
     const ByteSource& m_source;
@@ -53,8 +55,6 @@ private:
     std::uint64_t m_sectorCount = 0;
     std::vector<std::uint32_t> m_fat;
     std::vector<std::uint32_t> m_miniFat;
-    std::vector<std::uint8_t> m_miniStream;
-    bool m_miniStreamRead = false;
     std::uint32_t m_firstMiniFat = 0;
     std::vector<Entry> m_entries;
 };

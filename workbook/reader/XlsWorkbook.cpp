@@ -4,16 +4,17 @@
 #include "workbook/reader/CompoundFile.h"
 #include "workbook/reader/FileByteSource.h"
 #include "workbook/reader/MemoryByteSource.h"
+#include "workbook/reader/StreamByteSource.h"
 #include "workbook/reader/TextArena.h"
 
 namespace {
 
-// Reads the "Workbook" stream; stream stays empty when the container has none.
-XlsError ReadWorkbookStream(const ByteSource& source, std::vector<std::uint8_t>& stream,
-                            bool& found) {
+// Finds the "Workbook" stream; found is false when the container has none. The container's
+// tables are released on return: the stream needs only where its bytes lie.
+XlsError FindWorkbookStream(const ByteSource& source, StreamByteSource& stream, bool& found) {
     CompoundFile file(source);
     const XlsError error = file.Open();
-    return error != XlsError::None ? error : file.ReadRootStream(u"Workbook", stream, found);
+    return error != XlsError::None ? error : file.FindRootStream(u"Workbook", stream, found);
 }
 
 } // namespace
@@ -47,11 +48,15 @@ bool XlsWorkbook::OpenMemory(const void* data, std::size_t size) {
 }
 
 bool XlsWorkbook::Load(const ByteSource& source) {
-    std::vector<std::uint8_t> stream;
+    // The stream is parsed where it lies in the file, never held whole beside the cells.
+    StreamByteSource stream(source);
     bool found = false;
-    m_error = ReadWorkbookStream(source, stream, found);
+    m_error = FindWorkbookStream(source, stream, found);
     if (m_error == XlsError::None && found) {
         m_error = BiffWorkbookParser(*this, *m_texts).Parse(stream);
+    }
+    if (stream.Failed()) {
+        m_error = XlsError::BadContainer;
     }
     if (m_error != XlsError::None) {
         m_sheets.clear();
