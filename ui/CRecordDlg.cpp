@@ -21,8 +21,6 @@
 CRecordDlg* g_pMainDlg = nullptr;
 QFont g_fontPrompt;
 
-namespace {
-
 enum class ControlKind { Tab, Static, PushButton, Radio, Monitor };
 
 struct TemplateControl {
@@ -32,6 +30,8 @@ struct TemplateControl {
     bool visible;
     int x, y, width, height; // dialog units
 };
+
+namespace {
 
 // The layout in template order, which is also the order of creation and of the tab key.
 constexpr TemplateControl kTemplate[] = {
@@ -129,25 +129,7 @@ CRecordDlg::~CRecordDlg() {
 
 void CRecordDlg::CreateControls() {
     for (const TemplateControl& control : kTemplate) {
-        const QString text = QString::fromUtf8(control.text);
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-        case ControlKind::Tab:
-            widget = &m_tabSheets;
-            break;
-        case ControlKind::Monitor:
-            widget = &m_wndMonitor;
-            break;
-        case ControlKind::Static:
-            widget = CreateStatic(this, text);
-            break;
-        case ControlKind::PushButton:
-            widget = CreatePushButton(this, text);
-            break;
-        case ControlKind::Radio:
-            widget = new QRadioButton(text, this);
-            break;
-        }
+        QWidget* widget = CreateControl(control);
         widget->setGeometry(
             DialogUnitsToPixels(control.x, control.y, control.width, control.height));
         widget->setVisible(control.visible);
@@ -162,23 +144,41 @@ void CRecordDlg::CreateControls() {
         ResizeMonitorImage(m_wndMonitor.width(), m_wndMonitor.height());
     }
     connect(m_btnOpen, &QPushButton::clicked, this, &CRecordDlg::OnOpenFile);
-    connect(static_cast<QAbstractButton*>(GetDlgItem(IDC_RADIO_SELECT)), &QAbstractButton::clicked,
-            this, &CRecordDlg::OnRadioSelect);
+    connect(ModeButtons().at(1), &QAbstractButton::clicked, this, &CRecordDlg::OnRadioSelect);
     connect(m_btnContinuous, &QAbstractButton::clicked, this, &CRecordDlg::OnRadioContinuous);
     connect(static_cast<QAbstractButton*>(GetDlgItem(IDC_SHOW_SHEET)), &QAbstractButton::clicked,
             this, &CRecordDlg::ShowCurrentSheet);
 }
 
+QWidget* CRecordDlg::CreateControl(const TemplateControl& control) {
+    const QString text = QString::fromUtf8(control.text);
+    switch (control.kind) {
+    case ControlKind::Tab:
+        return &m_tabSheets;
+    case ControlKind::Monitor:
+        return &m_wndMonitor;
+    case ControlKind::Static:
+        return CreateStatic(this, text);
+    case ControlKind::PushButton:
+        return CreatePushButton(this, text);
+    case ControlKind::Radio:
+        return new QRadioButton(text, this);
+    }
+    return nullptr;
+}
+
+QList<QRadioButton*> CRecordDlg::ModeButtons() const {
+    return {m_btnContinuous, static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_SELECT))};
+}
+
 void CRecordDlg::DoDataExchange(bool bSaveAndValidate) {
     auto* prompt = static_cast<QLabel*>(GetDlgItem(IDC_PROMPT));
-    const QList<QRadioButton*> modes = {m_btnContinuous,
-                                        static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_SELECT))};
     if (bSaveAndValidate) {
         m_strPrompt = prompt->text();
-        m_nMode = RadioGroupIndex(modes);
+        m_nMode = RadioGroupIndex(ModeButtons());
     } else {
         prompt->setText(m_strPrompt);
-        SetRadioGroup(modes, m_nMode);
+        SetRadioGroup(ModeButtons(), m_nMode);
     }
 }
 
@@ -206,7 +206,7 @@ void CRecordDlg::OnInitDialog() {
     SetDlgItemText(IDC_RADIO_SELECT, "选择录音");
     SetDlgItemText(IDC_STATUS_CAPTION, "录音状态:");
     setWindowTitle("Qirun录音");
-    SetRadioGroup({m_btnContinuous, static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_SELECT))}, 0);
+    SetRadioGroup(ModeButtons(), 0);
     g_nRecordMode = 1;
     g_pMainDlg = this;
     SetDlgItemText(IDC_LEVEL_INFINITY, QStringLiteral("-\u221E"));

@@ -13,6 +13,7 @@
 
 class CPromptListCtrl;
 class XlsSheet;
+struct TemplateControl;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -97,6 +98,8 @@ protected:
 
 private:
     void CreateControls();
+    QWidget* CreateControl(const TemplateControl& control);
+    QList<QRadioButton*> ModeButtons() const;
     void CreateSystemMenu();
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,14 @@ TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog
     auto* open = static_cast<QPushButton*>(Dlg().GetDlgItem(CRecordDlg::IDC_OPEN_FILE));
     int clicks = 0;
     QObject::connect(open, &QPushButton::clicked, [&clicks] { ++clicks; });
+    // The button's work opens a modal box of its own; close whatever it opens.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    closer.start(10);
     EXPECT_EQ(QApplication::focusWidget(), open) << "the first tab stop has the focus";
 
     struct Case {
