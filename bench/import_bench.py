@@ -15,21 +15,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
+
+from workbook_bench import best_of
 
 HERE = Path(__file__).resolve().parent
 PULSE_SERVER_SCRIPT = HERE.parent / "tools" / "pulse-server.sh"
-
-
-def best_of(runs, action):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        action()
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best
 
 
 def private_sound_server(folder):

@@ -3,6 +3,7 @@
 // started with a workbook, ended by SIGTERM.
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/SheetTable.h"
@@ -20,27 +21,6 @@
 #include <csignal>
 
 namespace {
-
-void ResetSheetsAndRecording() {
-    g_bRecording = 0;
-    g_nRecordMode = 1;
-    g_nCurrentRow = -1;
-    g_bRowClicked = false;
-    g_strTakeFolder.clear();
-    g_pTakeRecorder = nullptr;
-    for (int i = 0; i < kMaxSheets; ++i) {
-        g_sheetLists[i] = nullptr;
-        g_sheetFolders[i].clear();
-    }
-    g_nSheets = 0;
-    g_nCurrentSheet = 0;
-}
-
-QString CopyFixture(const QTemporaryDir& root, const QString& fixture, const QString& name) {
-    const QString copy = root.filePath(name);
-    QFile::copy(QString(SONIMER_SOURCE_DIR "/tests/fixtures/") + fixture, copy);
-    return copy;
-}
 
 // The monitor has drawn two buffers of the running take: it has captured sound.
 bool Heard() {

@@ -5,6 +5,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/SheetTable.h"
@@ -34,21 +35,6 @@ namespace {
 
 const QString kEmptyCell(10, ' ');
 constexpr const char* kCannotOpen = "Program cannot open example.xls";
-
-void ResetSheetsAndRecording() {
-    g_bRecording = 0;
-    g_nRecordMode = 1;
-    g_nCurrentRow = -1;
-    g_bRowClicked = false;
-    g_strTakeFolder.clear();
-    g_pTakeRecorder = nullptr;
-    for (int i = 0; i < kMaxSheets; ++i) {
-        g_sheetLists[i] = nullptr;
-        g_sheetFolders[i].clear();
-    }
-    g_nSheets = 0;
-    g_nCurrentSheet = 0;
-}
 
 // Plays the user at every modal window that opens: types the next queued path into the open
 // dialog and presses Enter (a null path presses Escape), and reads and confirms message boxes.
@@ -128,11 +114,7 @@ protected:
     }
 
     // A copy of a fixture in this test's folder, so that its take folder is made there.
-    QString Workbook(const QString& fixture) const {
-        const QString copy = m_root.filePath(fixture);
-        QFile::copy(QString(SONIMER_SOURCE_DIR "/tests/fixtures/") + fixture, copy);
-        return copy;
-    }
+    QString Workbook(const QString& fixture) const { return CopyFixture(m_root, fixture, fixture); }
     QString Path(const QString& name) const { return m_root.filePath(name); }
 
     // Clicks the open button and types path into the open dialog.
