@@ -3,6 +3,7 @@
 #include "workbook/reader/CellKind.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // One worksheet cell: a kind and its payload. Text points into storage owned by the workbook
@@ -13,27 +14,45 @@ public:
 
     static XlsCell FromInteger(std::int32_t value);
     static XlsCell FromReal(double value);
+    // Texts hold at most 16,777,215 units, longer ones are cut there; a workbook's strings
+    // hold at most 65,535.
     static XlsCell FromNarrowText(std::string_view text);
     static XlsCell FromWideText(std::u16string_view text);
 
     CellKind Kind() const { return m_kind; }
-    std::int32_t AsInteger() const { return m_kind == CellKind::Integer ? m_integer : 0; }
-    double AsReal() const { return m_kind == CellKind::Real ? m_real : 0.0; }
+    std::int32_t AsInteger() const {
+        return m_kind == CellKind::Integer ? Payload<std::int32_t>() : 0;
+    }
+    double AsReal() const { return m_kind == CellKind::Real ? Payload<double>() : 0.0; }
     // Zero-terminated; "" unless the kind is NarrowText.
-    const char* AsNarrowText() const { return m_kind == CellKind::NarrowText ? m_narrow : ""; }
+    const char* AsNarrowText() const {
+        return m_kind == CellKind::NarrowText ? Payload<const char*>() : "";
+    }
     // Zero-terminated; u"" unless the kind is WideText.
-    const char16_t* AsWideText() const { return m_kind == CellKind::WideText ? m_wide : u""; }
+    const char16_t* AsWideText() const {
+        return m_kind == CellKind::WideText ? Payload<const char16_t*>() : u"";
+    }
     // The number of text units (bytes or UTF-16 units) before the terminator; a stored
     // string may itself hold a zero unit, so this, not the terminator, ends the text.
     std::uint32_t TextLength() const { return m_textLength; }
 
 private:
-    union {
-        std::int32_t m_integer;
-        double m_real;
-        const char* m_narrow;
-        const char16_t* m_wide = nullptr;
-    };
-    std::uint32_t m_textLength = 0;
-    CellKind m_kind = CellKind::Empty;
+    static constexpr std::uint32_t kMaxTextLength = (1u << 24) - 1;
+
+    template <typename T> T Payload() const {
+        T value;
+        std::memcpy(&value, m_payload, sizeof value);
+        return value;
+    }
+    template <typename T> void SetPayload(CellKind kind, T value) {
+        m_kind = kind;
+        std::memcpy(m_payload, &value, sizeof value);
+    }
+
+    // The payload (an integer, a double or a text pointer) is kept as two 32-bit words and
+    // the length shares a word with the kind, so that a cell takes 12 bytes with 4-byte
+    // alignment and a sheet's cell table, with each cell's row and column, 20 bytes a cell.
+    std::uint32_t m_payload[2] = {0, 0};
+    std::uint32_t m_textLength : 24 = 0;
+    CellKind m_kind : 8 = CellKind::Empty;
 };
