@@ -45,6 +45,37 @@ void ReportSheetsLeftOut(int count) {
                         .arg(kMaxSheets));
 }
 
+// Makes path's take folder the current one and creates it when it is missing (one level,
+// as the start of a take does; a failure shows when a take cannot be written).
+void UseTakeFolderOf(const QString& path) {
+    g_strTakeFolder = TakeFolderOf(path);
+    if (!FolderExists(g_strTakeFolder)) {
+        QDir().mkdir(g_strTakeFolder);
+    }
+}
+
+struct SheetCounts {
+    int added = 0;
+    int leftOut = 0; // the sheet table was full
+};
+
+// Adds the workbook's worksheets in order, as many as the sheet table takes.
+SheetCounts AddSheets(CRecordDlg& dialog, const XlsWorkbook& workbook) {
+    SheetCounts counts;
+    for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
+        const XlsSheet* sheet = workbook.SheetAt(i);
+        if (sheet == nullptr) {
+            continue;
+        }
+        if (dialog.AddSheet(*sheet)) {
+            ++counts.added;
+        } else {
+            ++counts.leftOut;
+        }
+    }
+    return counts;
+}
+
 } // namespace
 
 void CRecordDlg::OnOpenFile() {
@@ -62,54 +93,33 @@ void CRecordDlg::OnOpenFile() {
 }
 
 bool CRecordDlg::OpenWorkbook(const QString& path) {
-    bool bSwitch = g_nSheets > 0;
-    bool bSelect = false;
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const bool bSwitch = g_nSheets > 0;
+    const int nFirstNew = g_nSheets;
     const QString previousFolder = g_strTakeFolder;
-
-    g_strTakeFolder = TakeFolderOf(fullPath);
-    if (!FolderExists(g_strTakeFolder)) {
-        // One level, as the take start does; a failure shows when a take cannot be written.
-        QDir().mkdir(g_strTakeFolder);
-    }
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    UseTakeFolderOf(fullPath);
 
     XlsWorkbook workbook;
     const bool opened = OpenXls(workbook, fullPath);
-    int nAdded = 0;
-    int nLeftOut = 0;
     if (!opened) {
         ShowUserMessage(QStringLiteral("Program cannot open example.xls"));
     }
-    for (std::size_t i = 0; opened && i < workbook.SheetCount(); ++i) {
-        const XlsSheet* sheet = workbook.SheetAt(i);
-        if (sheet == nullptr) {
-            continue;
-        }
-        if (!AddSheet(*sheet)) {
-            ++nLeftOut;
-            continue;
-        }
-        ++nAdded;
-        // The first sheet of a further workbook becomes the one shown.
-        if (bSwitch) {
-            bSwitch = false;
-            g_nCurrentSheet = g_nSheets - 1;
-            bSelect = true;
-        }
-    }
+    const SheetCounts counts = opened ? AddSheets(*this, workbook) : SheetCounts();
 
-    if (nAdded == 0 && g_nSheets > 0) {
+    if (counts.added == 0 && g_nSheets > 0) {
         // Nothing new to show: the sheet on show stays, and so does the folder its takes go to.
         g_strTakeFolder = previousFolder;
     } else {
         m_tabSheets.LayoutPages();
     }
-    if (bSelect) {
+    // The first sheet of a further workbook becomes the one shown.
+    if (bSwitch && counts.added > 0) {
+        g_nCurrentSheet = nFirstNew;
         ShowCurrentSheet();
     }
     RedrawMonitor();
-    if (nLeftOut > 0) {
-        ReportSheetsLeftOut(nLeftOut);
+    if (counts.leftOut > 0) {
+        ReportSheetsLeftOut(counts.leftOut);
     }
     return opened;
 }
