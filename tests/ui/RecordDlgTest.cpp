@@ -158,13 +158,17 @@ TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog
     };
     for (const Case& c : cases) {
         clicks = 0;
+        // The box the button opened took the activation; give it back to the dialog.
+        Dlg().activateWindow();
+        QTRY_VERIFY(Dlg().isActiveWindow());
         c.focus->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), c.key);
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        QTest::keyClick(c.focus, c.key);
         EXPECT_EQ(clicks, c.clicks) << c.focus->metaObject()->className() << " " << c.key;
         EXPECT_TRUE(Dlg().isVisible());
     }
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(&Dlg().m_tabSheets, Qt::Key_Escape);
     EXPECT_FALSE(Dlg().isVisible());
     EXPECT_EQ(Dlg().result(), QDialog::Rejected);
 }

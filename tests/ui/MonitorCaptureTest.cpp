@@ -1,0 +1,56 @@
+#include "RecordDlgFixture.h"
+
+#include "audio/CSoundRecorder.h"
+#include "ui/MonitorGlobals.h"
+
+#include <QTemporaryDir>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+std::set<int> TraceColumns() {
+    const std::lock_guard lock(g_mtxMonitor);
+    std::set<int> columns;
+    for (int y = 0; y < g_imgMonitor.height(); ++y) {
+        for (int x = 0; x < g_imgMonitor.width(); ++x) {
+            if (g_imgMonitor.pixel(x, y) == g_penTrace) {
+                columns.insert(x);
+            }
+        }
+    }
+    return columns;
+}
+
+int MonitorPos() {
+    const std::lock_guard lock(g_mtxMonitor);
+    return g_nMonitorPos;
+}
+
+// A take from the private sound server's sine: its start clears the old trace and the
+// captured buffers draw the new one from the left edge on.
+TEST_F(RecordDlgTest, ATakeClearsTheMonitorAndTheCaptureDrawsItsTrace) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER")) << "needs the private sound server";
+    const std::vector<short> earlier(100000, 20000);
+    Dlg().DrawSamples(earlier.data(), earlier.size());
+    ASSERT_GT(*TraceColumns().rbegin(), 150);
+
+    QTemporaryDir folder;
+    CSoundRecorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(folder.filePath("take")))
+        << recorder.StartFailureText().toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(MonitorPos() >= 5000, 10000);
+    recorder.StopRecording();
+
+    const int position = MonitorPos();
+    const std::set<int> columns = TraceColumns();
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(*columns.begin(), 0);
+    EXPECT_LE(*columns.rbegin(), position / 500) << "the earlier trace is gone";
+    QTRY_COMPARE(
+        Dlg().m_wndMonitor.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 150),
+        g_penTrace);
+}
+
+} // namespace
