@@ -71,7 +71,7 @@ bool HasDisplay(int argc, char** argv) {
 CRecordApp::CRecordApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Only names the place for settings; the program stores none.
     setOrganizationName("Local AppWizard-Generated Applications");
-    setApplicationName(LoadString(AFX_IDS_APP_TITLE));
+    setApplicationName(LoadString(IDS_APP_TITLE));
     setWindowIcon(LoadIcon());
     SetUserMessageHandler(ShowMessageBox);
 }
@@ -104,7 +104,7 @@ void CRecordApp::ShowMessageBox(const QString& text) {
             app, [text] { ShowMessageBox(text); }, Qt::QueuedConnection);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, LoadString(AFX_IDS_APP_TITLE), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Warning, LoadString(IDS_APP_TITLE), text, QMessageBox::Ok,
                     g_pMainDlg);
     box.exec();
 }
@@ -136,7 +136,7 @@ QString CRecordApp::LoadString(unsigned id) {
     switch (id) {
     case IDS_ABOUTBOX:
         return QStringLiteral("&About Sonimer Sample...");
-    case AFX_IDS_APP_TITLE:
+    case IDS_APP_TITLE:
         return QStringLiteral("Sonimer Sample");
     default:
         return {};

@@ -6,8 +6,8 @@
 
 // The string resources of the program.
 enum : unsigned {
-    IDS_ABOUTBOX = 101,        // the About item of the window menu
-    AFX_IDS_APP_TITLE = 57344, // the application title, caption of every message box
+    IDS_ABOUTBOX = 101,    // the About item of the window menu
+    IDS_APP_TITLE = 57344, // the application title, caption of every message box
 };
 
 // The application object: names the program, shows the user's messages in message boxes on

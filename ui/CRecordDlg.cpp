@@ -64,7 +64,7 @@ constexpr unsigned SC_MAXIMIZE = 0xF030;
 constexpr unsigned SC_CLOSE = 0xF060;
 constexpr unsigned SC_RESTORE = 0xF120;
 
-QColor ColorFromColorRef(unsigned colour) {
+QColor ColourFromBgr(unsigned colour) {
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
@@ -252,7 +252,7 @@ void CRecordDlg::SetDlgItemText(int id, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         if (id == IDC_STATUS) {
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, ColorFromColorRef(m_crStatus));
+            palette.setColor(QPalette::WindowText, ColourFromBgr(m_crStatus));
             label->setPalette(palette);
         }
         label->setText(text);

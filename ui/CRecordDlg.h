@@ -46,7 +46,7 @@ public:
     explicit CRecordDlg(QWidget* parent = nullptr);
     ~CRecordDlg() override;
 
-    // Stores the text colour of the status line (a COLORREF: 0x00BBGGRR, so 0 is black and
+    // Stores the text colour of the status line (0x00BBGGRR, so 0 is black and
     // 255 red); it takes effect when the status text is set next.
     void SetStatusColor(unsigned colour);
     // Sets the text of the control id (a static or a button); for the status line 1021 in
