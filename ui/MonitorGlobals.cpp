@@ -64,6 +64,7 @@ bool AllocateMonitorStore() {
 void ResizeMonitorImage(int width, int height) {
     g_imgMonitor = QImage(width, height, QImage::Format_RGB32);
     g_imgMonitor.fill(kMonitorPanelColour);
+    g_rcMonitor = {0, 0, width, height};
     RedrawMonitorImage();
 }
 
