@@ -6,9 +6,9 @@ LibreOffice's and Gnumeric's CSV conversion, and the peak memory of the dump.
 
     bench/workbook_bench.py BUILD_DIR      (a release build with bench_xls_reader and sonimer)
 """
+import importlib.util
 import json
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -83,9 +83,13 @@ def main():
                   f"   ours is {freexl / ours:6.1f} x faster (goal 100 x)")
         else:
             print("open + render every cell, FreeXL: not built (install libfreexl-dev)")
-        xlrd_time = best_of(2, lambda: xlrd_open_and_render(str(book)))
-        print(f"open + render every cell, xlrd:   {xlrd_time * 1000:9.1f} ms"
-              f"   ours is {xlrd_time / ours:6.1f} x faster (goal 50 x)")
+        if importlib.util.find_spec("xlrd"):
+            xlrd_time = best_of(2, lambda: xlrd_open_and_render(str(book)))
+            print(f"open + render every cell, xlrd:   {xlrd_time * 1000:9.1f} ms"
+                  f"   ours is {xlrd_time / ours:6.1f} x faster (goal 50 x)")
+        else:
+            print(f"open + render every cell, xlrd:   not found by {sys.executable}"
+                  " (install python3-xlrd, run with /usr/bin/python3)")
 
         dump = best_of(3, lambda: run_quiet([str(sonimer), "--dump", str(book)]))
         print(f"sonimer --dump:                   {dump * 1000:9.1f} ms")

@@ -22,7 +22,7 @@ bool BiffRecordReader::Next(BiffRecord& record) {
     const std::size_t length = Le16(header + 2);
     const std::uint8_t* bytes = Bytes(kHeaderBytes + length);
     if (bytes == nullptr) {
-        m_offset = m_stream.Size();
+        m_offset = m_size;
         return false;
     }
     record.type = Le16(bytes);
@@ -37,8 +37,7 @@ bool BiffRecordReader::NextContinue(BiffRecord& record) {
 }
 
 const std::uint8_t* BiffRecordReader::Bytes(std::size_t count) {
-    const std::uint64_t size = m_stream.Size();
-    if (m_offset > size || size - m_offset < count) {
+    if (m_offset > m_size || m_size - m_offset < count) {
         return nullptr;
     }
     const bool inWindow =
@@ -58,7 +57,7 @@ bool BiffRecordReader::Refill(std::size_t count) {
         std::memmove(m_window.data(), m_window.data() + from, kept);
     }
     // The stream's rest bounds the window, so a small stream costs a small window.
-    const std::uint64_t rest = m_stream.Size() - m_offset;
+    const std::uint64_t rest = m_size - m_offset;
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(rest, std::max(kWindowBytes, count)));
     if (m_window.size() < wanted) {

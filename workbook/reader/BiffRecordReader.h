@@ -21,7 +21,7 @@ struct BiffRecord {
 class BiffRecordReader {
 public:
     BiffRecordReader(const ByteSource& stream, std::uint64_t offset)
-        : m_stream(stream), m_offset(offset) {}
+        : m_stream(stream), m_size(stream.Size()), m_offset(offset) {}
 
     bool Next(BiffRecord& record);
     // Reads the next record only when it is a CONTINUE record, which carries on the one before.
@@ -35,6 +35,7 @@ private:
     bool Refill(std::size_t count);
 
     const ByteSource& m_stream;
+    std::uint64_t m_size;
     std::uint64_t m_offset;
     std::vector<std::uint8_t> m_window;
     std::uint64_t m_windowOffset = 0; // where m_window[0] is in the stream
