@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -23,8 +24,10 @@ constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 int g_signalPipe[2] = {-1, -1};
 
 void OnTerminationSignal(int) {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 bool InstallTerminationSignals() {
@@ -42,17 +45,6 @@ void DrainSignalPipe() {
     char bytes[16];
     while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-}
-
-// Closes the boxes open above the dialog, then the dialog itself.
-void CloseForSignal(CRecordDlg& dialog) {
-    DrainSignalPipe();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != &dialog && window->isVisible() && window->isModal()) {
-            window->close();
-        }
-    }
-    dialog.reject();
 }
 
 bool HasDisplay(int argc, char** argv) {
@@ -84,14 +76,26 @@ int CRecordApp::InitInstance(const QString& workbook) {
     CRecordDlg dialog;
     if (InstallTerminationSignals()) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &dialog);
-        connect(notifier, &QSocketNotifier::activated, &dialog,
-                [&dialog] { CloseForSignal(dialog); });
+        connect(notifier, &QSocketNotifier::activated, &dialog, [&dialog] {
+            DrainSignalPipe();
+            CloseSession(dialog);
+        });
     }
     if (!workbook.isEmpty()) {
         QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
     }
     dialog.exec();
     return 0;
+}
+
+void CRecordApp::CloseSession(CRecordDlg& dialog) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const bool above = window->isModal() || window->windowType() == Qt::Popup;
+        if (window != &dialog && window->isVisible() && above) {
+            window->close();
+        }
+    }
+    dialog.reject();
 }
 
 void CRecordApp::ShowMessageBox(const QString& text) {

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 
+class CRecordDlg;
+
 // The string resources of the program.
 enum : unsigned {
     IDS_ABOUTBOX = 101,    // the About item of the window menu
@@ -26,6 +28,10 @@ public:
     // The whole start-up for `sonimer [WORKBOOK]`: checks the display and the arguments,
     // then runs the dialog. Returns the process's exit code.
     static int Run(int argc, char** argv);
+
+    // Closes the boxes and menus open above the dialog, then the dialog itself the way
+    // Escape does: a termination signal ends the session through here.
+    static void CloseSession(CRecordDlg& dialog);
 
     // Shows text in a message box captioned with the application title, on the
     // user-interface thread; from any other thread the text is handed over and the caller

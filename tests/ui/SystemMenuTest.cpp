@@ -1,6 +1,7 @@
 #include "RecordDlgFixture.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CRecordApp.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -114,6 +115,35 @@ TEST_F(RecordDlgTest, TheCloseItemClosesTheDialog) {
     ChooseFromPopup("&Close\tAlt+F4");
     RightClick(&Dlg(), kFreeArea);
     EXPECT_FALSE(Dlg().isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A termination signal while the About box is open ends the box and the dialog alike.
+TEST_F(RecordDlgTest, EndingTheSessionClosesTheBoxesAboveTheDialogToo) {
+    bool shown = false;
+    WhenShown([] { return qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()); },
+              [&](QWidget*) {
+                  shown = true;
+                  CRecordApp::CloseSession(Dlg());
+              });
+    bool leftOpen = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&leftOpen] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            leftOpen = true;
+            modal->close();
+        }
+    });
+    fallback.start(5000);
+    Dlg().OnSysCommand(CRecordDlg::IDM_ABOUTBOX);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(leftOpen);
+    EXPECT_FALSE(Dlg().isVisible());
+    EXPECT_EQ(Dlg().result(), QDialog::Rejected);
 }
 
 } // namespace
