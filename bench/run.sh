@@ -10,7 +10,7 @@ if [ "${1:-}" = quick ]; then
     export SONIMER_BENCH_SECONDS=${SONIMER_BENCH_SECONDS:-10}
     export SONIMER_BENCH_MINUTES=${SONIMER_BENCH_MINUTES:-1}
 fi
-tools/setup.sh test
+tools/setup.sh bench
 cmake --preset release >/dev/null
 cmake --build --preset release
 

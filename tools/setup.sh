@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for running (`run`) or testing (`test`).
+# Installs the Debian packages that are missing for running (`run`), testing (`test`) or
+# benchmarking against the peer programs (`bench`).
 # As root, or with sudo, it installs them with apt; otherwise it prints the list and stops.
 set -euo pipefail
 
@@ -7,9 +8,13 @@ mode=${1:-run}
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
               libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-noto-cjk)
 test_packages=(pulseaudio pulseaudio-utils sox python3 clang libclang-rt-14-dev)
+bench_packages=(python3-xlwt python3-xlrd libfreexl-dev gnumeric libreoffice-calc-nogui)
 
 packages=("${run_packages[@]}")
-[ "$mode" = test ] && packages+=("${test_packages[@]}")
+case "$mode" in
+test) packages+=("${test_packages[@]}") ;;
+bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
