@@ -34,6 +34,8 @@ CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject
     m_SoundIn.m_pCallback = &CSoundRecorder::CaptureDataCallback;
     m_SoundIn.m_pOwner = this;
     m_SoundIn.m_pEndCallback = &CSoundRecorder::CaptureEndCallback;
+    m_SoundOut.m_pCallback = &CSoundRecorder::PlaybackDataCallback;
+    m_SoundOut.m_pOwner = this;
 }
 
 CSoundRecorder::~CSoundRecorder() {
@@ -88,6 +90,7 @@ QString CSoundRecorder::StartFailureText() const {
 }
 
 void CSoundRecorder::StopRecording() {
+    StopPlaying();
     m_SoundIn.Stop();
     CWaveFile* file = m_pWaveFile.exchange(nullptr);
     if (!file) {
@@ -142,4 +145,47 @@ void CSoundRecorder::EndTakeFromCapture() {
             }
         },
         Qt::QueuedConnection);
+}
+
+void CSoundRecorder::Play() {
+    StopRecording();
+    auto* file = new (std::nothrow) CWaveFile(QStringLiteral("sound1.wav"), nullptr);
+    if (!file || !file->IsOK()) {
+        delete file;
+        ReportDiagnostic("Unable to open file");
+        return;
+    }
+    m_pWaveFile = file;
+    m_bPlaybackFile = true;
+    if (!m_SoundOut.Start(file->GetFormat())) {
+        ReleasePlaybackFile(); // nothing plays, so no fill can reach the file
+    }
+}
+
+// Once Stop has returned no fill runs, so the file can go.
+void CSoundRecorder::StopPlaying() {
+    m_SoundOut.Stop();
+    ReleasePlaybackFile();
+}
+
+void CSoundRecorder::ReleasePlaybackFile() {
+    if (m_bPlaybackFile.exchange(false)) {
+        delete m_pWaveFile.exchange(nullptr);
+    }
+}
+
+void CSoundRecorder::PlaybackDataCallback(CBuffer* buffer, void* owner) {
+    static_cast<CSoundRecorder*>(owner)->OnPlaybackData(*buffer);
+}
+
+void CSoundRecorder::OnPlaybackData(CBuffer& buffer) {
+    CWaveFile* file = m_bPlaybackFile ? m_pWaveFile.load() : nullptr;
+    if (!file) {
+        buffer.m_dwLength = 0; // nothing to play: the playback ends
+        return;
+    }
+    if (!file->Read(buffer)) {
+        OnPlaybackEnd();
+        ReleasePlaybackFile();
+    }
 }

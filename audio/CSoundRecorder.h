@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CSoundIn.h"
+#include "audio/CSoundOut.h"
 
 #include <QString>
 
@@ -11,7 +12,9 @@ class CWaveFile;
 class QObject;
 
 // Records the sound input into one WAV file per take, between StartRecording and
-// StopRecording. Constructing it starts its capture thread; it is ready at once.
+// StopRecording, and plays a WAV file through the sound output. It uses one file at a
+// time: a take ends any playback, and playback ends a running take. Constructing it
+// starts its playback and capture threads; it is ready at once.
 // Not a QObject: the prompt list derives from a widget and from this class.
 class CSoundRecorder {
 public:
@@ -28,7 +31,7 @@ public:
     // "Unable to write to file" when the file could not be created, otherwise a text
     // naming the sound input and the reason.
     QString StartFailureText() const;
-    // Ends the take and completes its file. Harmless when no take runs.
+    // Ends the take and completes its file (and ends any playback). Harmless when no take runs.
     void StopRecording();
     // True while a take captures into its file.
     bool IsRecording() const;
@@ -43,6 +46,19 @@ public:
     static void CaptureDataCallback(CBuffer* buffer, void* owner);
     void OnCaptureData(const CBuffer& buffer);
 
+    // Plays "sound1.wav" of the current directory through the sound output, from its
+    // start; a take or playback still running ends first. A file that cannot be opened
+    // plays nothing.
+    void Play();
+    // Stops the playback and releases its file. Harmless when nothing plays.
+    void StopPlaying();
+    // Called when the played file has no more sound, on the thread that asked for it.
+    virtual void OnPlaybackEnd() {}
+
+    static void PlaybackDataCallback(CBuffer* buffer, void* owner);
+    // Fills the buffer from the played file; its length becomes the bytes read, 0 at the end.
+    void OnPlaybackData(CBuffer& buffer);
+
 protected:
     std::atomic<CWaveFile*> m_pWaveFile{nullptr};
 
@@ -51,10 +67,14 @@ private:
     void EndTakeFromCapture();
     bool OpenTakeFile(const QString& fileName);
     void DiscardTakeFile(const QString& fileName);
+    void ReleasePlaybackFile();
 
     // Receives the take-ended notice on the main thread; destroyed after m_SoundIn's
     // thread has ended, so no notice can reach a destroyed recorder.
     std::unique_ptr<QObject> m_pMainThreadContext;
+    CSoundOut m_SoundOut;
+    // m_pWaveFile is the file being played (not a take's file).
+    std::atomic<bool> m_bPlaybackFile{false};
     CSoundIn m_SoundIn;
     // Counts the takes ended by StopRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};

@@ -1,0 +1,221 @@
+#include "audio/CSoundOut.h"
+
+#include "audio/ReportDiagnostic.h"
+
+#include <chrono>
+#include <cstdint>
+#include <new>
+
+namespace {
+
+constexpr int kQueuedBuffers = 3;
+// How long Start waits for the buffers of an earlier playback. They come back as soon as
+// they are played or reset; only a device that failed to give one back takes longer.
+constexpr std::chrono::seconds kPreviousPlaybackWait{2};
+
+bool HasSound(const CBuffer& buffer) {
+    return std::int32_t(buffer.m_dwLength) > 0;
+}
+
+void ReleaseBlock(CBuffer& buffer) {
+    delete[] buffer.m_pData;
+}
+
+} // namespace
+
+CSoundOut::CSoundOut() {
+    CreateThread();
+}
+
+// Silences the device and lets the thread take back every buffer before it ends, so no
+// buffer comes back to a thread that is gone.
+CSoundOut::~CSoundOut() {
+    {
+        std::lock_guard lock(m_lock);
+        m_bPlaying = false;
+        if (HWAVEOUT device = m_hWaveOut) {
+            waveOutReset(device);
+        }
+    }
+    ExitThread();
+    for (WAVEHDR* header : m_strandedHeaders) {
+        delete[] header->lpData;
+        delete header;
+    }
+    if (HWAVEOUT device = m_hWaveOut.exchange(nullptr)) {
+        waveOutClose(device);
+    }
+}
+
+bool CSoundOut::InitInstance() {
+    m_dwThreadId = m_nThreadID;
+    return true;
+}
+
+void CSoundOut::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == MM_WOM_DONE) {
+        OnWOM_DONE(wParam, lParam);
+    }
+}
+
+bool CSoundOut::Start(WAVEFORMATEX* format) {
+    if (m_bPlaying || !m_pCallback || !m_pOwner || !AwaitPreviousPlayback()) {
+        return false;
+    }
+    std::lock_guard lock(m_lock);
+    if (m_bPlaying || m_hWaveOut) {
+        return false; // another Start came first
+    }
+    if (format) {
+        m_Format = *format;
+    }
+    HWAVEOUT device = nullptr;
+    const MMRESULT result =
+        waveOutOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
+    if (result != MMSYSERR_NOERROR) {
+        ReportWaveOutError(result, "in start()");
+        return false;
+    }
+    m_hWaveOut = device;
+    m_bPlaying = true;
+    m_bRefilled = false;
+    if (!QueueFirstBuffers()) {
+        EndOfSource();
+    } else if (m_nQueuedBuffers == 0) {
+        m_bPlaying = false; // the device took none of the buffers
+    }
+    CloseWhenDrained(); // at once when nothing is queued
+    return m_nQueuedBuffers > 0;
+}
+
+// False once the source has no more sound; an empty buffer is never queued.
+bool CSoundOut::QueueFirstBuffers() {
+    for (int i = 0; i < kQueuedBuffers; ++i) {
+        CBuffer buffer(BufferBytes(), false);
+        if (!buffer.m_pData) {
+            continue;
+        }
+        m_pCallback(&buffer, m_pOwner);
+        if (!m_bPlaying || !HasSound(buffer)) {
+            ReleaseBlock(buffer);
+            return false;
+        }
+        AddOutputBufferToQueue(&buffer);
+    }
+    return true;
+}
+
+// The buffer's block belongs to the device from here on; when it cannot be queued it is
+// released.
+void CSoundOut::AddOutputBufferToQueue(CBuffer* buffer) {
+    auto* header = new (std::nothrow) WAVEHDR{};
+    if (!header) {
+        ReleaseBlock(*buffer);
+        return;
+    }
+    header->lpData = buffer->m_pData;
+    header->dwBufferLength = buffer->m_dwLength;
+    MMRESULT result = waveOutPrepareHeader(m_hWaveOut, header, sizeof(WAVEHDR));
+    if (result == MMSYSERR_NOERROR) {
+        result = waveOutWrite(m_hWaveOut, header, sizeof(WAVEHDR));
+    }
+    if (result != MMSYSERR_NOERROR) {
+        ReportWaveOutError(result, "in AddOutputBufferToQueue()");
+        delete[] header->lpData;
+        delete header;
+        return;
+    }
+    ++m_nQueuedBuffers;
+}
+
+void CSoundOut::OnWOM_DONE(WPARAM, LPARAM lParam) {
+    std::lock_guard lock(m_lock);
+    auto* header = reinterpret_cast<WAVEHDR*>(lParam);
+    const MMRESULT result = waveOutUnprepareHeader(m_hWaveOut, header, sizeof(WAVEHDR));
+    if (result != MMSYSERR_NOERROR) {
+        ReportWaveOutError(result, "in OnWOM_DONE()");
+        m_strandedHeaders.push_back(header);
+        return;
+    }
+    --m_nQueuedBuffers;
+    if (!Refill(header)) {
+        delete[] header->lpData;
+        delete header;
+    }
+    CloseWhenDrained();
+}
+
+// True when the block went on under a new header. A refill asks for at most the length
+// the block last played with, so a block that once came back short stays short.
+bool CSoundOut::Refill(WAVEHDR* header) {
+    if (!m_bPlaying) {
+        return false;
+    }
+    CBuffer buffer(header->lpData, header->dwBufferLength);
+    m_pCallback(&buffer, m_pOwner);
+    if (!m_bPlaying || !HasSound(buffer)) {
+        EndOfSource();
+        return false;
+    }
+    m_bRefilled = true;
+    AddOutputBufferToQueue(&buffer);
+    delete header;
+    if (m_nQueuedBuffers == 0) {
+        m_bPlaying = false; // the device took none of the buffers back: nothing is left to play
+    }
+    return true;
+}
+
+// When all the source had went into the first buffers, they play to their end and the last
+// one back closes the device. Otherwise the device stops at once, cutting off the sound
+// still queued.
+void CSoundOut::EndOfSource() {
+    if (m_bRefilled) {
+        Stop();
+    } else {
+        m_bPlaying = false;
+    }
+}
+
+void CSoundOut::CloseWhenDrained() {
+    if (m_bPlaying || m_nQueuedBuffers != 0) {
+        return;
+    }
+    HWAVEOUT device = m_hWaveOut.exchange(nullptr);
+    if (!device) {
+        return;
+    }
+    const MMRESULT result = waveOutClose(device);
+    if (result != MMSYSERR_NOERROR) {
+        ReportWaveOutError(result, "in stop()");
+    }
+    { std::lock_guard lock(m_closedLock); }
+    m_closed.notify_all();
+}
+
+// The device of the earlier playback is closed once its last buffer is back; a new one
+// opened before that would be handed buffers of the old one.
+bool CSoundOut::AwaitPreviousPlayback() {
+    if (IsCurrentThread()) {
+        return m_hWaveOut == nullptr; // the buffers wait in this thread's own queue
+    }
+    std::unique_lock lock(m_closedLock);
+    return m_closed.wait_for(lock, kPreviousPlaybackWait, [this] { return !m_hWaveOut; });
+}
+
+void CSoundOut::Stop() {
+    std::lock_guard lock(m_lock);
+    if (!m_bPlaying.exchange(false)) {
+        return;
+    }
+    const MMRESULT result = waveOutReset(m_hWaveOut);
+    if (result != MMSYSERR_NOERROR) {
+        ReportWaveOutError(result, "in stop()");
+    }
+}
+
+void CSoundOut::ReportWaveOutError(MMRESULT code, const char* where) {
+    char text[100];
+    waveOutGetErrorText(code, text, sizeof text);
+    ReportDiagnostic("WAVEOUT:%x:%s %s", code, text, where);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "audio/CBuffer.h"
+#include "audio/CWaveFormat.h"
+#include "platform/CWinThread.h"
+#include "platform/WaveOut.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+// The playback thread: plays sound through the default sound output, pulling it from its
+// owner one buffer at a time through m_pCallback, which puts the bytes into the buffer and
+// sets its length (0 when there is no more). Three buffers circulate between the device
+// and this thread; each one that comes back is refilled, on this thread. When a refill
+// gives nothing the playback stops, cutting off what is still queued, unless all the sound
+// went into the first three buffers: then they play to their end. The thread starts in
+// the constructor and runs until the object is destroyed.
+class CSoundOut : public CWinThread, public CWaveFormat {
+public:
+    CSoundOut();
+    ~CSoundOut() override;
+
+    // Ends the playback: the device goes silent and hands back its buffers, which this
+    // thread releases; the last one closes the device. No fill runs once it returns.
+    virtual void Stop();
+    // Opens the device with format copied in first (or the current one for null) and
+    // queues the first three buffers. Refused (false) while playing or before the callback
+    // and owner are set; waits first for the buffers of an earlier playback to come back.
+    // True when sound plays; false also when the source had nothing to play.
+    virtual bool Start(WAVEFORMATEX* format);
+
+    BufferCallback m_pCallback = nullptr;
+    void* m_pOwner = nullptr;
+
+protected:
+    bool InitInstance() override;
+    void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnWOM_DONE(WPARAM wParam, LPARAM lParam);
+    void AddOutputBufferToQueue(CBuffer* buffer);
+    void ReportWaveOutError(MMRESULT code, const char* where);
+
+    // Returned buffers are refilled while this is set.
+    std::atomic<bool> m_bPlaying{false};
+    // Open from Start until the last buffer of that playback has come back.
+    std::atomic<HWAVEOUT> m_hWaveOut{nullptr};
+    DWORD m_dwThreadId = 0;
+    std::atomic<int> m_nQueuedBuffers{0};
+
+private:
+    bool QueueFirstBuffers();
+    bool Refill(WAVEHDR* header);
+    void EndOfSource();
+    void CloseWhenDrained();
+    bool AwaitPreviousPlayback();
+
+    // Held by Start, Stop and the handling of every returned buffer, so fills never run
+    // at the same time, buffers are queued in the order they were filled, and the device
+    // is closed by one of them only. Recursive, so the owner's callback may call Stop.
+    std::recursive_mutex m_lock;
+    std::mutex m_closedLock;
+    std::condition_variable m_closed;
+    // Buffers whose unprepare failed: kept counted and freed when the thread has ended.
+    std::vector<WAVEHDR*> m_strandedHeaders;
+    // A returned buffer has been refilled since Start.
+    bool m_bRefilled = false;
+};

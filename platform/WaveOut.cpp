@@ -1,0 +1,358 @@
+#include "platform/WaveOut.h"
+
+#include "platform/CPulseConnection.h"
+#include "platform/CWinThread.h"
+#include "platform/WaveOutScript.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <thread>
+
+namespace {
+
+// The server is asked to keep about as much sound in play as this many buffers of the
+// first one's size, half of it in the sink, and to ask for more every half buffer.
+constexpr std::uint32_t kBuffersInPlay = 3;
+// A close waits for the sound already played out of the buffers to be heard, this long at most.
+constexpr std::chrono::milliseconds kLongestWaitToBeHeard{500};
+
+} // namespace
+
+struct WaveOutDevice {
+    struct Queued {
+        WAVEHDR* header;
+        DWORD written = 0;     // bytes of it handed to the server
+        std::int64_t end = -1; // stream position after its last byte, once all are written
+    };
+
+    CPulseConnection connection;
+    pa_sample_spec spec{};
+    DWORD frameBytes = 0;
+    DWORD threadId = 0;
+    pa_stream* stream = nullptr;
+    std::deque<Queued> queue;
+    std::int64_t writeIndex = 0;   // bytes written into the current stream
+    std::int64_t targetLength = 0; // the fill the server keeps the stream's buffer at
+    MMRESULT failure = MMSYSERR_NOERROR;
+
+    DWORD Playable(const WAVEHDR* header) const {
+        return header->dwBufferLength - header->dwBufferLength % frameBytes;
+    }
+    void Progress();
+    void WriteQueued();
+    void HandBackPlayed(std::int64_t readIndex);
+    void HandBack(WAVEHDR* header);
+    void HandBackAll();
+    void Fail(MMRESULT code);
+    MMRESULT OpenStream(DWORD bufferBytes);
+    pa_usec_t TimeToHeard();
+    void CloseStream();
+    static void OnWrite(pa_stream* stream, size_t size, void* self);
+    static void OnUnderflow(pa_stream* stream, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+};
+
+// Everything below that touches the queue or the stream runs under the connection's lock:
+// on the loop thread in the callbacks, on the caller's thread in the waveOut calls.
+
+// Hands the server as much of the queue as it asks for, in queue order.
+void WaveOutDevice::WriteQueued() {
+    size_t room = pa_stream_writable_size(stream);
+    if (room == size_t(-1)) {
+        return;
+    }
+    for (Queued& queued : queue) {
+        const DWORD playable = Playable(queued.header);
+        if (queued.written < playable) {
+            if (room == 0) {
+                return;
+            }
+            const size_t part = std::min<size_t>(room, playable - queued.written);
+            if (pa_stream_write(stream, queued.header->lpData + queued.written, part, nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0) {
+                return;
+            }
+            queued.written += DWORD(part);
+            writeIndex += std::int64_t(part);
+            room -= part;
+        }
+        if (queued.written == playable && queued.end < 0) {
+            queued.end = writeIndex;
+        }
+    }
+}
+
+// The buffers whose sound the server has read up to readIndex go back, in queue order.
+void WaveOutDevice::HandBackPlayed(std::int64_t readIndex) {
+    while (!queue.empty() && queue.front().end >= 0 && queue.front().end <= readIndex) {
+        WAVEHDR* header = queue.front().header;
+        queue.pop_front();
+        HandBack(header);
+    }
+}
+
+void WaveOutDevice::HandBack(WAVEHDR* header) {
+    header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    PostThreadMessage(threadId, MM_WOM_DONE, WPARAM(this), LPARAM(header));
+}
+
+void WaveOutDevice::HandBackAll() {
+    while (!queue.empty()) {
+        WAVEHDR* header = queue.front().header;
+        queue.pop_front();
+        HandBack(header);
+    }
+}
+
+// Writes what the server asks for and hands back what it has read. The server asks for as
+// many bytes as it has read since it last asked, so the bytes it has asked for and not been
+// given tell how far it has read.
+void WaveOutDevice::Progress() {
+    WriteQueued();
+    const size_t asked = pa_stream_writable_size(stream);
+    if (asked != size_t(-1) && pa_stream_get_state(stream) == PA_STREAM_READY) {
+        HandBackPlayed(writeIndex + std::int64_t(asked) - targetLength);
+    }
+}
+
+void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
+    static_cast<WaveOutDevice*>(self)->Progress();
+}
+
+// The server has played everything it was given.
+void WaveOutDevice::OnUnderflow(pa_stream*, void* self) {
+    auto* device = static_cast<WaveOutDevice*>(self);
+    device->HandBackPlayed(device->writeIndex);
+}
+
+void WaveOutDevice::OnStreamState(pa_stream* stream, void* self) {
+    auto* device = static_cast<WaveOutDevice*>(self);
+    if (device->stream == stream && pa_stream_get_state(stream) == PA_STREAM_FAILED) {
+        device->Fail(WAVERR_NODEVICE); // the server took the sink away
+    }
+    device->connection.Signal();
+}
+
+void WaveOutDevice::Fail(MMRESULT code) {
+    if (failure != MMSYSERR_NOERROR) {
+        return;
+    }
+    failure = code;
+    HandBackAll();
+}
+
+MMRESULT WaveOutDevice::OpenStream(DWORD bufferBytes) {
+    stream = pa_stream_new(connection.Context(), "Playback", &spec, nullptr);
+    if (!stream) {
+        return WAVERR_BADFORMAT;
+    }
+    pa_stream_set_state_callback(stream, &WaveOutDevice::OnStreamState, this);
+    pa_stream_set_write_callback(stream, &WaveOutDevice::OnWrite, this);
+    pa_stream_set_underflow_callback(stream, &WaveOutDevice::OnUnderflow, this);
+    const DWORD half = std::max(frameBytes, bufferBytes / 2 - bufferBytes / 2 % frameBytes);
+    pa_buffer_attr attr{};
+    attr.maxlength = DWORD(-1);
+    attr.tlength = kBuffersInPlay * std::max(bufferBytes, frameBytes);
+    attr.prebuf = frameBytes; // play as soon as there is sound, pause when there is none
+    attr.minreq = half;
+    attr.fragsize = DWORD(-1);
+    writeIndex = 0;
+    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                   nullptr) < 0) {
+        CloseStream();
+        return WAVERR_SERVERREFUSED;
+    }
+    const MMRESULT result = connection.WaitStreamReady(stream);
+    if (result != MMSYSERR_NOERROR) {
+        CloseStream();
+        return result;
+    }
+    targetLength = std::int64_t(pa_stream_get_buffer_attr(stream)->tlength);
+    return MMSYSERR_NOERROR;
+}
+
+// How long until the sound the stream has been given is heard: what is still in the
+// stream's buffer and what the sink holds ahead of what is heard. A stream that goes away
+// takes all of that with it.
+pa_usec_t WaveOutDevice::TimeToHeard() {
+    if (!stream || writeIndex == 0 || pa_stream_get_state(stream) != PA_STREAM_READY) {
+        return 0;
+    }
+    pa_operation* update = pa_stream_update_timing_info(
+        stream,
+        [](pa_stream*, int, void* self) { static_cast<WaveOutDevice*>(self)->connection.Signal(); },
+        this);
+    if (!update) {
+        return 0;
+    }
+    while (pa_operation_get_state(update) == PA_OPERATION_RUNNING &&
+           PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        connection.Wait();
+    }
+    pa_operation_unref(update);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative) {
+        return 0;
+    }
+    return latency;
+}
+
+void WaveOutDevice::CloseStream() {
+    if (!stream) {
+        return;
+    }
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        pa_stream_disconnect(stream);
+    }
+    pa_stream_unref(stream);
+    stream = nullptr;
+}
+
+MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
+                     DWORD_PTR callback, DWORD_PTR, DWORD flags) {
+    if (!device || !format) {
+        return MMSYSERR_INVALPARAM;
+    }
+    *device = nullptr;
+    if (deviceId != WAVE_MAPPER || flags != CALLBACK_THREAD || callback == 0) {
+        return MMSYSERR_INVALFLAG;
+    }
+    if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Open)) {
+        return scripted;
+    }
+    auto* opened = new WaveOutDevice;
+    opened->threadId = DWORD(callback);
+    if (!SampleSpecFor(*format, &opened->spec)) {
+        delete opened;
+        return WAVERR_BADFORMAT;
+    }
+    opened->frameBytes = DWORD(pa_frame_size(&opened->spec));
+    opened->connection.SetLostHandler([opened] { opened->Fail(WAVERR_CONNECTIONLOST); });
+    const MMRESULT result = opened->connection.Connect("Sonimer");
+    if (result != MMSYSERR_NOERROR) {
+        delete opened;
+        return result;
+    }
+    *device = opened;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) {
+    if (!device) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (!header || !header->lpData || header->dwBufferLength == 0 || size != sizeof(WAVEHDR)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Prepare)) {
+        return scripted;
+    }
+    if (header->dwFlags & WHDR_INQUEUE) {
+        return WAVERR_STILLPLAYING;
+    }
+    header->dwFlags |= WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+// Needs only the header, so a buffer that comes back after its device closed can still
+// be unprepared and released.
+MMRESULT waveOutUnprepareHeader(HWAVEOUT, WAVEHDR* header, UINT size) {
+    if (!header || size != sizeof(WAVEHDR)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Unprepare)) {
+        return scripted;
+    }
+    if (header->dwFlags & WHDR_INQUEUE) {
+        return WAVERR_STILLPLAYING;
+    }
+    header->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
+    if (!device) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (!header || size != sizeof(WAVEHDR)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Write)) {
+        return scripted;
+    }
+    if (!(header->dwFlags & WHDR_PREPARED)) {
+        return WAVERR_UNPREPARED;
+    }
+    if (header->dwFlags & WHDR_INQUEUE) {
+        return WAVERR_STILLPLAYING;
+    }
+    CLockedConnection lock(device->connection);
+    if (device->failure != MMSYSERR_NOERROR) {
+        return device->failure;
+    }
+    if (!device->stream) {
+        if (const MMRESULT result = device->OpenStream(header->dwBufferLength)) {
+            return result;
+        }
+    }
+    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    device->queue.push_back({header});
+    device->Progress();
+    return MMSYSERR_NOERROR;
+}
+
+// Disconnecting the stream silences it at once; the next write connects a new one.
+MMRESULT waveOutReset(HWAVEOUT device) {
+    if (!device) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Reset)) {
+        return scripted;
+    }
+    CLockedConnection lock(device->connection);
+    device->CloseStream();
+    device->HandBackAll();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT device) {
+    if (!device) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Close)) {
+        return scripted;
+    }
+    pa_usec_t untilHeard = 0;
+    {
+        CLockedConnection lock(device->connection);
+        if (!device->queue.empty()) {
+            return WAVERR_STILLPLAYING;
+        }
+        untilHeard = device->TimeToHeard();
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::microseconds>(
+        std::chrono::microseconds(untilHeard), kLongestWaitToBeHeard));
+    {
+        CLockedConnection lock(device->connection);
+        device->CloseStream();
+    }
+    delete device;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetErrorText(MMRESULT code, char* text, UINT size) {
+    if (!text || size == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    const char* message =
+        code == WAVERR_NODEVICE ? "no sound output is available" : WaveErrorText(code);
+    std::snprintf(text, size, "%s", message);
+    return MMSYSERR_NOERROR;
+}

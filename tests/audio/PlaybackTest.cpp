@@ -1,0 +1,163 @@
+#include "AudioTestSupport.h"
+
+#include "audio/CSoundRecorder.h"
+#include "platform/UserMessage.h"
+#include "wave/CWaveFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+QStringList g_messages;
+
+void CollectMessage(const QString& text) {
+    g_messages << text;
+}
+
+class Recorder : public CSoundRecorder {
+public:
+    void OnPlaybackEnd() override { ++m_nPlaybackEnds; }
+    std::atomic<int> m_nPlaybackEnds{0};
+};
+
+// A tone rising from 300 Hz to 3000 Hz, so every stretch of it is found at one place only.
+std::vector<std::int16_t> Sweep(int samples) {
+    std::vector<std::int16_t> sweep(size_t(samples), 0);
+    const double rise = (3000.0 - 300.0) / std::max(samples, 1);
+    for (int i = 0; i < samples; ++i) {
+        const double cycles = (300.0 * i + rise * i * i / 2) / 44100.0;
+        sweep[size_t(i)] = std::int16_t(std::lround(9000 * std::sin(2 * M_PI * cycles + 1.0)));
+    }
+    return sweep;
+}
+
+void WriteTake(const QString& path, const std::vector<std::int16_t>& samples) {
+    CWaveFormat format;
+    CWaveFile file(path, format.GetFormat());
+    ASSERT_TRUE(file.IsOK());
+    CBuffer buffer(const_cast<std::int16_t*>(samples.data()), DWORD(samples.size() * 2));
+    ASSERT_TRUE(samples.empty() || file.Write(buffer));
+}
+
+// Records what reaches the private server's null sink, through its monitor source.
+class SinkListener {
+public:
+    explicit SinkListener(const QString& rawPath) : m_rawPath(rawPath) {
+        m_parec.start("parec", {"--device=null.monitor", "--raw", "--format=s16le", "--rate=44100",
+                                "--channels=1", "--latency-msec=10", rawPath});
+    }
+    // Once sound flows from the monitor the sink runs at the listener's pace.
+    bool WaitUntilListening() {
+        return m_parec.waitForStarted() &&
+               WaitFor([&] { return QFileInfo(m_rawPath).size() >= 8820; });
+    }
+    std::vector<std::int16_t> Stop() {
+        m_parec.terminate();
+        m_parec.waitForFinished();
+        const QByteArray raw = ReadFileBytes(m_rawPath);
+        std::vector<std::int16_t> samples(size_t(raw.size()) / 2);
+        std::memcpy(samples.data(), raw.constData(), samples.size() * 2);
+        return samples;
+    }
+
+private:
+    QString m_rawPath;
+    QProcess m_parec;
+};
+
+// What the sink heard of the file: where its sound begins in the file (the monitor may
+// miss the very start, which the sink mixed in ahead of what it had already delivered),
+// how much follows there unchanged, and whether anything but silence is heard outside it.
+struct Heard {
+    size_t missedHead = 0;
+    size_t played = 0;
+    bool onlySilenceAround = true;
+};
+
+Heard Compare(const std::vector<std::int16_t>& heard, const std::vector<std::int16_t>& file) {
+    Heard result;
+    size_t start = 0;
+    while (start < heard.size() && heard[start] == 0) {
+        ++start;
+    }
+    const size_t probe = std::min<size_t>(32, std::min(file.size(), heard.size() - start));
+    const auto found = std::search(file.begin(), file.end(), heard.begin() + long(start),
+                                   heard.begin() + long(start + probe));
+    if (probe == 0 || found == file.end()) {
+        result.onlySilenceAround = probe == 0;
+        return result;
+    }
+    result.missedHead = size_t(found - file.begin());
+    while (start + result.played < heard.size() &&
+           result.missedHead + result.played < file.size() &&
+           heard[start + result.played] == file[result.missedHead + result.played]) {
+        ++result.played;
+    }
+    for (size_t i = start + result.played; i < heard.size(); ++i) {
+        result.onlySilenceAround = result.onlySilenceAround && heard[i] == 0;
+    }
+    return result;
+}
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RequirePrivateServer();
+        ASSERT_TRUE(m_dir.isValid());
+        m_previousDir = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path())); // the recorder plays sound1.wav from here
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+    }
+    void TearDown() override {
+        SetUserMessageHandler(nullptr);
+        QDir::setCurrent(m_previousDir);
+    }
+
+    QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/playback-test-XXXXXX")};
+    QString m_previousDir;
+};
+
+struct ToneCase {
+    const char* name;
+    int samples;
+    int mayBeCut; // samples the stop may cut off the end
+};
+
+class PlaybackTones : public PlaybackTest, public ::testing::WithParamInterface<ToneCase> {};
+
+TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedLessTheTailTheStopCutsOff) {
+    const ToneCase& c = GetParam();
+    const std::vector<std::int16_t> tone = Sweep(c.samples);
+    WriteTake(QStringLiteral("sound1.wav"), tone);
+    SinkListener listener(m_dir.filePath("heard.raw"));
+    ASSERT_TRUE(listener.WaitUntilListening());
+    Recorder recorder;
+    recorder.Play();
+    ASSERT_TRUE(WaitFor([&] { return recorder.m_nPlaybackEnds > 0; }, 30000));
+    QThread::msleep(300);
+    const Heard heard = Compare(listener.Stop(), tone);
+    EXPECT_LT(heard.missedHead, 1000u) << "the first buffer was not heard";
+    EXPECT_GE(heard.missedHead + heard.played + size_t(c.mayBeCut), tone.size());
+    EXPECT_TRUE(heard.onlySilenceAround)
+        << "something else was played after " << heard.played << " samples of the file";
+    EXPECT_EQ(recorder.m_nPlaybackEnds, 1);
+    EXPECT_TRUE(g_messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlaybackTones,
+    ::testing::Values(
+        // The first empty refill stops the device and cuts off the two buffers still queued.
+        ToneCase{"ThreeSecondsOfTone", 3 * 44100, 2 * 1000},
+        ToneCase{"AnOddLastBuffer", 20 * 1000 + 357, 2 * 1000},
+        // A file that fits in the first three buffers plays to its end.
+        ToneCase{"ThreeBuffers", 3000, 0}, ToneCase{"TwoAndAHalfBuffers", 2500, 0},
+        ToneCase{"LessThanABuffer", 300, 0}),
+    [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+
+} // namespace

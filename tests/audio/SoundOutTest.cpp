@@ -1,0 +1,265 @@
+#include "AudioTestSupport.h"
+
+#include "audio/CSoundOut.h"
+#include "platform/WaveOutScript.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+// A playback thread whose state the tests can read.
+class SoundOut : public CSoundOut {
+public:
+    int QueuedBuffers() const { return m_nQueuedBuffers; }
+    bool IsPlaying() const { return m_bPlaying; }
+    bool IsDeviceOpen() const { return m_hWaveOut.load() != nullptr; }
+    bool IsIdle() const { return !IsPlaying() && !IsDeviceOpen() && QueuedBuffers() == 0; }
+};
+
+struct Fill {
+    const char* block;
+    DWORD asked; // the buffer's length when the callback was called
+    DWORD given;
+};
+
+// Gives the planned numbers of bytes, one fill after another, then nothing.
+class PlannedSource {
+public:
+    explicit PlannedSource(std::vector<DWORD> plan) : m_plan(std::move(plan)) {}
+
+    static void Callback(CBuffer* buffer, void* owner) {
+        static_cast<PlannedSource*>(owner)->Fill(*buffer);
+    }
+    std::vector<::Fill> Fills() {
+        std::lock_guard lock(m_lock);
+        return m_fills;
+    }
+    int Count() { return int(Fills().size()); }
+
+private:
+    void Fill(CBuffer& buffer) {
+        std::lock_guard lock(m_lock);
+        const size_t index = m_fills.size();
+        const DWORD given = std::min(buffer.m_dwLength, index < m_plan.size() ? m_plan[index] : 0);
+        std::memset(buffer.m_pData, 0, given);
+        m_fills.push_back({buffer.m_pData, buffer.m_dwLength, given});
+        buffer.m_dwLength = given;
+    }
+
+    std::mutex m_lock;
+    std::vector<DWORD> m_plan;
+    std::vector<::Fill> m_fills;
+};
+
+std::vector<DWORD> FullBuffers(int count) {
+    return std::vector<DWORD>(size_t(count), 2000);
+}
+
+class SoundOutTest : public ::testing::Test {
+protected:
+    void SetUp() override { RequirePrivateServer(); }
+    void TearDown() override { ClearWaveOutScript(); }
+
+    bool Start(SoundOut& soundOut, PlannedSource& source) {
+        soundOut.m_pCallback = &PlannedSource::Callback;
+        soundOut.m_pOwner = &source;
+        return soundOut.Start(nullptr);
+    }
+    static bool WaitForIdle(const SoundOut& soundOut) {
+        return WaitFor([&] { return soundOut.IsIdle(); });
+    }
+};
+
+// Every refill asks for what the same block gave last time; the plan ends at its first 0.
+void ExpectRefillsAskForThePreviousLength(const std::vector<Fill>& fills) {
+    std::map<const char*, DWORD> lastGiven;
+    for (const Fill& fill : fills) {
+        const auto last = lastGiven.find(fill.block);
+        EXPECT_EQ(fill.asked, last == lastGiven.end() ? 2000u : last->second);
+        lastGiven[fill.block] = fill.given;
+    }
+}
+
+struct PlanCase {
+    const char* name;
+    std::vector<DWORD> plan;
+    bool plays;    // Start's result
+    int callbacks; // in all, once the playback has ended
+    int inStart;   // of them, made by Start
+};
+
+class SoundOutPlans : public SoundOutTest, public ::testing::WithParamInterface<PlanCase> {};
+
+TEST_P(SoundOutPlans, CallbacksEndAtTheFirstEmptyFillAndEverythingIsReleased) {
+    const PlanCase& c = GetParam();
+    PlannedSource source(c.plan);
+    SoundOut soundOut;
+    EXPECT_EQ(Start(soundOut, source), c.plays);
+    EXPECT_EQ(source.Count(), c.inStart);
+    ASSERT_TRUE(WaitForIdle(soundOut));
+    EXPECT_EQ(source.Count(), c.callbacks);
+    ExpectRefillsAskForThePreviousLength(source.Fills());
+    for (const Fill& fill : source.Fills()) {
+        EXPECT_NE(fill.block, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SoundOutPlans,
+    ::testing::Values(PlanCase{"ThreeFullBuffers", FullBuffers(3), true, 4, 3},
+                      PlanCase{"TwelveFullBuffers", FullBuffers(12), true, 13, 3},
+                      // The block that gave 700 bytes is asked for 700 from then on.
+                      PlanCase{"AShortRefillStaysShort",
+                               {2000, 2000, 2000, 700, 2000, 2000, 2000, 2000, 2000},
+                               true,
+                               10,
+                               3},
+                      PlanCase{"OneBufferOfSound", {2000}, true, 2, 2},
+                      PlanCase{"LessThanABuffer", {900}, true, 2, 2},
+                      PlanCase{"TwoBuffersAndAHalf", {2000, 2000, 1000}, true, 4, 3},
+                      PlanCase{"NoSoundAtAll", {}, false, 1, 1}),
+    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundOutTest, StartIsRefusedWhilePlayingAndWithoutCallbackOrOwner) {
+    PlannedSource source(FullBuffers(200));
+    SoundOut soundOut;
+    EXPECT_FALSE(soundOut.Start(nullptr)); // neither set
+    soundOut.m_pCallback = &PlannedSource::Callback;
+    EXPECT_FALSE(soundOut.Start(nullptr)); // no owner
+    soundOut.m_pCallback = nullptr;
+    soundOut.m_pOwner = &source;
+    EXPECT_FALSE(soundOut.Start(nullptr)); // no callback
+    EXPECT_EQ(source.Count(), 0);
+
+    ASSERT_TRUE(Start(soundOut, source));
+    ScriptWaveOutFailure(WaveOutCall::Open, MMSYSERR_ERROR);
+    const int before = source.Count();
+    EXPECT_FALSE(soundOut.Start(nullptr));
+    EXPECT_LE(source.Count(), before + 1); // at most a refill of the running playback
+    EXPECT_TRUE(soundOut.IsPlaying());
+    EXPECT_EQ(ScriptedWaveOutResult(WaveOutCall::Open), MMSYSERR_ERROR) << "Start opened a device";
+    soundOut.Stop();
+    EXPECT_TRUE(WaitForIdle(soundOut));
+}
+
+TEST_F(SoundOutTest, StopWhileIdleDoesNothingAndStopEndsAPlaybackAtOnce) {
+    PlannedSource source(FullBuffers(1000));
+    SoundOut soundOut;
+    soundOut.Stop();
+    EXPECT_TRUE(soundOut.IsIdle());
+    ASSERT_TRUE(Start(soundOut, source));
+    ASSERT_TRUE(WaitFor([&] { return source.Count() >= 10; }));
+    soundOut.Stop();
+    const int afterStop = source.Count();
+    EXPECT_FALSE(soundOut.IsPlaying());
+    ASSERT_TRUE(WaitForIdle(soundOut));
+    EXPECT_EQ(source.Count(), afterStop); // no fill once Stop has returned
+    soundOut.Stop();
+    EXPECT_TRUE(soundOut.IsIdle());
+}
+
+// The buffers of the first playback are still on their way back when the second starts;
+// the second must still run its full course on a device of its own.
+TEST_F(SoundOutTest, StartRightAfterStopWaitsForTheEarlierBuffersThenPlaysItsOwn) {
+    SoundOut soundOut;
+    PlannedSource first(FullBuffers(1000));
+    ASSERT_TRUE(Start(soundOut, first));
+    ASSERT_TRUE(WaitFor([&] { return first.Count() >= 5; }));
+    for (int run = 0; run < 3; ++run) {
+        soundOut.Stop();
+        PlannedSource next(FullBuffers(6));
+        ASSERT_TRUE(Start(soundOut, next));
+        EXPECT_EQ(soundOut.QueuedBuffers(), 3);
+        ASSERT_TRUE(WaitForIdle(soundOut));
+        EXPECT_EQ(next.Count(), 7);
+    }
+}
+
+TEST_F(SoundOutTest, DestroyingAPlayingThreadReleasesEverything) {
+    PlannedSource source(FullBuffers(1000));
+    {
+        SoundOut soundOut;
+        ASSERT_TRUE(Start(soundOut, source));
+        ASSERT_TRUE(WaitFor([&] { return source.Count() >= 5; }));
+    } // the leak checker sees every block and header released
+    const int count = source.Count();
+    QThread::msleep(100);
+    EXPECT_EQ(source.Count(), count);
+}
+
+struct ScriptedCase {
+    const char* name;
+    WaveOutCall call;
+    int skip;
+    int times;
+    bool plays;          // Start's result
+    bool stopMidway;     // Stop is called while the playback runs
+    int queuedAtTheEnd;  // buffers still counted once nothing more happens
+    bool deviceLeftOpen; // the device is still open then
+};
+
+class SoundOutScripted : public SoundOutTest, public ::testing::WithParamInterface<ScriptedCase> {};
+
+// Failures a real server does not produce on demand, one device call at a time.
+TEST_P(SoundOutScripted, FailureTable) {
+    const ScriptedCase& c = GetParam();
+    PlannedSource source(FullBuffers(c.stopMidway ? 1000 : 20));
+    SoundOut soundOut;
+    ScriptWaveOutFailure(c.call, MMSYSERR_ERROR, c.skip, c.times);
+    EXPECT_EQ(Start(soundOut, source), c.plays);
+    if (c.stopMidway) {
+        ASSERT_TRUE(WaitFor([&] { return source.Count() >= 8; }));
+        soundOut.Stop();
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        return !soundOut.IsPlaying() && soundOut.IsDeviceOpen() == c.deviceLeftOpen &&
+               soundOut.QueuedBuffers() == c.queuedAtTheEnd;
+    })) << "playing "
+        << soundOut.IsPlaying() << ", device open " << soundOut.IsDeviceOpen() << ", queued "
+        << soundOut.QueuedBuffers();
+    const int count = source.Count();
+    QThread::msleep(100);
+    EXPECT_EQ(source.Count(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SoundOutScripted,
+    ::testing::Values(
+        ScriptedCase{"OpenFails", WaveOutCall::Open, 0, 1, false, false, 0, false},
+        ScriptedCase{"PrepareFailsWhileQueueing", WaveOutCall::Prepare, 0, 1, true, false, 0,
+                     false},
+        ScriptedCase{"WriteFailsWhenRefilling", WaveOutCall::Write, 4, 1, true, false, 0, false},
+        // With every buffer lost the playback has ended: the device closes, Start can run.
+        ScriptedCase{"EveryWriteFailsInStart", WaveOutCall::Write, 0, 3, false, false, 0, false},
+        ScriptedCase{"EveryRefillFails", WaveOutCall::Write, 3, 3, true, false, 0, false},
+        ScriptedCase{"UnprepareFailsAndTheBufferStaysCounted", WaveOutCall::Unprepare, 2, 1, true,
+                     false, 1, true},
+        ScriptedCase{"ResetFailsAndTheQueuedBuffersDrain", WaveOutCall::Reset, 0, 1, true, true, 0,
+                     false},
+        ScriptedCase{"CloseFailsAndNothingElseFollows", WaveOutCall::Close, 0, 1, true, false, 0,
+                     false}),
+    [](const ::testing::TestParamInfo<ScriptedCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The server going away during playback: the buffers come back, the playback ends by
+// itself, and the thread plays again once a server is back.
+TEST_F(SoundOutTest, TheServerGoingAwayEndsThePlaybackAndTheNextOneWorks) {
+    SoundServerEnvironment environment;
+    OwnSoundServer server(QStringLiteral(SONIMER_BINARY_DIR "/playback-server-loss"));
+    ASSERT_TRUE(server.Start());
+    SoundOut soundOut;
+    PlannedSource endless(FullBuffers(100000));
+    ASSERT_TRUE(Start(soundOut, endless));
+    ASSERT_TRUE(WaitFor([&] { return endless.Count() >= 10; }));
+    server.Stop();
+    ASSERT_TRUE(WaitForIdle(soundOut));
+    ASSERT_TRUE(server.Start());
+    PlannedSource next(FullBuffers(5));
+    ASSERT_TRUE(Start(soundOut, next));
+    ASSERT_TRUE(WaitForIdle(soundOut));
+    EXPECT_EQ(next.Count(), 6);
+}
+
+} // namespace
