@@ -37,6 +37,8 @@ struct WaveOutDevice {
     std::int64_t writeIndex = 0;   // bytes written into the current stream
     std::int64_t targetLength = 0; // the fill the server keeps the stream's buffer at
     MMRESULT failure = MMSYSERR_NOERROR;
+    pa_operation* timingUpdate = nullptr; // a question for the read index on its way
+    bool askAgain = false;
 
     DWORD Playable(const WAVEHDR* header) const {
         return header->dwBufferLength - header->dwBufferLength % frameBytes;
@@ -51,7 +53,9 @@ struct WaveOutDevice {
     pa_usec_t TimeToHeard();
     void CloseStream();
     static void OnWrite(pa_stream* stream, size_t size, void* self);
+    void AskReadIndex();
     static void OnUnderflow(pa_stream* stream, void* self);
+    static void OnTimingInfo(pa_stream* stream, int success, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
 };
 
@@ -122,10 +126,32 @@ void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
     static_cast<WaveOutDevice*>(self)->Progress();
 }
 
-// The server has played everything it was given.
+// The stream ran short: what the server has asked for no longer tells how far it has
+// read, so ask it.
 void WaveOutDevice::OnUnderflow(pa_stream*, void* self) {
+    static_cast<WaveOutDevice*>(self)->AskReadIndex();
+}
+
+void WaveOutDevice::AskReadIndex() {
+    if (timingUpdate) {
+        askAgain = true; // the answer on its way may predate this question
+        return;
+    }
+    askAgain = false;
+    timingUpdate = pa_stream_update_timing_info(stream, &WaveOutDevice::OnTimingInfo, this);
+}
+
+void WaveOutDevice::OnTimingInfo(pa_stream* stream, int success, void* self) {
     auto* device = static_cast<WaveOutDevice*>(self);
-    device->HandBackPlayed(device->writeIndex);
+    pa_operation_unref(device->timingUpdate);
+    device->timingUpdate = nullptr;
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (timing && !timing->read_index_corrupt) {
+        device->HandBackPlayed(timing->read_index);
+    }
+    if (device->askAgain) {
+        device->AskReadIndex();
+    }
 }
 
 void WaveOutDevice::OnStreamState(pa_stream* stream, void* self) {
@@ -204,6 +230,11 @@ pa_usec_t WaveOutDevice::TimeToHeard() {
 void WaveOutDevice::CloseStream() {
     if (!stream) {
         return;
+    }
+    if (timingUpdate) {
+        pa_operation_cancel(timingUpdate);
+        pa_operation_unref(timingUpdate);
+        timingUpdate = nullptr;
     }
     pa_stream_set_state_callback(stream, nullptr, nullptr);
     pa_stream_set_write_callback(stream, nullptr, nullptr);

@@ -1,0 +1,143 @@
+#include "AudioTestSupport.h"
+
+#include "platform/CWinThread.h"
+#include "platform/WaveOut.h"
+
+#include <mutex>
+
+namespace {
+
+// Collects the buffers the device hands back, without writing them again.
+class Collector : public CWinThread {
+public:
+    ~Collector() override { ExitThread(); }
+    std::vector<WAVEHDR*> Returned() {
+        std::lock_guard lock(m_lock);
+        return m_returned;
+    }
+    // Whether the last buffer was still queued when the first came back.
+    bool m_bLastQueuedAtFirstReturn = false;
+    WAVEHDR* m_pLast = nullptr;
+
+protected:
+    void OnThreadMessage(UINT message, WPARAM, LPARAM lParam) override {
+        if (message != MM_WOM_DONE) {
+            return;
+        }
+        std::lock_guard lock(m_lock);
+        if (m_returned.empty() && m_pLast) {
+            m_bLastQueuedAtFirstReturn = m_pLast->dwFlags & WHDR_INQUEUE;
+        }
+        m_returned.push_back(reinterpret_cast<WAVEHDR*>(lParam));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<WAVEHDR*> m_returned;
+};
+
+class SoundOutDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RequirePrivateServer();
+        ASSERT_TRUE(m_collector.CreateThread());
+        ASSERT_EQ(waveOutOpen(&m_device, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0,
+                              CALLBACK_THREAD),
+                  MMSYSERR_NOERROR);
+    }
+    void TearDown() override {
+        if (m_device) {
+            EXPECT_EQ(waveOutReset(m_device), MMSYSERR_NOERROR);
+            EXPECT_EQ(waveOutClose(m_device), MMSYSERR_NOERROR);
+        }
+    }
+    // Queues three buffers of bytesEach bytes of quiet noise.
+    void Write(DWORD bytesEach) {
+        for (int i = 0; i < 3; ++i) {
+            m_blocks[i].assign(bytesEach, char(i + 1));
+            m_headers[i].lpData = m_blocks[i].data();
+            m_headers[i].dwBufferLength = bytesEach;
+        }
+        m_collector.m_pLast = &m_headers[2];
+        for (WAVEHDR& header : m_headers) {
+            ASSERT_EQ(waveOutPrepareHeader(m_device, &header, sizeof(WAVEHDR)), 0u);
+            ASSERT_EQ(waveOutWrite(m_device, &header, sizeof(WAVEHDR)), 0u);
+        }
+    }
+    bool AllReturned() {
+        return WaitFor([&] { return m_collector.Returned().size() == 3; }, 15000);
+    }
+
+    WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+    Collector m_collector;
+    HWAVEOUT m_device = nullptr;
+    WAVEHDR m_headers[3]{};
+    std::vector<char> m_blocks[3];
+};
+
+TEST_F(SoundOutDeviceTest, BuffersComeBackInOrderEachOnceItHasPlayed) {
+    Write(8820); // 100 ms each
+    ASSERT_TRUE(AllReturned());
+    EXPECT_EQ(m_collector.Returned(),
+              (std::vector<WAVEHDR*>{&m_headers[0], &m_headers[1], &m_headers[2]}));
+    EXPECT_TRUE(m_collector.m_bLastQueuedAtFirstReturn) << "buffers came back before they played";
+    for (WAVEHDR& header : m_headers) {
+        EXPECT_TRUE(header.dwFlags & WHDR_DONE);
+        EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
+        EXPECT_EQ(waveOutUnprepareHeader(m_device, &header, sizeof(WAVEHDR)), 0u);
+    }
+}
+
+TEST_F(SoundOutDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
+    Write(441000); // 5 s each
+    QThread::msleep(200);
+    EXPECT_EQ(waveOutUnprepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)),
+              WAVERR_STILLPLAYING);
+    EXPECT_EQ(waveOutClose(m_device), WAVERR_STILLPLAYING);
+    ASSERT_EQ(waveOutReset(m_device), MMSYSERR_NOERROR);
+    for (const WAVEHDR& header : m_headers) {
+        EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
+    }
+    ASSERT_TRUE(AllReturned());
+    EXPECT_EQ(m_collector.Returned().front(), &m_headers[0]);
+    // The device plays again after a reset.
+    m_collector.m_pLast = nullptr;
+    WAVEHDR again{m_blocks[0].data(), 2000, 0, 0, 0};
+    ASSERT_EQ(waveOutPrepareHeader(m_device, &again, sizeof(WAVEHDR)), 0u);
+    ASSERT_EQ(waveOutWrite(m_device, &again, sizeof(WAVEHDR)), 0u);
+    EXPECT_TRUE(WaitFor([&] { return m_collector.Returned().size() == 4; }, 15000));
+}
+
+TEST_F(SoundOutDeviceTest, MisuseIsRefusedWithACode) {
+    char block[2000] = {};
+    WAVEHDR unprepared{block, 2000, 0, 0, 0};
+    EXPECT_EQ(waveOutWrite(m_device, &unprepared, sizeof(WAVEHDR)), WAVERR_UNPREPARED);
+    EXPECT_EQ(waveOutWrite(nullptr, &unprepared, sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
+    WAVEHDR empty{block, 0, 0, 0, 0};
+    EXPECT_EQ(waveOutPrepareHeader(m_device, &empty, sizeof(WAVEHDR)), MMSYSERR_INVALPARAM);
+    HWAVEOUT other = nullptr;
+    WAVEFORMATEX odd = m_format;
+    odd.wBitsPerSample = 12;
+    EXPECT_EQ(waveOutOpen(&other, WAVE_MAPPER, &odd, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+              WAVERR_BADFORMAT);
+    EXPECT_EQ(waveOutOpen(&other, 0, &m_format, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+              MMSYSERR_INVALFLAG);
+    EXPECT_EQ(other, nullptr);
+    char text[100];
+    EXPECT_EQ(waveOutGetErrorText(WAVERR_NODEVICE, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "no sound output is available");
+    EXPECT_EQ(waveOutGetErrorText(WAVERR_CONNECTIONLOST, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "connection to the sound server lost");
+}
+
+TEST_F(SoundOutDeviceTest, WithoutAServerOpenSaysSo) {
+    SoundServerEnvironment environment;
+    qputenv("PULSE_SERVER", QByteArray("unix:" SONIMER_BINARY_DIR "/no-such-server"));
+    HWAVEOUT other = nullptr;
+    EXPECT_EQ(
+        waveOutOpen(&other, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+        WAVERR_NOSERVER);
+    EXPECT_EQ(other, nullptr);
+}
+
+} // namespace
