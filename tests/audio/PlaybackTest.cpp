@@ -160,4 +160,74 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"LessThanABuffer", 300, 0}),
     [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
+struct UnplayableCase {
+    const char* name;
+    QByteArray file; // the bytes of sound1.wav; null for no file
+    int ends;        // OnPlaybackEnd calls
+    QStringList messages;
+};
+
+class PlaybackUnplayable : public PlaybackTest,
+                           public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(PlaybackUnplayable, PlaysNothingAndLeavesTheRecorderReady) {
+    const UnplayableCase& c = GetParam();
+    if (!c.file.isNull()) {
+        QFile file(QStringLiteral("sound1.wav"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file);
+    }
+    Recorder recorder;
+    recorder.Play();
+    QThread::msleep(200);
+    EXPECT_EQ(recorder.m_nPlaybackEnds, c.ends);
+    EXPECT_EQ(g_messages, c.messages);
+    recorder.StopPlaying();
+    ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("after")));
+    QThread::msleep(200);
+    recorder.StopRecording();
+    ExpectCompleteTake(ReadFileBytes(m_dir.filePath("after.wav")));
+}
+
+QByteArray EmptyTake() {
+    return QByteArray("RIFF\x26\0\0\0WAVEfmt \x12\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0"
+                      "\x02\0\x10\0\0\0data\0\0\0\0",
+                      46);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlaybackUnplayable,
+                         ::testing::Values(UnplayableCase{"NoFile", QByteArray(), 0, {}},
+                                           UnplayableCase{"NotAWaveFile",
+                                                          QByteArray("plain text, not RIFF"),
+                                                          0,
+                                                          {"Error descending into file"}},
+                                           UnplayableCase{"NoSamples", EmptyTake(), 1, {}}),
+                         [](const ::testing::TestParamInfo<UnplayableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The recorder uses one file at a time: playing ends a running take with its file
+// complete, and a take ends the playback; the played file is never written.
+TEST_F(PlaybackTest, TakesAndPlaybackTakeTurns) {
+    WriteTake(QStringLiteral("sound1.wav"), Sweep(5 * 44100));
+    const QByteArray played = ReadFileBytes(QStringLiteral("sound1.wav"));
+    Recorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("first")));
+    QThread::msleep(300);
+    recorder.Play();
+    EXPECT_FALSE(recorder.IsRecording());
+    const QByteArray first = ReadFileBytes(m_dir.filePath("first.wav"));
+    ExpectCompleteTake(first);
+    EXPECT_GT(first.size(), 46 + 2000);
+
+    QThread::msleep(300);
+    ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("second")));
+    QThread::msleep(300);
+    recorder.StopRecording();
+    ExpectCompleteTake(ReadFileBytes(m_dir.filePath("second.wav")));
+    EXPECT_EQ(recorder.m_nPlaybackEnds, 0); // stopped before its end
+    EXPECT_EQ(ReadFileBytes(QStringLiteral("sound1.wav")), played);
+    EXPECT_TRUE(g_messages.isEmpty());
+}
+
 } // namespace
