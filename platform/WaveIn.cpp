@@ -2,6 +2,7 @@
 
 #include "platform/CPulseConnection.h"
 #include "platform/CWinThread.h"
+#include "platform/WaveHeader.h"
 #include "platform/WaveInScript.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ struct WaveInDevice {
 // on the loop thread in the callbacks, on the caller's thread in the waveIn calls.
 
 void WaveInDevice::HandBack(WAVEHDR* header) {
-    header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    MarkDone(header);
     PostThreadMessage(threadId, MM_WIM_DATA, WPARAM(this), LPARAM(header));
 }
 
@@ -154,8 +155,8 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
         return MMSYSERR_INVALPARAM;
     }
     *device = nullptr;
-    if (deviceId != WAVE_MAPPER || flags != CALLBACK_THREAD || callback == 0) {
-        return MMSYSERR_INVALFLAG;
+    if (const MMRESULT invalid = CheckOpenArguments(deviceId, callback, flags)) {
+        return invalid;
     }
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Open)) {
         return scripted;
@@ -181,57 +182,38 @@ MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
-    if (!header || !header->lpData || header->dwBufferLength == 0 || size != sizeof(WAVEHDR)) {
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT invalid = CheckHeaderToPrepare(header, size)) {
+        return invalid;
     }
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Prepare)) {
         return scripted;
     }
-    if (header->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    header->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkPrepared(header);
 }
 
-// Needs only the header, so a buffer that comes back after its device closed can still
-// be unprepared and released.
 MMRESULT waveInUnprepareHeader(HWAVEIN, WAVEHDR* header, UINT size) {
-    if (!header || size != sizeof(WAVEHDR)) {
-        return MMSYSERR_INVALPARAM;
-    }
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Unprepare)) {
         return scripted;
     }
-    if (header->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkUnprepared(header, size);
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
-    if (!header || size != sizeof(WAVEHDR)) {
-        return MMSYSERR_INVALPARAM;
-    }
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::AddBuffer)) {
         return scripted;
     }
-    if (!(header->dwFlags & WHDR_PREPARED)) {
-        return WAVERR_UNPREPARED;
-    }
-    if (header->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
+    if (const MMRESULT invalid = CheckHeaderToQueue(header, size)) {
+        return invalid;
     }
     CLockedConnection lock(device->connection);
     if (device->failed) {
         return WAVERR_CONNECTIONLOST;
     }
     header->dwBytesRecorded = 0;
-    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    MarkQueued(header);
     device->queue.push_back(header);
     return MMSYSERR_NOERROR;
 }
@@ -286,11 +268,7 @@ MMRESULT waveInClose(HWAVEIN device) {
 }
 
 MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size) {
-    if (!text || size == 0) {
-        return MMSYSERR_INVALPARAM;
-    }
-    std::snprintf(text, size, "%s", WaveErrorText(code));
-    return MMSYSERR_NOERROR;
+    return CopyErrorText(WaveErrorText(code), text, size);
 }
 
 MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status) {

@@ -2,12 +2,12 @@
 
 #include "platform/CPulseConnection.h"
 #include "platform/CWinThread.h"
+#include "platform/WaveHeader.h"
 #include "platform/WaveOutScript.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <thread>
 
@@ -99,7 +99,7 @@ void WaveOutDevice::HandBackPlayed(std::int64_t readIndex) {
 }
 
 void WaveOutDevice::HandBack(WAVEHDR* header) {
-    header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    MarkDone(header);
     PostThreadMessage(threadId, MM_WOM_DONE, WPARAM(this), LPARAM(header));
 }
 
@@ -252,8 +252,8 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
         return MMSYSERR_INVALPARAM;
     }
     *device = nullptr;
-    if (deviceId != WAVE_MAPPER || flags != CALLBACK_THREAD || callback == 0) {
-        return MMSYSERR_INVALFLAG;
+    if (const MMRESULT invalid = CheckOpenArguments(deviceId, callback, flags)) {
+        return invalid;
     }
     if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Open)) {
         return scripted;
@@ -279,50 +279,31 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
-    if (!header || !header->lpData || header->dwBufferLength == 0 || size != sizeof(WAVEHDR)) {
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT invalid = CheckHeaderToPrepare(header, size)) {
+        return invalid;
     }
     if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Prepare)) {
         return scripted;
     }
-    if (header->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    header->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkPrepared(header);
 }
 
-// Needs only the header, so a buffer that comes back after its device closed can still
-// be unprepared and released.
 MMRESULT waveOutUnprepareHeader(HWAVEOUT, WAVEHDR* header, UINT size) {
-    if (!header || size != sizeof(WAVEHDR)) {
-        return MMSYSERR_INVALPARAM;
-    }
     if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Unprepare)) {
         return scripted;
     }
-    if (header->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
-    }
-    header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkUnprepared(header, size);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
-    if (!header || size != sizeof(WAVEHDR)) {
-        return MMSYSERR_INVALPARAM;
-    }
     if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Write)) {
         return scripted;
     }
-    if (!(header->dwFlags & WHDR_PREPARED)) {
-        return WAVERR_UNPREPARED;
-    }
-    if (header->dwFlags & WHDR_INQUEUE) {
-        return WAVERR_STILLPLAYING;
+    if (const MMRESULT invalid = CheckHeaderToQueue(header, size)) {
+        return invalid;
     }
     CLockedConnection lock(device->connection);
     if (device->failure != MMSYSERR_NOERROR) {
@@ -333,7 +314,7 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
             return result;
         }
     }
-    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    MarkQueued(header);
     device->queue.push_back({header});
     device->Progress();
     return MMSYSERR_NOERROR;
@@ -379,11 +360,7 @@ MMRESULT waveOutClose(HWAVEOUT device) {
 }
 
 MMRESULT waveOutGetErrorText(MMRESULT code, char* text, UINT size) {
-    if (!text || size == 0) {
-        return MMSYSERR_INVALPARAM;
-    }
     const char* message =
         code == WAVERR_NODEVICE ? "no sound output is available" : WaveErrorText(code);
-    std::snprintf(text, size, "%s", message);
-    return MMSYSERR_NOERROR;
+    return CopyErrorText(message, text, size);
 }
