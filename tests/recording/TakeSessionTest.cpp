@@ -1,6 +1,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/SheetTable.h"
@@ -28,21 +29,6 @@ std::vector<QString> g_messages;
 
 void RecordMessage(const QString& text) {
     g_messages.push_back(text);
-}
-
-void ResetRecordingState() {
-    g_bRecording = 0;
-    g_nRecordMode = 1;
-    g_nCurrentRow = -1;
-    g_bRowClicked = false;
-    g_strTakeFolder.clear();
-    g_pTakeRecorder = nullptr;
-    for (int i = 0; i < kMaxSheets; ++i) {
-        g_sheetLists[i] = nullptr;
-        g_sheetFolders[i].clear();
-    }
-    g_nSheets = 0;
-    g_nCurrentSheet = 0;
 }
 
 // Reads a take back and checks that it is complete: the 46-byte header of a mono 16-bit
@@ -79,7 +65,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             << "these tests need the private sound server (tools/pulse-server.sh)";
-        ResetRecordingState();
+        ResetSheetsAndRecording();
         ASSERT_TRUE(root.isValid());
         dialog = std::make_unique<CRecordDlg>();
         dialog->show();
@@ -91,7 +77,7 @@ protected:
     void TearDown() override {
         dialog.reset();
         SetUserMessageHandler(nullptr);
-        ResetRecordingState();
+        ResetSheetsAndRecording();
     }
 
     QString Folder(const QString& name) const { return root.filePath(name); }
@@ -361,7 +347,7 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         if (!dialog) {
-            ResetRecordingState();
+            ResetSheetsAndRecording();
             dialog = std::make_unique<CRecordDlg>();
             dialog->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
