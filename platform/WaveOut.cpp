@@ -338,9 +338,6 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
-    if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Close)) {
-        return scripted;
-    }
     pa_usec_t untilHeard = 0;
     {
         CLockedConnection lock(device->connection);
@@ -356,7 +353,8 @@ MMRESULT waveOutClose(HWAVEOUT device) {
         device->CloseStream();
     }
     delete device;
-    return MMSYSERR_NOERROR;
+    // A scripted failure is reported after the close, so the test leaves nothing open.
+    return ScriptedWaveOutResult(WaveOutCall::Close);
 }
 
 MMRESULT waveOutGetErrorText(MMRESULT code, char* text, UINT size) {
