@@ -1,3 +1,4 @@
+#include "MonitorImage.h"
 #include "RecordDlgFixture.h"
 
 #include "audio/CSoundRecorder.h"
@@ -11,16 +12,7 @@
 namespace {
 
 std::set<int> TraceColumns() {
-    const std::lock_guard lock(g_mtxMonitor);
-    std::set<int> columns;
-    for (int y = 0; y < g_imgMonitor.height(); ++y) {
-        for (int x = 0; x < g_imgMonitor.width(); ++x) {
-            if (g_imgMonitor.pixel(x, y) == g_penTrace) {
-                columns.insert(x);
-            }
-        }
-    }
-    return columns;
+    return ColumnsWith(MonitorImage(), g_penTrace);
 }
 
 int MonitorPos() {

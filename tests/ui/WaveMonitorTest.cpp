@@ -1,3 +1,4 @@
+#include "MonitorImage.h"
 #include "RecordDlgFixture.h"
 
 #include "ui/MonitorGlobals.h"
@@ -11,11 +12,6 @@
 
 namespace {
 
-QImage MonitorImage() {
-    const std::lock_guard lock(g_mtxMonitor);
-    return g_imgMonitor.copy();
-}
-
 // The rows of column x in colour, from top to bottom.
 std::vector<int> RowsIn(const QImage& image, int x, QRgb colour) {
     std::vector<int> rows;
@@ -25,19 +21,6 @@ std::vector<int> RowsIn(const QImage& image, int x, QRgb colour) {
         }
     }
     return rows;
-}
-
-// The columns that hold any pixel of colour.
-std::set<int> ColumnsWith(const QImage& image, QRgb colour) {
-    std::set<int> columns;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) == colour) {
-                columns.insert(x);
-            }
-        }
-    }
-    return columns;
 }
 
 std::vector<int> Span(int from, int to) {
