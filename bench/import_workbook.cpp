@@ -3,6 +3,7 @@
 // shown, on the offscreen platform. Also the peak memory the first import adds to the
 // process. bench/import_bench.py makes the workbook, runs this beside LibreOffice and prints
 // the figures; run alone, set SONIMER_BENCH_XLS to a workbook.
+#include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
@@ -10,9 +11,7 @@
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -134,10 +133,5 @@ BENCHMARK(ImportToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }

@@ -1,12 +1,11 @@
 // A prompt list of 65536 rows x 256 columns: the memory its cells take beyond their texts,
 // the time to fill it, and the time to go through it with Page Down to the last row.
 
+#include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <malloc.h>
@@ -111,12 +110,5 @@ BENCHMARK(BM_PageDownToTheEnd)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }

@@ -3,13 +3,13 @@
 // the sound server named by PULSE_SERVER (tools/pulse-server.sh starts a private one).
 
 #include "audio/CMonitorTarget.h"
+#include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
@@ -149,9 +149,7 @@ BENCHMARK(BM_ContinuousRestartGap)->UseManualTime()->Iterations(8)->Unit(benchma
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    PreferOffscreenPlatform();
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         std::fprintf(stderr,
                      "set PULSE_SERVER, e.g. eval \"$(tools/pulse-server.sh start DIR)\"\n");
@@ -159,9 +157,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     g_pRecordDlg = &g_clock;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv);
     g_pRecordDlg = nullptr;
-    return 0;
+    return result;
 }

@@ -4,12 +4,12 @@
 // so the ratio is the cost of the dialog over what any Qt window costs on this machine.
 
 #include "app/CRecordApp.h"
+#include "bench/BenchMain.h"
 #include "ui/CRecordDlg.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -126,8 +126,5 @@ int main(int argc, char** argv) {
     if (length > 0) {
         g_self.assign(path, length);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

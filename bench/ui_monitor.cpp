@@ -4,11 +4,9 @@
 // full-scale noise, the worst case for the length of the trace's segments. The baseline is
 // filling the panel alone, which every replay does first.
 
+#include "bench/BenchMain.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
-
-#include <QApplication>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
@@ -77,10 +75,5 @@ BENCHMARK(BM_DrawSamples1000)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }
