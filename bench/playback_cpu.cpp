@@ -1,5 +1,6 @@
 // CPU time (user + system) per played minute of the sound recorder's Play, against paplay
-// playing the same file to the same sink, one after the other in the same run.
+// playing the same file to the same sink, one after the other in the same run: once with
+// paplay's own (long) latency and once with the latency of our three queued buffers.
 // Needs a sound server in PULSE_SERVER (tools/pulse-server.sh starts a private one).
 // SONIMER_BENCH_SECONDS sets the length of the played file (default 60).
 
@@ -65,10 +66,10 @@ double OurCpuSeconds() {
     return ProcessCpuSeconds() - before;
 }
 
-double PaplayCpuSeconds(const QByteArray& file) {
+double PaplayCpuSeconds(const QByteArray& file, const char* latency) {
     const pid_t pid = fork();
     if (pid == 0) {
-        execlp("paplay", "paplay", file.constData(), static_cast<char*>(nullptr));
+        execlp("paplay", "paplay", latency, file.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -89,11 +90,15 @@ void BM_CpuPerPlayedMinute(benchmark::State& state) {
     WriteTone(QStringLiteral("sound1.wav"), seconds);
     for (auto _ : state) {
         const double ours = OurCpuSeconds();
-        const double peer = PaplayCpuSeconds(dir.filePath("sound1.wav").toLocal8Bit());
+        const QByteArray file = dir.filePath("sound1.wav").toLocal8Bit();
+        const double peer = PaplayCpuSeconds(file, "--latency-msec=2000");
+        const double peerShort = PaplayCpuSeconds(file, "--latency-msec=68");
         const double minutes = seconds / 60.0;
         state.counters["sonimer_cpu_s_per_min"] = ours / minutes;
         state.counters["paplay_cpu_s_per_min"] = peer / minutes;
+        state.counters["paplay_68ms_cpu_s_per_min"] = peerShort / minutes;
         state.counters["ratio_to_paplay"] = peer > 0 ? ours / peer : 0;
+        state.counters["ratio_to_paplay_68ms"] = peerShort > 0 ? ours / peerShort : 0;
         state.counters["sonimer_pct_of_core"] = 100.0 * ours / seconds;
     }
     QDir::setCurrent(previous);
