@@ -102,13 +102,17 @@ struct ToneCase {
     int mayBeCut; // samples the stop may cut off the end
 };
 
-class PlaybackTones : public PlaybackTest, public ::testing::WithParamInterface<ToneCase> {};
+class PlaybackTones : public PlaybackTest, public ::testing::WithParamInterface<ToneCase> {
+protected:
+    PrivateSink m_sink;
+};
 
 TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedLessTheTailTheStopCutsOff) {
     const ToneCase& c = GetParam();
     const std::vector<std::int16_t> tone = Sweep(c.samples);
     WriteTake(QStringLiteral("sound1.wav"), tone);
-    SinkListener listener(m_dir.filePath("heard.raw"));
+    ASSERT_TRUE(m_sink.IsLoaded());
+    SinkListener listener(m_sink.Monitor(), m_dir.filePath("heard.raw"));
     ASSERT_TRUE(listener.WaitUntilListening());
     Recorder recorder;
     recorder.Play();

@@ -2,14 +2,49 @@
 
 #include "AudioTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 
-// Records what reaches the private server's null sink, through its monitor source.
+// A null sink of this test's own on the private server, made the default sink of this
+// process's sound clients (PULSE_SINK) while it lives, so that tests playing at the same
+// time never hear each other's sound.
+class PrivateSink {
+public:
+    PrivateSink()
+        : m_name(QStringLiteral("sonimer_test_%1").arg(QCoreApplication::applicationPid())),
+          m_previous(qgetenv("PULSE_SINK")) {
+        QProcess pactl;
+        pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + m_name,
+                              "rate=44100", "channels=1"});
+        if (pactl.waitForFinished(10000) && pactl.exitCode() == 0) {
+            m_module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        }
+        qputenv("PULSE_SINK", m_name.toUtf8());
+    }
+    ~PrivateSink() {
+        qputenv("PULSE_SINK", m_previous);
+        if (!m_module.isEmpty()) {
+            QProcess::execute("pactl", {"unload-module", m_module});
+        }
+    }
+    PrivateSink(const PrivateSink&) = delete;
+    PrivateSink& operator=(const PrivateSink&) = delete;
+
+    bool IsLoaded() const { return !m_module.isEmpty(); }
+    QString Monitor() const { return m_name + ".monitor"; }
+
+private:
+    QString m_name;
+    QByteArray m_previous;
+    QString m_module;
+};
+
+// Records what reaches a sink, through its monitor source.
 class SinkListener {
 public:
-    explicit SinkListener(const QString& rawPath) : m_rawPath(rawPath) {
-        m_parec.start("parec", {"--device=null.monitor", "--raw", "--format=s16le", "--rate=44100",
+    SinkListener(const QString& monitor, const QString& rawPath) : m_rawPath(rawPath) {
+        m_parec.start("parec", {"--device=" + monitor, "--raw", "--format=s16le", "--rate=44100",
                                 "--channels=1", "--latency-msec=10", rawPath});
     }
     ~SinkListener() {
