@@ -232,7 +232,11 @@ void CRecordDlg::CreateSystemMenu() {
     }
 }
 
-void CRecordDlg::CreateFonts() {
+// The fonts are made once, at the first paint or when a list needs the list font before it.
+void CRecordDlg::EnsureFonts() {
+    if (m_bFontsCreated) {
+        return;
+    }
     m_fontList = CreateFontIndirect({50, kFontWeightDefault, "Arial"});
     g_fontPrompt = CreateFontIndirect({120, kFontWeightDefault, "Arial"});
     m_fontStatus = CreateFontIndirect({30, kFontWeightBold, "Arial"});
@@ -343,9 +347,7 @@ void CRecordDlg::reject() {
 }
 
 void CRecordDlg::paintEvent(QPaintEvent* event) {
-    if (!m_bFontsCreated) {
-        CreateFonts();
-    }
+    EnsureFonts();
     QDialog::paintEvent(event);
 }
 

@@ -104,7 +104,7 @@ private:
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);
     void OnInitDialog();
-    void CreateFonts();
+    void EnsureFonts();
     void OnRadioContinuous();
     void OnRadioSelect();
 

@@ -130,9 +130,7 @@ bool CRecordDlg::AddSheet(const XlsSheet& sheet) {
     }
     // The dialog makes its fonts at its first paint; a workbook named on the command line is
     // opened before that, and its lists need the list font all the same.
-    if (!m_bFontsCreated) {
-        CreateFonts();
-    }
+    EnsureFonts();
     auto list = std::make_unique<CPromptListCtrl>(&m_tabSheets);
     list->ApplyListStyle(m_fontList);
     FillCells(list->Cells(), sheet);
