@@ -1,4 +1,5 @@
 #include "AudioTestSupport.h"
+#include "tests/support/CollectedMessages.h"
 
 #include "audio/CSoundRecorder.h"
 #include "platform/UserMessage.h"
@@ -13,12 +14,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QStringList g_messages;
-
-void CollectMessage(const QString& text) {
-    g_messages << text;
-}
 
 class Recorder : public CSoundRecorder {
 public:

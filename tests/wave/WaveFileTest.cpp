@@ -1,4 +1,5 @@
 #include "platform/UserMessage.h"
+#include "tests/support/CollectedMessages.h"
 #include "wave/CWaveFile.h"
 
 #include <QByteArray>
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-QStringList g_messages;
-
-void CollectMessage(const QString& text) {
-    g_messages << text;
-}
 
 DWORD DwordAt(const QByteArray& bytes, int offset) {
     DWORD value = 0;
