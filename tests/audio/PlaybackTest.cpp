@@ -1,4 +1,5 @@
 #include "PlaybackTestSupport.h"
+#include "tests/support/CollectedMessages.h"
 
 #include "audio/CSoundRecorder.h"
 #include "platform/UserMessage.h"
@@ -11,12 +12,6 @@
 #include <atomic>
 
 namespace {
-
-QStringList g_messages;
-
-void CollectMessage(const QString& text) {
-    g_messages << text;
-}
 
 class Recorder : public CSoundRecorder {
 public:
@@ -133,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The first empty refill stops the device and cuts off the two buffers still queued.
         ToneCase{"ThreeSecondsOfTone", 3 * 44100, 2 * 1000},
         ToneCase{"AnOddLastBuffer", 20 * 1000 + 357, 2 * 1000},
-        // A file that fits in the first three buffers plays to its end.
+        // A file that fits in the first three buffers plays to its end. The shortest one is
+        // still long enough that the head the monitor may miss cannot hide all of it.
         ToneCase{"ThreeBuffers", 3000, 0}, ToneCase{"TwoAndAHalfBuffers", 2500, 0},
-        ToneCase{"LessThanABuffer", 300, 0}),
+        ToneCase{"LessThanABuffer", 900, 0}),
     [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 struct UnplayableCase {
