@@ -100,7 +100,7 @@ void InstallStopSignals() {
 // true when it ended by itself.
 bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
     bool endedByItself = false;
-    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), &app,
+    QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), Qt::PreciseTimer, &app,
                        &QCoreApplication::quit);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
@@ -139,10 +139,13 @@ int RunHeadlessTake(int argc, char** argv) {
                      fileName.toLocal8Bit().constData());
         return 1;
     }
-    std::printf("%s: %.2f s recorded, peak %s dBFS, RMS %s dBFS, %u buffers dropped\n",
+    std::printf("%s: %.2f s recorded, peak %s dBFS, RMS %s dBFS, %.2f s lost\n",
                 fileName.toLocal8Bit().constData(), levels.seconds,
                 Decibels(levels.peak).toLatin1().constData(),
-                Decibels(levels.rms).toLatin1().constData(), unsigned(recorder.DroppedBuffers()));
+                Decibels(levels.rms).toLatin1().constData(), recorder.LastTakeLostSeconds());
+    if (recorder.LastTakeLostSound()) {
+        return 1;
+    }
     if (endedByItself) {
         std::fprintf(stderr, "sonimer: the take ended early: the sound input stopped\n");
         return 1;

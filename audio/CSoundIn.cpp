@@ -3,14 +3,14 @@
 #include "audio/CMonitorTarget.h"
 #include "audio/ReportDiagnostic.h"
 
-#include <chrono>
+#include <algorithm>
 #include <new>
-#include <thread>
 
 namespace {
 
 constexpr int kQueuedBuffers = 3;
-constexpr std::chrono::milliseconds kStopPause{500};
+// How long the destructor lets ended captures take the sound still on its way.
+constexpr std::chrono::milliseconds kEndWait{1000};
 
 } // namespace
 
@@ -19,8 +19,10 @@ CSoundIn::CSoundIn() {
 }
 
 CSoundIn::~CSoundIn() {
-    if (m_bRecording) {
-        Stop();
+    Stop();
+    if (!AwaitCaptures(kEndWait)) {
+        EndAllNow();
+        AwaitCaptures(kEndWait);
     }
     ExitThread();
     for (WAVEHDR* header : m_strandedHeaders) {
@@ -37,6 +39,8 @@ bool CSoundIn::InitInstance() {
 void CSoundIn::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MM_WIM_DATA) {
         OnWIM_DATA(wParam, lParam);
+    } else if (message == MM_WIM_FINISHED) {
+        OnWIM_FINISHED(wParam, lParam);
     } else if (message == MM_WIM_FAILED) {
         OnWIM_FAILED(wParam, lParam);
     }
@@ -53,8 +57,6 @@ bool CSoundIn::Start(WAVEFORMATEX* format) {
     if (format) {
         m_Format = *format;
     }
-    m_nDroppedBuffers = 0;
-    ++m_nGeneration;
     HWAVEIN device = nullptr;
     MMRESULT result = waveInOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
     if (result != MMSYSERR_NOERROR) {
@@ -62,17 +64,21 @@ bool CSoundIn::Start(WAVEFORMATEX* format) {
         m_nLastStartError = result;
         return false;
     }
+    {
+        std::lock_guard lock(m_capturesLock);
+        m_captures.push_back({device, ++m_nGeneration});
+    }
     m_hWaveIn = device;
     for (int i = 0; i < kQueuedBuffers; ++i) {
         AddInputBufferToQueue();
     }
-    // Set before the device starts, so the first buffer it returns is delivered.
     m_bRecording = true;
     result = waveInStart(device);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Start()");
         m_bRecording = false;
-        CloseAfterFailedStart();
+        m_hWaveIn = nullptr;
+        CloseAfterFailedStart(device);
         m_nLastStartError = result;
         return false;
     }
@@ -80,14 +86,10 @@ bool CSoundIn::Start(WAVEFORMATEX* format) {
     return true;
 }
 
-// The queued buffers come back to the capture thread, which releases them, as the
-// capture is not running.
-void CSoundIn::CloseAfterFailedStart() {
-    HWAVEIN device = m_hWaveIn.exchange(nullptr);
-    MMRESULT result = waveInReset(device);
-    if (result == MMSYSERR_NOERROR) {
-        result = waveInClose(device);
-    }
+// The queued buffers come back to the capture thread empty, which releases them and then
+// closes the device.
+void CSoundIn::CloseAfterFailedStart(HWAVEIN device) {
+    const MMRESULT result = waveInReset(device);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Start()");
     }
@@ -108,57 +110,71 @@ void CSoundIn::AddInputBufferToQueue() {
     header->dwUser = m_nGeneration;
     MMRESULT result = waveInPrepareHeader(m_hWaveIn, header, sizeof(WAVEHDR));
     if (result == MMSYSERR_NOERROR) {
+        std::lock_guard lock(m_capturesLock); // counted before the device can hand it back
         result = waveInAddBuffer(m_hWaveIn, header, sizeof(WAVEHDR));
+        if (result == MMSYSERR_NOERROR) {
+            ++Find(header->dwUser)->queued;
+            ++m_nQueuedBuffers;
+        }
     }
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in AddInputBufferToQueue()");
         delete[] header->lpData;
         delete header;
-        return;
     }
-    ++m_nQueuedBuffers;
 }
 
-void CSoundIn::OnWIM_DATA(WPARAM, LPARAM lParam) {
+CSoundIn::Capture* CSoundIn::Find(DWORD_PTR id) {
+    const auto found = std::find_if(m_captures.begin(), m_captures.end(),
+                                    [id](const Capture& capture) { return capture.id == id; });
+    return found == m_captures.end() ? nullptr : &*found;
+}
+
+CSoundIn::Capture* CSoundIn::FindDevice(HWAVEIN device) {
+    const auto found =
+        std::find_if(m_captures.begin(), m_captures.end(),
+                     [device](const Capture& capture) { return capture.device == device; });
+    return found == m_captures.end() ? nullptr : &*found;
+}
+
+// A full buffer goes back to the device, which may have more sound for it; a partly filled
+// or empty one was handed back at the capture's end and is released.
+void CSoundIn::OnWIM_DATA(WPARAM wParam, LPARAM lParam) {
     auto* header = reinterpret_cast<WAVEHDR*>(lParam);
-    const MMRESULT result = waveInUnprepareHeader(m_hWaveIn, header, sizeof(WAVEHDR));
+    const MMRESULT result = waveInUnprepareHeader(HWAVEIN(wParam), header, sizeof(WAVEHDR));
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in OnWIM_DATA()");
-        m_strandedHeaders.push_back(header);
+        StrandBuffer(header);
         return;
     }
-    if (!Deliver(header)) {
-        ReleaseBuffer(header);
+    if (header->dwBytesRecorded > 0) {
+        Deliver(header);
     }
+    if (header->dwBytesRecorded == header->dwBufferLength && Requeue(HWAVEIN(wParam), header)) {
+        return;
+    }
+    const DWORD_PTR id = header->dwUser;
+    ReleaseBuffer(header);
+    EndIfOver(id);
 }
 
-// True when the buffer was delivered and is back at the device. Only full buffers are
-// delivered: a partly filled one was handed back by a reset or a lost connection, and the
-// capture is ending.
-bool CSoundIn::Deliver(WAVEHDR* header) {
-    if (!m_bRecording) {
-        return false; // also keeps a Stop on this thread from waiting for its own lock
-    }
-    std::lock_guard lock(m_deliveryLock);
-    if (!m_bRecording || header->dwUser != m_nGeneration ||
-        header->dwBytesRecorded != header->dwBufferLength) {
-        return false;
-    }
+void CSoundIn::Deliver(WAVEHDR* header) {
     CBuffer buffer(header->lpData, header->dwBytesRecorded);
     if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
         monitor->DrawSamples(reinterpret_cast<const short*>(buffer.m_pData), buffer.m_dwLength / 2);
     }
+    m_nDelivering = header->dwUser;
     m_pCallback(&buffer, m_pOwner);
-    return Requeue(header);
 }
 
-bool CSoundIn::Requeue(WAVEHDR* header) {
-    if (!m_bRecording || m_bStopping) {
-        return false;
-    }
-    MMRESULT result = waveInPrepareHeader(m_hWaveIn, header, sizeof(WAVEHDR));
+bool CSoundIn::Requeue(HWAVEIN device, WAVEHDR* header) {
+    MMRESULT result = waveInPrepareHeader(device, header, sizeof(WAVEHDR));
     if (result == MMSYSERR_NOERROR) {
-        result = waveInAddBuffer(m_hWaveIn, header, sizeof(WAVEHDR));
+        result = waveInAddBuffer(device, header, sizeof(WAVEHDR));
+    }
+    if (result == WAVERR_FINISHED || result == WAVERR_CONNECTIONLOST) {
+        waveInUnprepareHeader(device, header, sizeof(WAVEHDR));
+        return false; // the capture is over: nothing to report
     }
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in OnWIM_DATA()");
@@ -167,87 +183,134 @@ bool CSoundIn::Requeue(WAVEHDR* header) {
     return true;
 }
 
+// Kept counted in m_nQueuedBuffers, but no longer holding its capture open.
+void CSoundIn::StrandBuffer(WAVEHDR* header) {
+    m_strandedHeaders.push_back(header);
+    const DWORD_PTR id = header->dwUser;
+    {
+        std::lock_guard lock(m_capturesLock);
+        if (Capture* capture = Find(id)) {
+            --capture->queued;
+        }
+    }
+    EndIfOver(id);
+}
+
 void CSoundIn::ReleaseBuffer(WAVEHDR* header) {
+    {
+        std::lock_guard lock(m_capturesLock);
+        if (Capture* capture = Find(header->dwUser)) {
+            --capture->queued;
+        }
+    }
     delete[] header->lpData;
     delete header;
     --m_nQueuedBuffers;
 }
 
-void CSoundIn::OnWIM_FAILED(WPARAM, LPARAM) {
-    if (!m_bRecording) {
-        return; // also when a Stop on this thread pumps its messages, holding the lock
-    }
-    MMRESULT failure = MMSYSERR_NOERROR;
+void CSoundIn::OnWIM_FINISHED(WPARAM, LPARAM lParam) {
+    DWORD_PTR id = 0;
     {
-        // Held through the Stop, so a Stop from another thread waits until this one is done.
-        std::lock_guard lock(m_deliveryLock);
-        if (!m_bRecording) {
+        std::lock_guard lock(m_capturesLock);
+        Capture* capture = FindDevice(HWAVEIN(lParam));
+        if (!capture) {
+            return;
+        }
+        capture->over = true;
+        id = capture->id;
+    }
+    EndIfOver(id);
+}
+
+// The sound server went away: the capture ended by itself.
+void CSoundIn::OnWIM_FAILED(WPARAM wParam, LPARAM lParam) {
+    const auto device = HWAVEIN(lParam);
+    DWORD_PTR id = 0;
+    {
+        std::lock_guard lock(m_capturesLock);
+        Capture* capture = FindDevice(device);
+        if (!capture) {
+            return;
+        }
+        capture->over = true;
+        capture->failure = MMRESULT(wParam);
+        id = capture->id;
+        HWAVEIN running = device;
+        if (m_hWaveIn.compare_exchange_strong(running, nullptr)) {
+            m_bRecording = false;
+        }
+    }
+    ReportWaveInError(MMRESULT(wParam), "in OnWIM_FAILED()");
+    EndIfOver(id);
+}
+
+// Once the device delivers no more and every buffer of the capture is back, the device
+// closes and the owner learns that the capture is over.
+void CSoundIn::EndIfOver(DWORD_PTR id) {
+    CaptureEnd end{id, 0, 0, 0};
+    {
+        std::lock_guard lock(m_capturesLock);
+        Capture* capture = Find(id);
+        if (!capture || !capture->over || capture->queued > 0 || !capture->device) {
             return;
         }
         WaveInStatus status{};
-        waveInGetStatus(m_hWaveIn, &status);
-        failure = status.failure;
-        if (failure == MMSYSERR_NOERROR) {
-            return; // from a device closed since
+        waveInGetStatus(capture->device, &status);
+        end = {id, capture->failure, status.lostBytes, status.overruns};
+        const MMRESULT result = waveInClose(capture->device);
+        if (result != MMSYSERR_NOERROR) {
+            ReportWaveInError(result, "in Stop()");
         }
-        ReportWaveInError(failure, "in OnWIM_FAILED()");
-        Stop();
+        capture->device = nullptr;
     }
     if (m_pEndCallback) {
-        m_pEndCallback(failure, m_pOwner);
+        m_nDelivering = id;
+        m_pEndCallback(end, m_pOwner);
     }
-}
-
-void CSoundIn::AwaitDelivery() {
-    if (!IsCurrentThread()) {
-        std::lock_guard barrier(m_deliveryLock);
+    // Listed until the owner is done with it, so AwaitCaptures returns only after that.
+    {
+        std::lock_guard lock(m_capturesLock);
+        std::erase_if(m_captures, [id](const Capture& c) { return c.id == id; });
     }
+    m_capturesChanged.notify_all();
 }
 
 void CSoundIn::Stop() {
-    const bool onCaptureThread = IsCurrentThread();
-    bool idle = false;
-    if (!m_bRecording || !m_bStopping.compare_exchange_strong(idle, true)) {
-        // Idle, or another Stop is at work: once no delivery runs, the capture is over.
-        AwaitDelivery();
+    if (!m_bRecording) {
         return;
     }
-    HWAVEIN device = m_hWaveIn;
-    MMRESULT result = waveInReset(device);
+    const HWAVEIN device = m_hWaveIn;
+    // On this thread the owner gave up the take: nothing of the sound still on its way is wanted.
+    const MMRESULT result = IsCurrentThread() ? waveInReset(device) : waveInFinish(device);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Stop()");
-        m_bStopping = false;
         return;
     }
-    {
-        std::unique_lock lock(m_deliveryLock, std::defer_lock);
-        if (!onCaptureThread) {
-            lock.lock();
-        }
+    std::lock_guard lock(m_capturesLock);
+    HWAVEIN running = device;
+    if (m_hWaveIn.compare_exchange_strong(running, nullptr)) {
         m_bRecording = false;
-    }
-    RememberDrops();
-    if (onCaptureThread) {
-        // The buffers the reset handed back wait in this thread's own queue.
-        PumpMessages();
-    }
-    std::this_thread::sleep_for(kStopPause);
-    result = waveInClose(device);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in Stop()");
-    }
-    m_hWaveIn = nullptr;
-    m_bStopping = false;
-    if (m_nQueuedBuffers != 0) {
-        ReportDiagnostic("Still %d buffers in waveIn queue!", m_nQueuedBuffers.load());
     }
 }
 
-void CSoundIn::RememberDrops() {
-    WaveInStatus status{};
-    waveInGetStatus(m_hWaveIn, &status);
-    const DWORD bufferBytes = BufferBytes() ? BufferBytes() : 1;
-    m_nDroppedBuffers = (status.droppedBytes + bufferBytes - 1) / bufferBytes + status.overruns;
+bool CSoundIn::AwaitCaptures(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_capturesLock);
+    return m_capturesChanged.wait_for(lock, timeout, [this] {
+        return std::all_of(m_captures.begin(), m_captures.end(), [this](const Capture& capture) {
+            return capture.device == m_hWaveIn.load() && !capture.over;
+        });
+    });
+}
+
+void CSoundIn::EndAllNow() {
+    Stop();
+    // Held while the devices reset, so none of them closes meanwhile.
+    std::lock_guard lock(m_capturesLock);
+    for (const Capture& capture : m_captures) {
+        if (!capture.over && capture.device) {
+            waveInReset(capture.device);
+        }
+    }
 }
 
 void CSoundIn::ReportWaveInError(MMRESULT code, const char* where) {

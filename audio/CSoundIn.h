@@ -6,35 +6,51 @@
 #include "platform/WaveIn.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
-// The capture thread: keeps three buffers at the default sound input while a take runs
-// and hands every filled one to its owner through m_pCallback, on this thread.
+// The capture thread: keeps three buffers at the default sound input while a capture runs
+// and hands every filled one to its owner through m_pCallback, on this thread. A capture
+// begins at the moment of Start and ends at the moment of Stop; the sound up to that moment
+// is still delivered as it arrives (a source may deliver in large blocks), so one capture may
+// be finishing while the next already runs. The end callback tells when a capture is over.
 // The thread starts in the constructor and runs until the object is destroyed.
 class CSoundIn : public CWinThread, public CWaveFormat {
 public:
-    // Tells the owner, on the capture thread, that the capture ended by itself (the
-    // sound server went away); the code says why. The capture is already stopped.
-    using EndCallback = void (*)(MMRESULT code, void* owner);
+    // A capture that is over: every buffer of it delivered, its device closed.
+    struct CaptureEnd {
+        DWORD_PTR capture;       // the number Start gave it
+        MMRESULT failure;        // 0 after a Stop; otherwise why it ended by itself
+        std::uint64_t lostBytes; // sound the capture could not keep
+        std::uint64_t overruns;  // overruns the sound server reported meanwhile
+    };
+    using EndCallback = void (*)(const CaptureEnd& end, void* owner);
 
     CSoundIn();
     ~CSoundIn() override;
 
-    // Begins capturing, with format copied in first, or for null with the current one.
-    // Refused (false) while capturing or before the callback and owner are set.
+    // Begins a capture at this moment, with format copied in first, or for null with the
+    // current one. Refused (false) while a capture runs or before the callback and owner are set.
     virtual bool Start(WAVEFORMATEX* format);
-    // Ends the capture: the device hands back its buffers, 500 ms pass, the device closes.
-    // Safe from the owner's callback on the capture thread. No delivery runs once it returns.
+    // Ends the running capture at this moment and returns at once. On the capture thread
+    // (from the owner's callback) the capture ends at once, without the sound still on its way.
     virtual void Stop();
 
     bool IsRecording() const { return m_bRecording.load(); }
-    // Returns once no delivery is running (from any thread but the capture thread).
-    void AwaitDelivery();
+    // The number the next Start gives its capture, and during m_pCallback and the end
+    // callback the number of the capture they are about.
+    DWORD_PTR NextCapture() const { return m_nGeneration.load() + 1; }
+    DWORD_PTR DeliveringCapture() const { return m_nDelivering.load(); }
+    // Waits until every capture that has ended is over; false after timeout. Not to be
+    // called on the capture thread.
+    bool AwaitCaptures(std::chrono::milliseconds timeout);
+    // Ends every capture at once: sound that has not arrived yet is lost (and counted).
+    void EndAllNow();
     // The code of the device call that made the last Start fail, 0 after a successful one.
     MMRESULT LastStartError() const { return m_nLastStartError.load(); }
-    // Buffers' worth of sound lost in the last capture because the thread fell behind.
-    DWORD DroppedBuffers() const { return m_nDroppedBuffers.load(); }
 
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;
@@ -44,33 +60,42 @@ protected:
     bool InitInstance() override;
     void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWIM_DATA(WPARAM wParam, LPARAM lParam);
+    void OnWIM_FINISHED(WPARAM wParam, LPARAM lParam);
     void OnWIM_FAILED(WPARAM wParam, LPARAM lParam);
     void AddInputBufferToQueue();
     void ReportWaveInError(MMRESULT code, const char* where);
 
     std::atomic<bool> m_bRecording{false};
-    std::atomic<HWAVEIN> m_hWaveIn{nullptr};
+    std::atomic<HWAVEIN> m_hWaveIn{nullptr}; // the running capture's device
     std::atomic<int> m_nQueuedBuffers{0};
     DWORD m_dwThreadId = 0;
 
 private:
-    bool Deliver(WAVEHDR* header);
-    bool Requeue(WAVEHDR* header);
-    void ReleaseBuffer(WAVEHDR* header);
-    void CloseAfterFailedStart();
-    void RememberDrops();
+    struct Capture {
+        HWAVEIN device;
+        DWORD_PTR id;
+        int queued = 0;    // buffers of this capture out and not yet released
+        bool over = false; // the device said it delivers no more
+        MMRESULT failure = 0;
+    };
 
-    // Held while a buffer is delivered; Stop clears m_bRecording under it, so no
-    // delivery runs once Stop has returned.
-    std::mutex m_deliveryLock;
-    // Set from just before the reset until the device is closed: buffers the reset hands
-    // back are never queued again, and a second Stop meanwhile leaves the work to the first.
-    std::atomic<bool> m_bStopping{false};
+    void Deliver(WAVEHDR* header);
+    bool Requeue(HWAVEIN device, WAVEHDR* header);
+    void ReleaseBuffer(WAVEHDR* header);
+    void StrandBuffer(WAVEHDR* header);
+    void EndIfOver(DWORD_PTR id);
+    void CloseAfterFailedStart(HWAVEIN device);
+    Capture* Find(DWORD_PTR id);
+    Capture* FindDevice(HWAVEIN device);
+
     std::atomic<MMRESULT> m_nLastStartError{0};
-    // Tags the buffers of each Start, so a buffer of an earlier capture is never
-    // delivered into a later one.
+    // Numbers the captures; every buffer carries its capture's number in dwUser.
     std::atomic<DWORD_PTR> m_nGeneration{0};
+    std::atomic<DWORD_PTR> m_nDelivering{0};
+    // Every capture whose device is open, the running one among them.
+    std::mutex m_capturesLock;
+    std::condition_variable m_capturesChanged;
+    std::vector<Capture> m_captures;
     // Buffers whose unprepare failed: kept counted and freed when the thread has ended.
     std::vector<WAVEHDR*> m_strandedHeaders;
-    std::atomic<DWORD> m_nDroppedBuffers{0};
 };

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
@@ -17,6 +18,8 @@
 namespace {
 
 const char* const kUnableToWrite = "Unable to write to file";
+// How long a take still open when the program ends may wait for its last sound.
+constexpr std::chrono::milliseconds kCloseWait{800};
 
 // A name beside the take's own, so a take that cannot start leaves an earlier file of
 // that name as it was.
@@ -38,99 +41,206 @@ CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject
     m_SoundOut.m_pOwner = this;
 }
 
+// A take still open when the program ends keeps what has arrived by then.
 CSoundRecorder::~CSoundRecorder() {
-    StopRecording();
+    StopRecording(kCloseWait);
 }
 
 bool CSoundRecorder::StartRecording(const QString& path) {
-    if (m_pWaveFile.load() || m_SoundIn.IsRecording()) {
-        StopRecording(); // also a capture left running by a device that would not stop
-    }
+    EndRecording();
     m_strStartFailure.clear();
     const QString fileName = path + QStringLiteral(".wav");
     const QString startingName = StartingName(fileName);
-    if (!OpenTakeFile(startingName)) {
+    std::unique_ptr<CWaveFile> file = OpenTakeFile(startingName);
+    if (!file) {
         m_strStartFailure = QString::fromLatin1(kUnableToWrite);
         return false;
+    }
+    CWaveFile* const running = file.get();
+    // Listed before the capture starts, so its first buffer finds the file.
+    const DWORD_PTR capture = m_SoundIn.NextCapture();
+    {
+        std::lock_guard lock(m_takesLock);
+        m_takes[capture] = Take{std::move(file), fileName, false, {}};
     }
     if (!m_SoundIn.Start(nullptr)) {
         m_strStartFailure =
             QStringLiteral("Cannot record from the sound input: %1")
                 .arg(QString::fromLatin1(WaveErrorText(m_SoundIn.LastStartError())));
-        DiscardTakeFile(startingName);
+        {
+            std::lock_guard lock(m_takesLock);
+            m_takes.erase(capture);
+        }
+        QFile::remove(startingName);
         return false;
     }
     if (std::rename(QFile::encodeName(startingName).constData(),
                     QFile::encodeName(fileName).constData()) != 0) {
+        {
+            std::lock_guard lock(m_takesLock);
+            m_takes[capture].discardOnEnd = startingName;
+        }
         m_SoundIn.Stop();
         m_strStartFailure = QString::fromLatin1(kUnableToWrite);
-        DiscardTakeFile(startingName);
         return false;
     }
+    m_nRunningCapture = capture;
+    m_pWaveFile = running;
     return true;
 }
 
-bool CSoundRecorder::OpenTakeFile(const QString& fileName) {
-    auto* file = new (std::nothrow) CWaveFile(fileName, m_SoundIn.GetFormat());
+std::unique_ptr<CWaveFile> CSoundRecorder::OpenTakeFile(const QString& fileName) {
+    std::unique_ptr<CWaveFile> file(new (std::nothrow) CWaveFile(fileName, m_SoundIn.GetFormat()));
     if (!file || !file->IsOK()) {
-        delete file;
-        return false;
+        return nullptr;
     }
-    m_pWaveFile = file;
-    return true;
-}
-
-void CSoundRecorder::DiscardTakeFile(const QString& fileName) {
-    delete m_pWaveFile.exchange(nullptr);
-    QFile::remove(fileName);
+    return file;
 }
 
 QString CSoundRecorder::StartFailureText() const {
     return m_strStartFailure;
 }
 
-void CSoundRecorder::StopRecording() {
+void CSoundRecorder::EndRecording() {
     StopPlaying();
-    m_SoundIn.Stop();
-    CWaveFile* file = m_pWaveFile.exchange(nullptr);
-    if (!file) {
+    if (!m_pWaveFile.load()) {
+        m_SoundIn.Stop(); // a capture left running by a device that would not stop
         return;
     }
-    // When the device would not stop, the capture goes on without the file; the delivery
-    // that may have taken the file before it was withdrawn ends before the file goes.
-    m_SoundIn.AwaitDelivery();
+    const DWORD_PTR capture = m_nRunningCapture.exchange(0);
+    m_pWaveFile = nullptr;
     ++m_nTakesEnded;
-    delete file;
+    m_SoundIn.Stop();
+    if (m_SoundIn.IsRecording()) {
+        CompleteRefusedStop(capture);
+    }
+}
+
+// The device would not stop: the capture goes on without the file, which is completed
+// here once no write into it runs.
+void CSoundRecorder::CompleteRefusedStop(DWORD_PTR capture) {
+    std::unique_ptr<CWaveFile> file;
+    {
+        std::lock_guard writing(m_writeLock);
+        std::lock_guard lock(m_takesLock);
+        const auto found = m_takes.find(capture);
+        if (found == m_takes.end()) {
+            return;
+        }
+        file = std::move(found->second.file);
+        m_takes.erase(found);
+    }
+    if (!file->Close()) {
+        ShowUserMessage(QString::fromLatin1(kUnableToWrite));
+    }
+}
+
+void CSoundRecorder::StopRecording(std::chrono::milliseconds wait) {
+    EndRecording();
+    if (!m_SoundIn.AwaitCaptures(wait)) {
+        m_SoundIn.EndAllNow();
+        m_SoundIn.AwaitCaptures(kCloseWait);
+    }
 }
 
 bool CSoundRecorder::IsRecording() const {
     return m_pWaveFile.load() != nullptr && m_SoundIn.IsRecording();
 }
 
+CSoundRecorder::Take* CSoundRecorder::FindTake(DWORD_PTR capture) {
+    std::lock_guard lock(m_takesLock);
+    const auto found = m_takes.find(capture);
+    return found == m_takes.end() ? nullptr : &found->second;
+}
+
 void CSoundRecorder::CaptureDataCallback(CBuffer* buffer, void* owner) {
     static_cast<CSoundRecorder*>(owner)->OnCaptureData(*buffer);
 }
 
+// On the capture thread, for the take the buffer's capture belongs to.
 void CSoundRecorder::OnCaptureData(const CBuffer& buffer) {
-    CWaveFile* file = m_pWaveFile.load();
-    if (!file) {
+    const DWORD_PTR capture = m_SoundIn.DeliveringCapture();
+    std::lock_guard writing(m_writeLock);
+    Take* take = FindTake(capture);
+    if (!take || take->failed) {
         return;
     }
-    if (!file->HasRoomFor(buffer.m_dwLength)) {
+    if (!take->file->HasRoomFor(buffer.m_dwLength)) {
         ReportDiagnostic("The take reached the largest size of a WAV file");
-        m_SoundIn.Stop();
-        EndTakeFromCapture();
+        FailTake(*take, capture, false);
         return;
     }
-    if (!file->Write(buffer)) {
-        m_SoundIn.Stop();
+    if (!take->file->Write(buffer)) {
+        FailTake(*take, capture, true);
+    }
+}
+
+// The take writes no more. When it is the running one its capture ends and the user
+// interface learns that the take stopped by itself.
+void CSoundRecorder::FailTake(Take& take, DWORD_PTR capture, bool writeFailure) {
+    take.failed = true;
+    if (writeFailure) {
         ShowUserMessage(QString::fromLatin1(kUnableToWrite));
+    }
+    if (capture == m_nRunningCapture.load()) {
+        m_SoundIn.Stop();
         EndTakeFromCapture();
     }
 }
 
-void CSoundRecorder::CaptureEndCallback(MMRESULT, void* owner) {
-    static_cast<CSoundRecorder*>(owner)->EndTakeFromCapture();
+void CSoundRecorder::CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner) {
+    static_cast<CSoundRecorder*>(owner)->OnCaptureEnd(end);
+}
+
+// On the capture thread: every buffer of the take is in its file, which is completed here.
+void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
+    Take take;
+    {
+        std::lock_guard writing(m_writeLock);
+        std::lock_guard lock(m_takesLock);
+        const auto found = m_takes.find(end.capture);
+        if (found == m_takes.end()) {
+            return;
+        }
+        take = std::move(found->second);
+        m_takes.erase(found);
+    }
+    const bool written = take.file->Close();
+    take.file.reset();
+    if (!take.discardOnEnd.isEmpty()) {
+        QFile::remove(take.discardOnEnd);
+        return;
+    }
+    ReportTakeEnd(take, end, written);
+    if (end.failure != MMSYSERR_NOERROR && end.capture == m_nRunningCapture.load()) {
+        EndTakeFromCapture();
+    }
+}
+
+// Says once, after the take, what it lost: the end of its file, sound, or its input.
+void CSoundRecorder::ReportTakeEnd(const Take& take, const CSoundIn::CaptureEnd& end,
+                                   bool written) {
+    const double bytesPerSecond = m_SoundIn.GetFormat()->nAvgBytesPerSec;
+    const double lostSeconds = bytesPerSecond > 0 ? double(end.lostBytes) / bytesPerSecond : 0;
+    m_fLastLostSeconds = lostSeconds;
+    m_bLastLostSound = end.lostBytes > 0 || end.overruns > 0 || end.failure != MMSYSERR_NOERROR;
+    if (!written && !take.failed) {
+        ShowUserMessage(QString::fromLatin1(kUnableToWrite));
+    }
+    QStringList causes;
+    if (end.failure != MMSYSERR_NOERROR) {
+        causes << QStringLiteral("the take ended early: %1")
+                      .arg(QString::fromLatin1(WaveErrorText(end.failure)));
+    }
+    if (end.lostBytes > 0 || end.overruns > 0) {
+        causes << QStringLiteral("%1 s of sound were lost (the sound input delivered faster "
+                                 "than the take could keep it)")
+                      .arg(lostSeconds, 0, 'f', 2);
+    }
+    if (!causes.isEmpty()) {
+        ShowUserMessage(QStringLiteral("%1: %2").arg(QFileInfo(take.fileName).fileName(),
+                                                     causes.join(QStringLiteral("; "))));
+    }
 }
 
 // On the capture thread: the notice runs on the main thread, unless the take has been

@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 
 class CWaveFile;
 class QObject;
@@ -24,19 +27,30 @@ public:
     // Completes the file of a take still running.
     virtual ~CSoundRecorder();
 
-    // Records into path + ".wav". A take of this recorder still running ends first with
-    // its file completed. True when the new take runs; on false any earlier file of that
-    // name is left untouched and StartFailureText says why.
+    // Records into path + ".wav" from this moment. A take of this recorder still running
+    // ends first. True when the new take runs; on false any earlier file of that name is
+    // left untouched and StartFailureText says why.
     bool StartRecording(const QString& path);
     // "Unable to write to file" when the file could not be created, otherwise a text
     // naming the sound input and the reason.
     QString StartFailureText() const;
-    // Ends the take and completes its file (and ends any playback). Harmless when no take runs.
-    void StopRecording();
+    // Ends the take at this moment and returns at once (and ends any playback). The take
+    // keeps the sound up to this moment: its file is completed on the capture thread once
+    // that sound has arrived. Harmless when no take runs.
+    void EndRecording();
+    // Ends the take and waits until its file, and that of every take ended before, is
+    // complete; a source that has not delivered the sound up to the end within wait loses
+    // that sound (and says so). Harmless when no take runs.
+    void StopRecording(std::chrono::milliseconds wait = kStopWait);
     // True while a take captures into its file.
     bool IsRecording() const;
-    // Buffers' worth of sound lost in the last take because the capture fell behind.
-    DWORD DroppedBuffers() const { return m_SoundIn.DroppedBuffers(); }
+    // Of the last take whose file was completed: seconds of sound lost, and whether any
+    // was (overruns that the server reported count although their length is unknown).
+    double LastTakeLostSeconds() const { return m_fLastLostSeconds.load(); }
+    bool LastTakeLostSound() const { return m_bLastLostSound.load(); }
+
+    // How long StopRecording waits by default for the sound up to the end of a take.
+    static constexpr std::chrono::milliseconds kStopWait{5000};
 
     // Called on the main thread when a running take stopped by itself: a write failure
     // (after its message), the sound server gone, or the 4 GiB limit of a WAV file.
@@ -60,15 +74,37 @@ public:
     void OnPlaybackData(CBuffer& buffer);
 
 protected:
+    // The running take's file, or the file being played.
     std::atomic<CWaveFile*> m_pWaveFile{nullptr};
 
 private:
-    static void CaptureEndCallback(MMRESULT code, void* owner);
+    // A take whose file is open: the running one, or one that ended and takes its last sound.
+    struct Take {
+        std::unique_ptr<CWaveFile> file;
+        QString fileName;
+        bool failed = false;  // a write failed: nothing more is written, the failure was shown
+        QString discardOnEnd; // a file to remove once the take is over (a start that failed late)
+    };
+
+    static void CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner);
+    void OnCaptureEnd(const CSoundIn::CaptureEnd& end);
+    void ReportTakeEnd(const Take& take, const CSoundIn::CaptureEnd& end, bool written);
+    void FailTake(Take& take, DWORD_PTR capture, bool writeFailure);
     void EndTakeFromCapture();
-    bool OpenTakeFile(const QString& fileName);
-    void DiscardTakeFile(const QString& fileName);
+    void CompleteRefusedStop(DWORD_PTR capture);
+    Take* FindTake(DWORD_PTR capture);
+    std::unique_ptr<CWaveFile> OpenTakeFile(const QString& fileName);
     void ReleasePlaybackFile();
 
+    // Every take whose file is open (declared before the threads, so it outlives them), by the
+    // number of its capture. Looked up under m_takesLock; written under m_writeLock as well, so a
+    // take can be withdrawn whole.
+    std::mutex m_takesLock;
+    std::mutex m_writeLock;
+    std::map<DWORD_PTR, Take> m_takes;
+    std::atomic<DWORD_PTR> m_nRunningCapture{0};
+    std::atomic<double> m_fLastLostSeconds{0};
+    std::atomic<bool> m_bLastLostSound{false};
     // Receives the take-ended notice on the main thread; destroyed after m_SoundIn's
     // thread has ended, so no notice can reach a destroyed recorder.
     std::unique_ptr<QObject> m_pMainThreadContext;
@@ -76,7 +112,7 @@ private:
     // m_pWaveFile is the file being played (not a take's file).
     std::atomic<bool> m_bPlaybackFile{false};
     CSoundIn m_SoundIn;
-    // Counts the takes ended by StopRecording; a notice of an earlier take is stale.
+    // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;
 };

@@ -52,7 +52,7 @@ void BM_DropsWithEveryCoreBusy(benchmark::State& state) {
             thread.join();
         }
         const double recorded = (QFileInfo(dir.filePath("long.wav")).size() - 46) / 88200.0;
-        state.counters["dropped_buffers"] = recorder.DroppedBuffers();
+        state.counters["lost_s"] = recorder.LastTakeLostSeconds();
         state.counters["recorded_s"] = recorded;
         state.counters["missing_s"] = elapsed - recorded;
         state.counters["load_threads"] = double(load.size());

@@ -66,12 +66,14 @@ public:
     long Read(void* data, long size);
     // Writes out the buffer and closes; false when anything could not be written.
     bool Close();
+    // Writes out the buffer now and sets the open chunks' sizes on disk; false when anything
+    // could not be written (what did stays, and the position moves back to its end).
+    bool Flush();
 
     // How long buffered bytes may wait before they are written out.
     static constexpr std::chrono::milliseconds kFlushInterval{1000};
 
 private:
-    bool Flush();
     bool WriteAt(DWORD offset, const void* data, size_t size);
     bool UpdateOpenChunkSizes();
 

@@ -30,6 +30,7 @@ public:
     // Waits (lock held) for a stream to be ready; a failed or ended stream gives its code.
     MMRESULT WaitStreamReady(pa_stream* stream);
     pa_context* Context() const { return m_pContext; }
+    pa_threaded_mainloop* Loop() const { return m_pLoop; }
 
 private:
     static void OnContextState(pa_context* context, void* self);

@@ -28,6 +28,8 @@ const char* WaveErrorText(MMRESULT code) {
         return "the device is not started";
     case WAVERR_SERVERREFUSED:
         return "the sound server refused the stream";
+    case WAVERR_FINISHED:
+        return "the capture has ended";
     default:
         return "unspecified error";
     }

@@ -1,39 +1,47 @@
 #include "platform/WaveIn.h"
 
-#include "platform/CPulseConnection.h"
+#include "platform/CInputStream.h"
 #include "platform/CWinThread.h"
 #include "platform/WaveHeader.h"
 #include "platform/WaveInScript.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 
-struct WaveInDevice {
-    CPulseConnection connection;
-    WAVEFORMATEX format{};
+namespace {
+
+// How long a finishing device waits for the sound up to its end beyond the time that sound
+// needs to arrive at the pace of the stream; a source that stalls longer loses the rest.
+constexpr std::chrono::milliseconds kFinishGrace{1000};
+
+} // namespace
+
+// A tap on the process's input stream. Everything in it is guarded by the stream's mutex.
+struct WaveInDevice final : CInputStream::Tap {
+    CInputStream& stream = CInputStream::Shared();
     pa_sample_spec spec{};
     DWORD threadId = 0;
-    pa_stream* stream = nullptr;
     std::deque<WAVEHDR*> queue;
+    bool started = false;
+    bool finishing = false; // the end is set; buffers fill up to it, then all come back
+    bool done = false;      // everything handed back: no more sound for this device
     bool failed = false;
-    bool streaming = false; // the record stream has been ready since it was connected
-    DWORD droppedBytes = 0;
-    DWORD overruns = 0;
+    std::uint64_t cursor = 0; // next stream position to hand out
+    std::uint64_t end = UINT64_MAX;
+    std::uint64_t lostBytes = 0;
+    std::uint64_t overrunsAtStart = 0;
+    pa_time_event* finishTimer = nullptr; // loop lock
 
+    void OnSound() override { Feed(); }
+    void OnBroken() override;
+    void Feed();
+    void SkipLost();
     void HandBack(WAVEHDR* header);
     void HandBackAll();
-    void Take(const char* data, size_t size);
-    void OnLost();
-    void CloseStream();
-    MMRESULT OpenStream();
-    static void OnRead(pa_stream* stream, size_t size, void* self);
-    static void OnStreamState(pa_stream* stream, void* self);
-    static void OnOverflow(pa_stream* stream, void* self);
+    void Finish(UINT message, WPARAM code);
+    static void OnFinishTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval*,
+                                void* self);
 };
-
-// Everything below that touches the queue or the stream runs under the connection's lock:
-// on the loop thread in the callbacks, on the caller's thread in the waveIn calls.
 
 void WaveInDevice::HandBack(WAVEHDR* header) {
     MarkDone(header);
@@ -48,105 +56,64 @@ void WaveInDevice::HandBackAll() {
     }
 }
 
-void WaveInDevice::Take(const char* data, size_t size) {
-    while (size > 0) {
-        if (queue.empty()) {
-            droppedBytes += DWORD(size);
-            return;
-        }
+// Every queued buffer comes back, then the message that says no more will.
+void WaveInDevice::Finish(UINT message, WPARAM code) {
+    if (done) {
+        return;
+    }
+    done = true;
+    HandBackAll();
+    PostThreadMessage(threadId, message, code, LPARAM(this));
+}
+
+// Sound that left the ring before a buffer could take it is lost.
+void WaveInDevice::SkipLost() {
+    const std::uint64_t oldest = stream.Oldest();
+    if (cursor < oldest) {
+        lostBytes += oldest - cursor;
+        cursor = oldest;
+    }
+}
+
+void WaveInDevice::Feed() {
+    if (!started || done) {
+        return;
+    }
+    SkipLost();
+    const std::uint64_t limit = std::min(stream.Written(), end);
+    while (!queue.empty() && cursor < limit) {
         WAVEHDR* header = queue.front();
         const size_t room = header->dwBufferLength - header->dwBytesRecorded;
-        const size_t part = std::min(room, size);
-        char* target = header->lpData + header->dwBytesRecorded;
-        if (data) {
-            std::memcpy(target, data, part);
-            data += part;
-        } else {
-            std::memset(target, 0, part); // a hole in the stream: keep the timing
-        }
+        const size_t part = size_t(std::min<std::uint64_t>(room, limit - cursor));
+        stream.CopyOut(cursor, header->lpData + header->dwBytesRecorded, part);
         header->dwBytesRecorded += DWORD(part);
-        size -= part;
+        cursor += part;
         if (header->dwBytesRecorded == header->dwBufferLength) {
             queue.pop_front();
             HandBack(header);
         }
     }
-}
-
-void WaveInDevice::OnRead(pa_stream* stream, size_t, void* self) {
-    auto* device = static_cast<WaveInDevice*>(self);
-    const void* data = nullptr;
-    size_t size = 0;
-    while (pa_stream_readable_size(stream) > 0) {
-        if (pa_stream_peek(stream, &data, &size) < 0 || size == 0) {
-            return;
-        }
-        device->Take(static_cast<const char*>(data), size);
-        pa_stream_drop(stream);
+    if (finishing && cursor >= end) {
+        Finish(MM_WIM_FINISHED, 0);
     }
 }
 
-void WaveInDevice::OnStreamState(pa_stream* stream, void* self) {
-    auto* device = static_cast<WaveInDevice*>(self);
-    if (device->stream == stream && device->streaming &&
-        !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        device->OnLost();
-    }
-    device->connection.Signal();
-}
-
-void WaveInDevice::OnOverflow(pa_stream*, void* self) {
-    ++static_cast<WaveInDevice*>(self)->overruns;
-}
-
-void WaveInDevice::OnLost() {
-    if (failed) {
-        return;
-    }
+void WaveInDevice::OnBroken() {
     failed = true;
-    HandBackAll();
-    PostThreadMessage(threadId, MM_WIM_FAILED, WAVERR_CONNECTIONLOST, LPARAM(this));
+    Finish(MM_WIM_FAILED, WAVERR_CONNECTIONLOST);
 }
 
-MMRESULT WaveInDevice::OpenStream() {
-    stream = pa_stream_new(connection.Context(), "Take", &spec, nullptr);
-    if (!stream) {
-        return WAVERR_BADFORMAT;
+void WaveInDevice::OnFinishTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval*,
+                                   void* self) {
+    api->time_free(event);
+    auto* device = static_cast<WaveInDevice*>(self);
+    device->finishTimer = nullptr;
+    std::lock_guard lock(device->stream.Mutex());
+    device->Feed();
+    if (!device->done) {
+        device->lostBytes += device->end - device->cursor;
+        device->Finish(MM_WIM_FINISHED, 0);
     }
-    pa_stream_set_state_callback(stream, &WaveInDevice::OnStreamState, this);
-    pa_stream_set_read_callback(stream, &WaveInDevice::OnRead, this);
-    pa_stream_set_overflow_callback(stream, &WaveInDevice::OnOverflow, this);
-    pa_buffer_attr attr{};
-    attr.maxlength = DWORD(-1);
-    attr.tlength = DWORD(-1);
-    attr.prebuf = DWORD(-1);
-    attr.minreq = DWORD(-1);
-    attr.fragsize = queue.front()->dwBufferLength;
-    if (pa_stream_connect_record(stream, nullptr, &attr, PA_STREAM_NOFLAGS) < 0) {
-        CloseStream();
-        return WAVERR_SERVERREFUSED;
-    }
-    const MMRESULT result = connection.WaitStreamReady(stream);
-    if (result != MMSYSERR_NOERROR) {
-        CloseStream();
-    }
-    streaming = result == MMSYSERR_NOERROR;
-    return result;
-}
-
-void WaveInDevice::CloseStream() {
-    if (!stream) {
-        return;
-    }
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_set_overflow_callback(stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        pa_stream_disconnect(stream);
-    }
-    pa_stream_unref(stream);
-    stream = nullptr;
-    streaming = false;
 }
 
 MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
@@ -162,15 +129,12 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
         return scripted;
     }
     auto* opened = new WaveInDevice;
-    opened->format = *format;
     opened->threadId = DWORD(callback);
     if (!SampleSpecFor(*format, &opened->spec)) {
         delete opened;
         return WAVERR_BADFORMAT;
     }
-    opened->connection.SetLostHandler([opened] { opened->OnLost(); });
-    const MMRESULT result = opened->connection.Connect("Sonimer");
-    if (result != MMSYSERR_NOERROR) {
+    if (const MMRESULT result = opened->stream.Attach(opened, opened->spec)) {
         delete opened;
         return result;
     }
@@ -208,13 +172,17 @@ MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size) {
     if (const MMRESULT invalid = CheckHeaderToQueue(header, size)) {
         return invalid;
     }
-    CLockedConnection lock(device->connection);
+    std::lock_guard lock(device->stream.Mutex());
     if (device->failed) {
         return WAVERR_CONNECTIONLOST;
+    }
+    if (device->done) {
+        return WAVERR_FINISHED;
     }
     header->dwBytesRecorded = 0;
     MarkQueued(header);
     device->queue.push_back(header);
+    device->Feed();
     return MMSYSERR_NOERROR;
 }
 
@@ -225,17 +193,67 @@ MMRESULT waveInStart(HWAVEIN device) {
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Start)) {
         return scripted;
     }
-    CLockedConnection lock(device->connection);
-    if (device->failed) {
-        return WAVERR_CONNECTIONLOST;
+    CInputStream& stream = device->stream;
+    DWORD fragment = 0;
+    {
+        std::lock_guard lock(stream.Mutex());
+        if (device->failed) {
+            return WAVERR_CONNECTIONLOST;
+        }
+        if (device->started || device->done) {
+            return MMSYSERR_NOERROR;
+        }
+        if (device->queue.empty()) {
+            return WAVERR_NOTSTARTED;
+        }
+        fragment = device->queue.front()->dwBufferLength;
     }
-    if (device->stream) {
-        return MMSYSERR_NOERROR;
+    stream.LockLoop();
+    const MMRESULT result = stream.Run(fragment);
+    const std::uint64_t now = result == MMSYSERR_NOERROR ? stream.Now() : 0;
+    {
+        std::lock_guard lock(stream.Mutex());
+        if (result == MMSYSERR_NOERROR) {
+            device->started = true;
+            device->cursor = now;
+            device->overrunsAtStart = stream.Overruns();
+            device->Feed();
+        }
     }
-    if (device->queue.empty()) {
-        return WAVERR_NOTSTARTED;
+    stream.UnlockLoop();
+    return result;
+}
+
+MMRESULT waveInFinish(HWAVEIN device) {
+    if (!device) {
+        return MMSYSERR_INVALHANDLE;
     }
-    return device->OpenStream();
+    if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Finish)) {
+        return scripted;
+    }
+    CInputStream& stream = device->stream;
+    stream.LockLoop();
+    const std::uint64_t now = stream.Now();
+    std::chrono::milliseconds wait{0};
+    {
+        std::lock_guard lock(stream.Mutex());
+        if (!device->started || device->finishing || device->done) {
+            device->Finish(MM_WIM_FINISHED, 0);
+            stream.UnlockLoop();
+            return MMSYSERR_NOERROR;
+        }
+        device->finishing = true;
+        device->end = std::max(now, device->cursor);
+        const std::uint64_t missing = device->end - std::min(device->end, stream.Written());
+        wait = std::chrono::milliseconds(missing * 1000 / std::max(1u, stream.BytesPerSecond()));
+        device->Feed();
+    }
+    if (!device->done) {
+        device->finishTimer =
+            stream.StartTimer(wait + kFinishGrace, &WaveInDevice::OnFinishTimeout, device);
+    }
+    stream.UnlockLoop();
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveInReset(HWAVEIN device) {
@@ -245,9 +263,14 @@ MMRESULT waveInReset(HWAVEIN device) {
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Reset)) {
         return scripted;
     }
-    CLockedConnection lock(device->connection);
-    device->CloseStream();
-    device->HandBackAll();
+    std::lock_guard lock(device->stream.Mutex());
+    if (device->started && !device->done) {
+        device->Feed();
+        if (device->finishing && device->cursor < device->end) {
+            device->lostBytes += device->end - device->cursor;
+        }
+    }
+    device->Finish(MM_WIM_FINISHED, 0);
     return MMSYSERR_NOERROR;
 }
 
@@ -256,12 +279,16 @@ MMRESULT waveInClose(HWAVEIN device) {
         return MMSYSERR_INVALHANDLE;
     }
     {
-        CLockedConnection lock(device->connection);
+        std::lock_guard lock(device->stream.Mutex());
         if (!device->queue.empty()) {
             return WAVERR_STILLPLAYING;
         }
-        device->CloseStream();
     }
+    device->stream.LockLoop();
+    device->stream.CancelTimer(device->finishTimer);
+    device->finishTimer = nullptr;
+    device->stream.UnlockLoop();
+    device->stream.Detach(device);
     delete device;
     // A scripted failure is reported after the close, so the test leaves nothing open.
     return ScriptedWaveInResult(WaveInCall::Close);
@@ -278,8 +305,12 @@ MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status) {
     if (!status) {
         return MMSYSERR_INVALPARAM;
     }
-    CLockedConnection lock(device->connection);
-    *status = {device->failed ? WAVERR_CONNECTIONLOST : MMSYSERR_NOERROR, device->droppedBytes,
-               device->overruns};
+    std::lock_guard lock(device->stream.Mutex());
+    const std::uint64_t overruns =
+        device->started && device->stream.Overruns() > device->overrunsAtStart
+            ? device->stream.Overruns() - device->overrunsAtStart
+            : 0;
+    *status = {device->failed ? WAVERR_CONNECTIONLOST : MMSYSERR_NOERROR, device->lostBytes,
+               overruns};
     return MMSYSERR_NOERROR;
 }

@@ -2,12 +2,18 @@
 
 #include "platform/WaveTypes.h"
 
-// The sound input device over PulseAudio: a record stream on the server's default source.
-// Queued buffers are filled in queue order; each full buffer goes back to the thread named
-// at open as MM_WIM_DATA. waveInReset hands every queued buffer back at once (before it
-// returns), with the bytes recorded so far. Sound that arrives while no buffer is queued is
-// dropped and counted. When the server goes away the queued buffers come back and
-// MM_WIM_FAILED follows.
+// The sound input device over PulseAudio: a tap on the process's one record stream on the
+// server's default source (CInputStream). A device records from the moment of waveInStart;
+// queued buffers are filled in queue order and each full buffer goes back to the thread
+// named at open as MM_WIM_DATA. Sound that arrives while no buffer is queued waits in the
+// stream's ring (seconds of it) and fills the next buffer queued, so a reader that stalls
+// loses nothing; only sound that leaves the ring before a buffer takes it is lost, and
+// counted. waveInFinish ends the recording at its moment: buffers go on filling with the
+// sound up to that moment as it arrives, then every queued buffer comes back (the one with
+// the last sound partly filled) and MM_WIM_FINISHED follows. waveInReset ends it at once:
+// every queued buffer comes back before it returns, with the bytes recorded so far, then
+// MM_WIM_FINISHED. When the server goes away the queued buffers come back and MM_WIM_FAILED
+// follows. A buffer queued to a device that has ended is refused with WAVERR_FINISHED.
 struct WaveInDevice;
 using HWAVEIN = WaveInDevice*;
 
@@ -19,16 +25,18 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size);
-// Connects the record stream on the default source; fragments are the size of the
-// buffer at the head of the queue.
+// Starts recording at this moment, opening the record stream when it does not run
+// (fragments of the size of the buffer at the head of the queue are asked for).
 MMRESULT waveInStart(HWAVEIN device);
+// Ends the recording at this moment; returns at once.
+MMRESULT waveInFinish(HWAVEIN device);
 MMRESULT waveInReset(HWAVEIN device);
 MMRESULT waveInClose(HWAVEIN device);
 // Copies the text for code into text (at most size characters, terminated).
 MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size);
 struct WaveInStatus {
-    MMRESULT failure;   // WAVERR_CONNECTIONLOST once the connection to the server broke, else 0
-    DWORD droppedBytes; // sound dropped because no buffer was queued
-    DWORD overruns;     // overruns the server reported
+    MMRESULT failure;        // WAVERR_CONNECTIONLOST once the connection to the server broke
+    std::uint64_t lostBytes; // sound that left the ring unread, or never came before the end
+    std::uint64_t overruns;  // overruns the server reported while this device recorded
 };
 MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status);

@@ -6,7 +6,7 @@
 // be made to produce on demand. ScriptWaveInFailure makes the call of that kind after
 // `skip` further successful ones fail with code, once. Nothing is scripted unless a test
 // asks for it.
-enum class WaveInCall { Open, Prepare, Unprepare, AddBuffer, Start, Reset, Close, Count };
+enum class WaveInCall { Open, Prepare, Unprepare, AddBuffer, Start, Finish, Reset, Close, Count };
 
 void ScriptWaveInFailure(WaveInCall call, MMRESULT code, int skip = 0);
 void ClearWaveInScript();

@@ -44,13 +44,16 @@ constexpr DWORD WHDR_DONE = 0x01;
 constexpr DWORD WHDR_PREPARED = 0x02;
 constexpr DWORD WHDR_INQUEUE = 0x10;
 
-// Thread messages the devices post to the thread named at open. For MM_WIM_DATA and
-// MM_WOM_DONE the LPARAM is the returned WAVEHDR; for the FAILED messages the WPARAM is
-// the error code: the connection to the sound server broke and the device delivers no more.
+// Thread messages the devices post to the thread named at open; the WPARAM of the data
+// messages is the device. For MM_WIM_DATA and MM_WOM_DONE the LPARAM is the returned
+// WAVEHDR; for the FAILED messages the WPARAM is the error code: the connection to the sound
+// server broke and the device delivers no more. MM_WIM_FINISHED (LPARAM the device) follows
+// the last buffer of an input device that has ended, after a finish or a reset.
 constexpr UINT MM_WOM_DONE = 0x3BD;
 constexpr UINT MM_WIM_DATA = 0x3C0;
 constexpr UINT MM_WIM_FAILED = 0x3C1;
 constexpr UINT MM_WOM_FAILED = 0x3C2;
+constexpr UINT MM_WIM_FINISHED = 0x3C3;
 
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_ERROR = 1;
@@ -67,6 +70,7 @@ constexpr MMRESULT WAVERR_CONNECTIONLOST = 0x101;
 constexpr MMRESULT WAVERR_NODEVICE = 0x102;
 constexpr MMRESULT WAVERR_NOTSTARTED = 0x103;
 constexpr MMRESULT WAVERR_SERVERREFUSED = 0x104;
+constexpr MMRESULT WAVERR_FINISHED = 0x105;
 
 // The text for a code: "no sound server is running", "connection to the sound server lost", ...
 const char* WaveErrorText(MMRESULT code);

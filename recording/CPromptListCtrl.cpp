@@ -34,7 +34,7 @@ void CPromptListCtrl::OnTakeEnded() {
     if (g_pTakeRecorder == this) {
         StopRunningTake();
     } else {
-        StopRecording();
+        EndRecording();
     }
 }
 

@@ -38,7 +38,7 @@ void ShowStatus(bool recording) {
 
 void EndTake() {
     if (g_pTakeRecorder) {
-        g_pTakeRecorder->StopRecording();
+        g_pTakeRecorder->EndRecording();
         g_pTakeRecorder = nullptr;
     }
     g_bRecording = 0;

@@ -134,15 +134,18 @@ CBuffer* CWaveFile::ReadBuffer() {
     return buffer;
 }
 
-void CWaveFile::Close() {
+bool CWaveFile::Close() {
     if (!m_file.IsOpen()) {
-        return;
+        return true;
     }
+    bool written = true;
     if (m_nMode == modeWrite) {
-        m_file.Ascend(&m_ckSub);
-        m_file.Ascend(&m_ckRiff);
+        // Written out first, so the sizes the ascents set are those of what reached the disk.
+        written = m_file.Flush();
+        written = m_file.Ascend(&m_ckSub) == MMSYSERR_NOERROR && written;
+        written = m_file.Ascend(&m_ckRiff) == MMSYSERR_NOERROR && written;
     }
-    m_file.Close();
+    return m_file.Close() && written;
 }
 
 bool CWaveFile::HasRoomFor(DWORD bytes) const {

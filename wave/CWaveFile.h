@@ -24,7 +24,9 @@ public:
     bool Read(CBuffer& buffer);
     // A new owned buffer of one device buffer's size with the next samples, or null.
     CBuffer* ReadBuffer();
-    void Close();
+    // Completes and closes the file; false when any of its bytes did not reach the disk
+    // (the file then keeps what did, with sizes that say so).
+    bool Close();
 
     // Sample bytes written so far.
     DWORD DataBytes() const { return m_nDataBytes; }

@@ -3,6 +3,7 @@
 // started with a workbook, ended by SIGTERM.
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/support/CompleteTake.h"
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -30,23 +31,6 @@ bool Heard() {
             return g_nMonitorPos >= 2000;
         },
         5000);
-}
-
-// A take file as the recorder completes it: a mono 16-bit 44100 Hz header whose RIFF and data
-// sizes match the file, and some sound.
-void ExpectCompleteTake(const QString& path) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QByteArray bytes = file.readAll();
-    ASSERT_GT(bytes.size(), 46 + 2000) << path.toStdString();
-    const char* data = bytes.constData();
-    EXPECT_EQ(bytes.left(4), "RIFF");
-    EXPECT_EQ(qFromLittleEndian<quint32>(data + 4), quint32(bytes.size() - 8));
-    EXPECT_EQ(qFromLittleEndian<quint16>(data + 22), 1);      // channels
-    EXPECT_EQ(qFromLittleEndian<quint32>(data + 24), 44100u); // samples per second
-    EXPECT_EQ(qFromLittleEndian<quint16>(data + 34), 16);     // bits per sample
-    EXPECT_EQ(bytes.mid(38, 4), "data");
-    EXPECT_EQ(qFromLittleEndian<quint32>(data + 42), quint32(bytes.size() - 46));
 }
 
 class EndToEndTest : public ::testing::Test {

@@ -97,13 +97,16 @@ private:
 class SoundServerEnvironment {
 public:
     SoundServerEnvironment()
-        : m_server(qgetenv("PULSE_SERVER")), m_config(qgetenv("PULSE_CLIENTCONFIG")) {}
+        : m_server(qgetenv("PULSE_SERVER")), m_config(qgetenv("PULSE_CLIENTCONFIG")),
+          m_dir(qgetenv("SONIMER_TEST_PULSE_DIR")) {}
     ~SoundServerEnvironment() {
         qputenv("PULSE_SERVER", m_server);
         qputenv("PULSE_CLIENTCONFIG", m_config);
+        qputenv("SONIMER_TEST_PULSE_DIR", m_dir);
     }
 
 private:
     QByteArray m_server;
     QByteArray m_config;
+    QByteArray m_dir;
 };

@@ -31,7 +31,7 @@ protected:
 };
 
 const QRegularExpression kReport(QStringLiteral(
-    R"(^(.+\.wav): (\d+\.\d\d) s recorded, peak (-?\d+\.\d) dBFS, RMS (-?\d+\.\d) dBFS, (\d+) buffers dropped\n$)"));
+    R"(^(.+\.wav): (\d+\.\d\d) s recorded, peak (-?\d+\.\d) dBFS, RMS (-?\d+\.\d) dBFS, (\d+\.\d\d) s lost\n$)"));
 
 TEST_F(HeadlessTakeTest, ReportsOneLineWithLengthLevelsAndDrops) {
     StartTake("check", "1.5");
@@ -45,7 +45,7 @@ TEST_F(HeadlessTakeTest, ReportsOneLineWithLengthLevelsAndDrops) {
     const double peak = match.captured(3).toDouble();
     EXPECT_LT(peak, 0.0);
     EXPECT_NEAR(match.captured(4).toDouble(), peak - 3.0, 0.2); // a sine's RMS is 3 dB below
-    EXPECT_EQ(match.captured(5), "0");
+    EXPECT_EQ(match.captured(5), "0.00");
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("check.wav")));
 }
 

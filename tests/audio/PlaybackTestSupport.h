@@ -13,7 +13,8 @@ class PrivateSink {
 public:
     PrivateSink()
         : m_name(QStringLiteral("sonimer_test_%1").arg(QCoreApplication::applicationPid())),
-          m_previous(qgetenv("PULSE_SINK")) {
+          m_previous(qgetenv("PULSE_SINK")),
+          m_hadPrevious(qEnvironmentVariableIsSet("PULSE_SINK")) {
         QProcess pactl;
         pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + m_name,
                               "rate=44100", "channels=1"});
@@ -23,7 +24,11 @@ public:
         qputenv("PULSE_SINK", m_name.toUtf8());
     }
     ~PrivateSink() {
-        qputenv("PULSE_SINK", m_previous);
+        if (m_hadPrevious) {
+            qputenv("PULSE_SINK", m_previous);
+        } else {
+            qunsetenv("PULSE_SINK"); // an empty name would be a sink that does not exist
+        }
         if (!m_module.isEmpty()) {
             QProcess::execute("pactl", {"unload-module", m_module});
         }
@@ -37,6 +42,7 @@ public:
 private:
     QString m_name;
     QByteArray m_previous;
+    bool m_hadPrevious;
     QString m_module;
 };
 

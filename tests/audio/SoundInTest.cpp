@@ -88,6 +88,7 @@ protected:
     }
     void TearDown() override {
         m_soundIn.Stop();
+        m_soundIn.AwaitCaptures(std::chrono::seconds(5));
         g_pRecordDlg = nullptr;
         ClearWaveInScript();
     }
@@ -100,28 +101,30 @@ protected:
     SoundIn m_soundIn;
 };
 
-TEST_F(SoundInTest, DeliversWholeBuffersToOwnerAndMonitorAndNothingAfterStop) {
+// Every buffer but the last of a capture is whole; the last holds the sound up to the stop;
+// once the capture is over nothing more arrives, and the thread starts again at once.
+TEST_F(SoundInTest, DeliversWholeBuffersUpToTheStopAndNothingOnceTheCaptureIsOver) {
     ASSERT_TRUE(m_soundIn.Start(nullptr));
     EXPECT_EQ(m_monitor.m_nRestarts, 1);
     ASSERT_TRUE(WaitForDeliveries(20));
     EXPECT_FALSE(m_soundIn.Start(nullptr)); // refused while capturing, monitor restarted anyway
     EXPECT_EQ(m_monitor.m_nRestarts, 2);
     m_soundIn.Stop();
+    EXPECT_FALSE(m_soundIn.IsRecording());
+    ASSERT_TRUE(m_soundIn.AwaitCaptures(std::chrono::seconds(5)));
     EXPECT_EQ(m_soundIn.QueuedBuffers(), 0);
     const int delivered = m_deliveries.count;
     QThread::msleep(200);
     EXPECT_EQ(m_deliveries.count, delivered);
     {
         std::lock_guard lock(m_deliveries.lock);
-        for (DWORD length : m_deliveries.lengths) {
-            EXPECT_EQ(length, 2000u);
+        for (size_t i = 0; i + 1 < m_deliveries.lengths.size(); ++i) {
+            EXPECT_EQ(m_deliveries.lengths[i], 2000u);
         }
+        EXPECT_LE(m_deliveries.lengths.back(), 2000u);
     }
     const std::vector<unsigned> counts = m_monitor.Counts();
     EXPECT_EQ(int(counts.size()), delivered);
-    for (unsigned count : counts) {
-        EXPECT_EQ(count, 1000u);
-    }
     ASSERT_TRUE(m_soundIn.Start(nullptr)); // a capture thread starts any number of times
     ASSERT_TRUE(WaitForDeliveries(delivered + 5));
 }
@@ -163,6 +166,7 @@ TEST_P(SoundInScripted, FailureTable) {
     EXPECT_EQ(m_soundIn.IsRecording(), !c.stopsAtFirst);
     m_soundIn.Stop();
     EXPECT_FALSE(m_soundIn.IsRecording());
+    EXPECT_TRUE(m_soundIn.AwaitCaptures(std::chrono::seconds(5)));
     EXPECT_TRUE(WaitFor([&] { return m_soundIn.QueuedBuffers() == c.queuedAfterOff; }));
     const int delivered = m_deliveries.count;
     QThread::msleep(100);
@@ -178,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedCase{"AddFailsWhenRequeueing", WaveInCall::AddBuffer, 5, true, 2, true, 0},
         ScriptedCase{"UnprepareFailsAndTheBufferStaysCounted", WaveInCall::Unprepare, 2, true, 3,
                      true, 1},
-        ScriptedCase{"ResetFailsAndTheCaptureGoesOn", WaveInCall::Reset, 0, true, 3, false, 0},
+        ScriptedCase{"FinishFailsAndTheCaptureGoesOn", WaveInCall::Finish, 0, true, 3, false, 0},
         ScriptedCase{"CloseFailsAndStopCarriesOn", WaveInCall::Close, 0, true, 3, true, 0}),
     [](const ::testing::TestParamInfo<ScriptedCase>& info) {
         return std::string(info.param.name);

@@ -78,12 +78,12 @@ TEST_F(SoundRecorderTest, ATwoSecondTakeHoldsTheSineWithExactHeader) {
     const double seconds = (take.size() - 46) / 88200.0;
     EXPECT_GT(seconds, 1.7);
     EXPECT_LT(seconds, 2.1);
-    EXPECT_EQ((take.size() - 46) % 2000, 0); // whole buffers only
+    EXPECT_EQ((take.size() - 46) % 2, 0); // whole samples, up to the moment of the stop
 
     const SineFigures figures = Analyse(Samples(take));
     EXPECT_NEAR(figures.hz, SineHz(), 2.0);
     EXPECT_LT(figures.worstStep, 1.1) << "a jump in the samples: sound was lost";
-    EXPECT_EQ(recorder.DroppedBuffers(), 0u);
+    EXPECT_FALSE(recorder.LastTakeLostSound());
     EXPECT_EQ(FilesInDir(), QStringList{"sine.wav"});
     EXPECT_EQ(recorder.m_nTakesEnded, 0);
 }
@@ -248,7 +248,10 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     const QByteArray cut = ReadFileBytes(Take("cut.wav"));
     ExpectCompleteTake(cut);
     EXPECT_GT(cut.size(), 46 + 20000);
-    EXPECT_TRUE(g_messages.isEmpty());
+    ASSERT_EQ(g_messages.size(), 1);
+    EXPECT_TRUE(g_messages[0].startsWith(
+        "cut.wav: the take ended early: connection to the sound server lost"))
+        << g_messages[0].toStdString();
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
     EXPECT_EQ(recorder.StartFailureText(),
@@ -269,7 +272,7 @@ TEST_F(SoundRecorderTest, AStopTheDeviceRefusesStillCompletesTheFile) {
     Recorder recorder;
     ASSERT_TRUE(recorder.StartRecording(Take("stubborn")));
     QThread::msleep(300);
-    ScriptWaveInFailure(WaveInCall::Reset, MMSYSERR_ERROR);
+    ScriptWaveInFailure(WaveInCall::Finish, MMSYSERR_ERROR);
     recorder.StopRecording();
     EXPECT_FALSE(recorder.IsRecording());
     const QByteArray take = ReadFileBytes(Take("stubborn.wav"));

@@ -19,18 +19,25 @@ public:
         std::lock_guard lock(m_lock);
         return m_returned;
     }
+    int Finished() {
+        std::lock_guard lock(m_lock);
+        return m_nFinished;
+    }
 
 protected:
     void OnThreadMessage(UINT message, WPARAM, LPARAM lParam) override {
+        std::lock_guard lock(m_lock);
         if (message == MM_WIM_DATA) {
-            std::lock_guard lock(m_lock);
             m_returned.push_back(reinterpret_cast<WAVEHDR*>(lParam));
+        } else if (message == MM_WIM_FINISHED) {
+            ++m_nFinished;
         }
     }
 
 private:
     std::mutex m_lock;
     std::vector<WAVEHDR*> m_returned;
+    int m_nFinished = 0;
 };
 
 bool WaitUntil(const std::function<bool()>& condition) {
@@ -73,7 +80,9 @@ protected:
     char m_blocks[3][2000];
 };
 
-TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderThenDropsAndCountsWhatFindsNoBuffer) {
+// Sound that arrives while no buffer is queued waits for the next buffers: after a pause
+// with nothing queued, three buffers come back full at once and the stream has lost nothing.
+TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderAndKeepsWhatFindsNoBufferForTheNext) {
     Queue(3);
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
     ASSERT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 3; }));
@@ -84,10 +93,38 @@ TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderThenDropsAndCountsWhatFindsNoBu
         EXPECT_TRUE(header.dwFlags & WHDR_DONE);
         EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
     }
-    EXPECT_TRUE(WaitUntil([&] {
-        WaveInStatus status{};
-        return waveInGetStatus(m_device, &status) == 0 && status.droppedBytes >= 4000;
-    }));
+    QThread::msleep(300); // far more than three buffers' worth arrives meanwhile
+    for (WAVEHDR& header : m_headers) {
+        ASSERT_EQ(waveInUnprepareHeader(m_device, &header, sizeof(WAVEHDR)), 0u);
+    }
+    Queue(3);
+    EXPECT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 6; }));
+    WaveInStatus status{};
+    ASSERT_EQ(waveInGetStatus(m_device, &status), 0u);
+    EXPECT_EQ(status.lostBytes, 0u);
+}
+
+// A finish ends the recording at its moment: the queued buffers take the sound up to it,
+// come back with the last one partly filled, and MM_WIM_FINISHED follows.
+TEST_F(WaveInDeviceTest, FinishHandsBackTheSoundUpToItsMoment) {
+    static char big[3][441000];
+    for (int i = 0; i < 3; ++i) {
+        m_headers[i].lpData = big[i];
+        m_headers[i].dwBufferLength = sizeof big[i];
+    }
+    Queue(3);
+    ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
+    QThread::msleep(300);
+    ASSERT_EQ(waveInFinish(m_device), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.Finished() == 1; }));
+    EXPECT_EQ(m_collector.Returned().size(), 3u);
+    // About 300 ms at 88200 bytes a second, and nothing after the finish.
+    EXPECT_GT(m_headers[0].dwBytesRecorded, 88200u * 2 / 10);
+    EXPECT_LT(m_headers[0].dwBytesRecorded, 88200u * 6 / 10);
+    EXPECT_EQ(m_headers[1].dwBytesRecorded, 0u);
+    EXPECT_EQ(waveInUnprepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)), 0u);
+    EXPECT_EQ(waveInPrepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)), 0u);
+    EXPECT_EQ(waveInAddBuffer(m_device, &m_headers[0], sizeof(WAVEHDR)), WAVERR_FINISHED);
 }
 
 TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {

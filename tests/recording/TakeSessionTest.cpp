@@ -1,6 +1,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/support/CompleteTake.h"
 #include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -29,32 +30,6 @@ std::vector<QString> g_messages;
 
 void RecordMessage(const QString& text) {
     g_messages.push_back(text);
-}
-
-// Reads a take back and checks that it is complete: the 46-byte header of a mono 16-bit
-// 44100 Hz file whose two sizes match the file, holding at least minBytes of sound (one
-// captured buffer unless told otherwise).
-void ExpectCompleteTake(const QString& path, qsizetype minBytes = 2000) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QByteArray bytes = file.readAll();
-    ASSERT_GE(bytes.size(), 46) << path.toStdString();
-    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
-    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
-    EXPECT_EQ(bytes.mid(0, 4), "RIFF");
-    EXPECT_EQ(u32(4), quint32(bytes.size() - 8));
-    EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
-    EXPECT_EQ(u32(16), 18u);
-    EXPECT_EQ(u16(20), 1); // PCM
-    EXPECT_EQ(u16(22), 1); // mono
-    EXPECT_EQ(u32(24), 44100u);
-    EXPECT_EQ(u32(28), 88200u);
-    EXPECT_EQ(u16(32), 2);
-    EXPECT_EQ(u16(34), 16);
-    EXPECT_EQ(u16(36), 0);
-    EXPECT_EQ(bytes.mid(38, 4), "data");
-    EXPECT_EQ(u32(42), quint32(bytes.size() - 46)) << path.toStdString();
-    EXPECT_GE(bytes.size() - 46, minBytes) << path.toStdString();
 }
 
 using Row = std::vector<QString>;

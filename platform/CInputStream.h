@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/CPulseConnection.h"
+#include "platform/WaveTypes.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The process's one record stream on the sound server's default source. Every input device
+// is a tap on it: takes that follow one another share the running stream, so the next take
+// starts where the last one ended. The stream keeps the last seconds of sound in a ring with
+// their stream positions, so a tap takes exactly the span between its start and its end,
+// whatever size of blocks the source delivers in and however long the tap's reader stalls.
+// The stream closes when no tap has been attached for a while, so the system does not show
+// the microphone as in use between sessions.
+//
+// Two locks: the connection's loop lock guards the stream and the connection (taken first),
+// Mutex() guards the ring and the taps' state. The read callback takes only the second.
+class CInputStream {
+public:
+    class Tap {
+    public:
+        // New sound in the ring, or the tap may go on; Mutex() held.
+        virtual void OnSound() = 0;
+        // The stream or the connection broke; Mutex() held. Nothing more arrives.
+        virtual void OnBroken() = 0;
+
+    protected:
+        ~Tap() = default;
+    };
+
+    static CInputStream& Shared();
+    ~CInputStream();
+
+    // Connects when needed (again after a broken connection or when PULSE_SERVER changed)
+    // and attaches the tap for spec. A tap in another format than the running stream's is
+    // refused while other taps are attached.
+    MMRESULT Attach(Tap* tap, const pa_sample_spec& spec);
+    void Detach(Tap* tap);
+    // Makes sure the stream runs, asking for fragments of fragmentBytes.
+    MMRESULT Run(std::uint32_t fragmentBytes);
+    // The stream position of this moment in bytes: sound up to here was recorded before now,
+    // including what is still on its way from the server. Loop lock held.
+    std::uint64_t Now();
+    // Calls back on the loop thread after delay; loop lock held by the caller. The callback
+    // frees the event itself (api->time_free); CancelTimer frees one that has not fired.
+    pa_time_event* StartTimer(std::chrono::milliseconds delay, pa_time_event_cb_t callback,
+                              void* userdata);
+    void CancelTimer(pa_time_event* event);
+
+    std::mutex& Mutex() { return m_mutex; }
+    void LockLoop();
+    void UnlockLoop();
+
+    // With Mutex() held: the end of the sound received so far, the oldest position still
+    // in the ring, and copying a span of it out (from ≥ Oldest(), from + size ≤ Written()).
+    std::uint64_t Written() const { return m_nWritten; }
+    std::uint64_t Oldest() const;
+    void CopyOut(std::uint64_t from, char* target, size_t size) const;
+    // Overruns the server reported since the stream was opened.
+    std::uint64_t Overruns() const { return m_nOverruns; }
+    std::uint32_t BytesPerSecond() const;
+
+    // How long the stream stays open after the last tap left.
+    void SetIdleClose(std::chrono::milliseconds delay) { m_idleClose = delay; }
+
+    // How many seconds of sound the ring keeps.
+    static constexpr int kRingSeconds = 12;
+
+private:
+    CInputStream() = default;
+    MMRESULT Connect();
+    void Disconnect();
+    MMRESULT OpenStream(std::uint32_t fragmentBytes);
+    void CloseStream();
+    void Append(const char* data, size_t size);
+    void Break();
+    void ScheduleIdleClose();
+    static void OnRead(pa_stream* stream, size_t size, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnOverflow(pa_stream* stream, void* self);
+    static void OnIdle(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self);
+
+    std::unique_ptr<CPulseConnection> m_pConnection;
+    std::string m_strServer; // PULSE_SERVER when the connection was made
+    bool m_bBroken = false;  // written under Mutex()
+    pa_stream* m_pStream = nullptr;
+    bool m_bStreamReady = false; // ready since it was connected
+    pa_sample_spec m_spec{};
+    pa_time_event* m_pIdleTimer = nullptr; // loop lock
+    std::chrono::milliseconds m_idleClose{10000};
+
+    std::mutex m_mutex;
+    std::vector<Tap*> m_taps;
+    std::vector<char> m_ring;
+    std::uint64_t m_nWritten = 0;
+    std::uint64_t m_nOverruns = 0;
+};
