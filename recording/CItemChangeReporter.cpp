@@ -65,8 +65,7 @@ void CItemChangeReporter::Discard() {
     m_nFocusBefore = -1;
 }
 
-std::vector<int> CItemChangeReporter::ReportOrder() const {
-    const int focusAfter = m_pSelection->currentIndex().row();
+std::vector<int> CItemChangeReporter::ReportOrder(int focusAfter) const {
     const bool focusMoved = m_bFocusTouched && m_nFocusBefore != focusAfter;
     std::vector<int> lost;
     std::vector<int> gained;
@@ -94,10 +93,11 @@ std::vector<int> CItemChangeReporter::ReportOrder() const {
 
 void CItemChangeReporter::Flush() {
     m_bFlushQueued = false;
-    const std::vector<int> order = ReportOrder();
+    const int focus = m_pSelection->currentIndex().row();
+    const std::vector<int> order = ReportOrder(focus);
     Discard();
     for (int row : order) {
         emit itemChanging(row);
-        emit itemChanged(row);
+        emit itemChanged(row, row == focus);
     }
 }

@@ -7,8 +7,11 @@
 // Turns the selection and current-row changes of a table view into one report per affected
 // row, in the order a report list gives them: rows that lose the selection first, then rows
 // that only lose the focus, then rows that gain the selection, and the row that gains the
-// focus last. Changes made while a batch is open (one input event of the view) are gathered
-// and reported when the batch closes; changes outside a batch are reported from the event loop.
+// focus last. Each report says whether its row holds the focus once the change is done, so a
+// receiver can tell the row the user moved to from rows that were merely selected or
+// deselected on the way. Changes made while a batch is open (one input event of the view, or
+// a whole mouse gesture) are gathered and reported when the outermost batch closes; changes
+// outside a batch are reported from the event loop.
 class CItemChangeReporter : public QObject {
     Q_OBJECT
 
@@ -22,7 +25,8 @@ public:
 
 signals:
     void itemChanging(int row);
-    void itemChanged(int row);
+    // focused: row is the current row of the view after the change.
+    void itemChanged(int row, bool focused);
 
 private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -30,7 +34,7 @@ private:
     void Discard();
     void Touch(const QItemSelection& ranges, bool wasSelected);
     void FlushLater();
-    std::vector<int> ReportOrder() const;
+    std::vector<int> ReportOrder(int focusAfter) const;
 
     QItemSelectionModel* m_pSelection;
     std::map<int, bool> m_wasSelected; // rows touched since the last report, state before

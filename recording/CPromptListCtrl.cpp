@@ -61,8 +61,8 @@ void CPromptListCtrl::OnClick(int row) {
     ClickRow(*this, row);
 }
 
-void CPromptListCtrl::OnItemchanged(int row) {
-    ChangeRow(*this, row);
+void CPromptListCtrl::OnItemchanged(int row, bool focused) {
+    ChangeRow(*this, row, focused);
 }
 
 // Every change of selection is allowed: a take never holds the user on a row.

@@ -5,7 +5,8 @@
 
 // The list of one worksheet, which is also the sound recorder of its takes. It turns what the
 // user does on it into the recording control: Enter toggles a take, a click chooses the
-// prompt row, and a change of rows in the continuous mode ends the take and starts the next.
+// prompt row, and a move to another row in the continuous mode ends the take and starts the
+// next.
 class CPromptListCtrl : public CReportList, public CSoundRecorder {
     Q_OBJECT
 
@@ -25,7 +26,7 @@ private:
     // view's key handling and before the dialog's; true when the event was consumed.
     bool PreTranslateMessage(QEvent* event);
     void OnClick(int row);
-    void OnItemchanged(int row);
+    void OnItemchanged(int row, bool focused);
     void OnItemchanging(int row);
     void OnReturn();
 };

@@ -106,11 +106,18 @@ int CReportList::RowAt(const QMouseEvent* event) const {
     return indexAt(event->position().toPoint()).row();
 }
 
+// A left press opens a batch that lasts until the button is released: a drag moves the
+// current row along every row it crosses, and only where it ends is the row the user chose.
+// A press whose release never arrived (the grab taken away) is closed by the next release.
 void CReportList::NotePress(const QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        m_bLeftPressed = true;
-        m_nPressedRow = RowAt(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
     }
+    if (!m_bLeftPressed) {
+        m_pReporter->BeginBatch();
+        m_bLeftPressed = true;
+    }
+    m_nPressedRow = RowAt(event);
 }
 
 void CReportList::mousePressEvent(QMouseEvent* event) {
@@ -131,6 +138,7 @@ void CReportList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_bLeftPressed = false;
+    m_pReporter->EndBatch();
     const int row = RowAt(event);
     m_pReporter->Flush();
     if (row == m_nPressedRow) {

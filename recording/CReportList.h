@@ -10,7 +10,8 @@ class CItemChangeReporter;
 // CSheetModel. It reports what the user does to it as a list control does:
 //  - itemChanging/itemChanged once for every row whose selection or focus changed, rows that
 //    lose the selection before the row that gains it, and all of them after the input event
-//    that caused them has been handled by the view;
+//    that caused them has been handled by the view (for a left press, after its release);
+//    itemChanged tells the row that holds the focus afterwards from the others;
 //  - rowClicked after the selection change of a left click, with the clicked row or -1 when
 //    the click hit no row;
 //  - returnPressed when Enter reaches the list's own key handling.
@@ -33,7 +34,7 @@ public:
 
 signals:
     void itemChanging(int row);
-    void itemChanged(int row);
+    void itemChanged(int row, bool focused);
     void rowClicked(int row);
     void returnPressed();
 

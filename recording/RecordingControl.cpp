@@ -7,10 +7,16 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kPromptColumn = 0;
-constexpr int kNameColumn = 1;
+// What the status line says under "已停止" when a row starts no take.
+const QString kNoRow = QStringLiteral("请先选择一行");
+const QString kNoName = QStringLiteral("此行没有录音名");
+const QString kBrokenText = QStringLiteral("录音名含无效字符");
+const QString kSeparator = QStringLiteral("录音名不能含 \\ / : 或空字符");
+const QString kDotsOnly = QStringLiteral("录音名不能只有句点");
 
 void ShowPrompt(const QString& text) {
     if (g_pMainDlg) {
@@ -24,42 +30,78 @@ void EnsureTakeFolder() {
     }
 }
 
-// Starts the take of row on this list's recorder. A row without a take name starts nothing;
-// a take that cannot start is reported to the user and leaves the state Stopped.
-bool StartTake(CPromptListCtrl& list, int row) {
-    const QString name = list.GetItemText(row, kNameColumn);
-    if (!IsTakeName(name)) {
-        return false;
+bool IsBlank(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+bool HasSeparator(const QString& text) {
+    return text.contains(u'\\') || text.contains(u'/') || text.contains(u':') ||
+           text.contains(QChar(0));
+}
+
+// Why row of this list starts no take, or an empty string when its take may start.
+QString NoTakeReason(const CPromptListCtrl& list, int row) {
+    if (row < 0 || row >= list.model()->rowCount()) {
+        return kNoRow;
     }
-    if (!list.StartRecording(TakePath(name))) {
+    return NoTakeNameReason(list.GetItemText(row, kTakeNameColumn));
+}
+
+// Starts the take of row on this list's recorder, making the take folder first when it is
+// missing. A row without a take name starts nothing and the status says why; a take that
+// cannot start is reported to the user. Both leave the state Stopped.
+void StartTake(CPromptListCtrl& list, int row) {
+    EnsureTakeFolder();
+    const QString reason = NoTakeReason(list, row);
+    if (!reason.isEmpty()) {
+        ShowNoTake(reason);
+        return;
+    }
+    if (!list.StartRecording(TakePath(list.GetItemText(row, kTakeNameColumn)))) {
         ShowStatus(false);
         ShowUserMessage(list.StartFailureText());
-        return false;
+        return;
     }
     g_bRecording = 1;
     g_pTakeRecorder = &list;
     ShowStatus(true);
-    return true;
 }
 
 // The continuous mode's move to another row: the running take ends, wherever it runs, and
 // the row's take starts on this list.
 void RestartTake(CPromptListCtrl& list, int row) {
     EndTake();
+    StartTake(list, row);
+}
+
+// Makes row current and shows its prompt; a reason given for another row's missing take no
+// longer applies.
+void ShowRow(const CPromptListCtrl& list, int row) {
     g_nCurrentRow = row;
-    if (!StartTake(list, row)) {
-        ShowStatus(false);
-    }
+    ShowPrompt(list.GetItemText(row, kPromptColumn));
+    ClearNoTakeReason();
 }
 
 } // namespace
 
-bool IsTakeName(const QString& text) {
-    if (text.isEmpty() || text.contains(u'\\') || text.contains(u'/') || text.contains(u':') ||
-        text.contains(QChar(0))) {
-        return false;
+QString NoTakeNameReason(const QString& text) {
+    if (IsBlank(text)) {
+        return kNoName;
     }
-    return text.count(u'.') != text.size();
+    if (!text.isValidUtf16()) {
+        return kBrokenText;
+    }
+    if (HasSeparator(text)) {
+        return kSeparator;
+    }
+    if (text.count(u'.') == text.size()) {
+        return kDotsOnly;
+    }
+    return {};
+}
+
+bool IsTakeName(const QString& text) {
+    return NoTakeNameReason(text).isEmpty();
 }
 
 QString TakePath(const QString& name) {
@@ -71,24 +113,21 @@ void ToggleTake(CPromptListCtrl& list) {
         StopRunningTake();
         return;
     }
-    EnsureTakeFolder();
     StartTake(list, g_nCurrentRow);
 }
 
 void ClickRow(CPromptListCtrl& list, int row) {
     g_bRowClicked = true;
-    g_nCurrentRow = row;
-    ShowPrompt(list.GetItemText(row, kPromptColumn));
+    ShowRow(list, row);
 }
 
-void ChangeRow(CPromptListCtrl& list, int row) {
-    if (!g_bRowClicked) {
+void ChangeRow(CPromptListCtrl& list, int row, bool focused) {
+    if (!g_bRowClicked || !focused) {
         return;
     }
-    const QString prompt = list.GetItemText(row, kPromptColumn);
-    if (row != g_nCurrentRow && g_nRecordMode == 1 && g_bRecording) {
+    const bool restart = row != g_nCurrentRow && g_nRecordMode == 1 && g_bRecording;
+    ShowRow(list, row);
+    if (restart) {
         RestartTake(list, row);
     }
-    g_nCurrentRow = row;
-    ShowPrompt(prompt);
 }

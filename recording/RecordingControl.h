@@ -8,8 +8,15 @@ class CPromptListCtrl;
 // called and where it goes. Each operation works on the list that received the event, with
 // that list's cells and recorder, and on the shared recording state. User-interface thread.
 
-// True when a column-1 text names a file directly in the take folder: not empty, no "\", "/",
-// ":" or NUL, and not made of full stops only.
+// The column of a prompt row that holds the prompt, and the one that names its take.
+constexpr int kPromptColumn = 0;
+constexpr int kTakeNameColumn = 1;
+
+// Why a column-1 text names no file directly in the take folder, or an empty string when it
+// does. No take name is: an empty text or one of white space only (an empty cell reads as ten
+// spaces), a text with "\", "/", ":" or NUL, one of full stops only, and one holding half of a
+// surrogate pair (a file name cannot keep it, so it would share a file with another name).
+QString NoTakeNameReason(const QString& text);
 bool IsTakeName(const QString& text);
 // The path handed to the recorder, which appends ".wav": the take folder, "/" and the name.
 QString TakePath(const QString& name);
@@ -18,6 +25,8 @@ QString TakePath(const QString& name);
 void ToggleTake(CPromptListCtrl& list);
 // A click on row (-1: no row): the row becomes current and its prompt is shown.
 void ClickRow(CPromptListCtrl& list, int row);
-// A reported change of row, acted on once the user has clicked a row: the row becomes current
-// and is shown; in the continuous mode a running take ends and the row's take starts.
-void ChangeRow(CPromptListCtrl& list, int row);
+// A reported change of row, acted on once the user has clicked a row and only for the row that
+// holds the list's focus (focused): rows merely selected or deselected on the way change
+// nothing. The row becomes current and is shown; in the continuous mode a running take ends
+// and the row's take starts.
+void ChangeRow(CPromptListCtrl& list, int row, bool focused);

@@ -27,13 +27,32 @@ bool FolderExists(const QString& path) {
     return QFileInfo(folder).isDir();
 }
 
-void ShowStatus(bool recording) {
+namespace {
+
+void ShowStatusLine(bool recording, const QString& reason) {
     if (!g_pMainDlg) {
         return;
     }
     // The colour goes first, so that the new text is drawn in it.
     g_pMainDlg->SetStatusColor(recording ? kRed : kBlack);
     g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS, recording ? "正在录音" : "已停止");
+    g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS_REASON, reason);
+}
+
+} // namespace
+
+void ShowStatus(bool recording) {
+    ShowStatusLine(recording, QString());
+}
+
+void ShowNoTake(const QString& reason) {
+    ShowStatusLine(false, reason);
+}
+
+void ClearNoTakeReason() {
+    if (g_pMainDlg) {
+        g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS_REASON, QString());
+    }
 }
 
 void EndTake() {

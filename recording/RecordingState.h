@@ -17,8 +17,13 @@ extern CSoundRecorder* g_pTakeRecorder;
 // True when path (less one trailing "/" or "\") names an existing directory.
 bool FolderExists(const QString& path);
 
-// Shows the status line: red "正在录音" while a take runs, black "已停止" otherwise.
+// Shows the status line: red "正在录音" while a take runs, black "已停止" otherwise, and
+// clears the line below it.
 void ShowStatus(bool recording);
+// Shows black "已停止" with the reason no take started on the line below it.
+void ShowNoTake(const QString& reason);
+// Clears the reason below the status line, leaving the status as it is.
+void ClearNoTakeReason();
 
 // Ends the running take, if any, through the recorder that holds it, completing its file,
 // without touching the status line.

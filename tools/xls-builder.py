@@ -276,6 +276,18 @@ def embedded_chart():
     return bof(0x0020) + dimensions(500, 200) + number(0, 0, 9.0) + eof()
 
 
+def duplicate_names_sheets():
+    """Take names in the second column used by more than one row, within a sheet and across
+    sheets; a number and a label that show alike; rows without a name, which are no take."""
+    day1 = [dimensions(9, 2)] + [label(row, 0, "prompt %d" % (row + 1)) for row in range(9)] + [
+        label(0, 1, "a01"), label(1, 1, "a02"), label(2, 1, "a01"),
+        label(4, 1, "   "), label(5, 1, "a02"), rk(6, 1, rk_integer(7)), label(7, 1, "7"),
+        label(8, 1, "a01")]                    # row 3 has no name cell
+    day2 = [dimensions(3, 2), label(0, 1, "b01"), label(1, 1, "a02")]
+    day3 = [dimensions(2, 2), label(0, 1, "c01"), label(1, 1, "c01")]
+    return [("day1", 0, day1), ("day2", 0, day2), ("day3", 0, day3)]
+
+
 def built_fixtures():
     split = "0123456789" * 3 + "\u00e9\u63d0\u793a"
     strings = ["", split]
@@ -297,6 +309,8 @@ def built_fixtures():
     names = workbook([("First", 0, [dimensions(0, 0)]), ("Chart", 2, [dimensions(1, 1)]),
                       ("Caf\xe9", 0, [dimensions(1, 1), number(0, 0, 1.0)])])
     yield "built-chart-sheet.xls", workbook_file(names)
+
+    yield "built-duplicate-names.xls", workbook_file(workbook(duplicate_names_sheets()))
 
     for name, data in bad_inputs():
         yield name, data

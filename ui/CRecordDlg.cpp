@@ -42,6 +42,7 @@ constexpr TemplateControl kTemplate[] = {
     {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10},
     {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30},
     {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52},
+    {1024, ControlKind::Static, "", true, 566, 380, 100, 60},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185},
     {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8},

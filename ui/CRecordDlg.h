@@ -36,6 +36,7 @@ public:
         IDC_RADIO_SELECT = 1019,
         IDC_STATUS_CAPTION = 1020,
         IDC_STATUS = 1021,
+        IDC_STATUS_REASON = 1024, // below the status: why the last Enter or move started no take
         IDC_SHOW_SHEET = 1022,
         IDC_MONITOR = 1023,
         IDC_LEVEL_INFINITY = 1027,

@@ -1,5 +1,6 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/DuplicateTakeNames.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
 #include "ui/SheetTable.h"
@@ -43,6 +44,19 @@ void ReportSheetsLeftOut(int count) {
     ShowUserMessage(QStringLiteral("%1 left out: at most %2 sheets can be open at a time.")
                         .arg(sheets)
                         .arg(kMaxSheets));
+}
+
+// Tells the user, in one message for the whole import, of the take names that more than one
+// row of the sheets added from first on uses.
+void ReportDuplicateTakeNames(const CSheetTabCtrl& tabs, int first) {
+    std::vector<NamedList> lists;
+    for (int i = first; i < g_nSheets; ++i) {
+        lists.push_back({tabs.tabText(i), g_sheetLists[i]});
+    }
+    const QString message = DuplicateTakeNamesMessage(FindDuplicateTakeNames(lists));
+    if (!message.isEmpty()) {
+        ShowUserMessage(message);
+    }
 }
 
 // Makes path's take folder the current one and creates it when it is missing (one level,
@@ -121,6 +135,7 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     if (counts.leftOut > 0) {
         ReportSheetsLeftOut(counts.leftOut);
     }
+    ReportDuplicateTakeNames(m_tabSheets, nFirstNew);
     return opened;
 }
 

@@ -17,8 +17,10 @@ protected:
         list.resize(480, 400);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-        QObject::connect(&list, &CReportList::itemChanged,
-                         [this](int row) { reports.push_back("item " + std::to_string(row)); });
+        // "item 4*": the report of row 4, which holds the focus after the change.
+        QObject::connect(&list, &CReportList::itemChanged, [this](int row, bool focused) {
+            reports.push_back("item " + std::to_string(row) + (focused ? "*" : ""));
+        });
         QObject::connect(&list, &CReportList::rowClicked,
                          [this](int row) { reports.push_back("click " + std::to_string(row)); });
     }
@@ -51,9 +53,9 @@ using Reports = std::vector<std::string>;
 
 TEST_F(ReportListTest, ClickReportsTheSelectionChangeBeforeTheClick) {
     Click(2);
-    EXPECT_EQ(Take(), (Reports{"item 2", "click 2"}));
+    EXPECT_EQ(Take(), (Reports{"item 2*", "click 2"}));
     Click(5);
-    EXPECT_EQ(Take(), (Reports{"item 2", "item 5", "click 5"}));
+    EXPECT_EQ(Take(), (Reports{"item 2", "item 5*", "click 5"}));
     Click(5); // the current row again: nothing changes, the click is still reported
     EXPECT_EQ(Take(), (Reports{"click 5"}));
 }
@@ -65,7 +67,7 @@ TEST_F(ReportListTest, ClickOnNoRowReportsMinusOneAfterTheRowThatLostTheSelectio
                               list.visualRect(list.model()->index(9, 1)).bottom() + 20);
     ASSERT_LT(belowLastRow.y(), list.viewport()->height());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, belowLastRow);
-    EXPECT_EQ(Take(), (Reports{"item 4", "click -1"}));
+    EXPECT_EQ(Take(), (Reports{"item 4*", "click -1"}));
     EXPECT_TRUE(list.selectionModel()->selectedRows().isEmpty());
 }
 
@@ -78,14 +80,14 @@ TEST_F(ReportListTest, KeyMovesReportTheRowLosingTheSelectionFirst) {
         Reports expected;
     };
     const Step steps[] = {
-        {Qt::Key_Down, {}, {"item 3", "item 4"}},
-        {Qt::Key_Up, {}, {"item 4", "item 3"}},
-        {Qt::Key_Home, {}, {"item 3", "item 0"}},
+        {Qt::Key_Down, {}, {"item 3", "item 4*"}},
+        {Qt::Key_Up, {}, {"item 4", "item 3*"}},
+        {Qt::Key_Home, {}, {"item 3", "item 0*"}},
         {Qt::Key_Up, {}, {}}, // already at the top
-        {Qt::Key_End, {}, {"item 0", "item 9"}},
-        {Qt::Key_Up, Qt::ShiftModifier, {"item 9", "item 8"}},   // row 9 keeps its selection
-        {Qt::Key_Up, Qt::ControlModifier, {"item 8", "item 7"}}, // focus only
-        {Qt::Key_Down, {}, {"item 9", "item 7", "item 8"}},
+        {Qt::Key_End, {}, {"item 0", "item 9*"}},
+        {Qt::Key_Up, Qt::ShiftModifier, {"item 9", "item 8*"}},   // row 9 keeps its selection
+        {Qt::Key_Up, Qt::ControlModifier, {"item 8", "item 7*"}}, // focus only
+        {Qt::Key_Down, {}, {"item 9", "item 7", "item 8*"}},
         {Qt::Key_Right, {}, {}},              // another column of the same row
         {Qt::Key_A, Qt::ControlModifier, {}}, // no select-all in a list
     };
@@ -99,33 +101,37 @@ TEST_F(ReportListTest, ShiftClickReportsEveryRowOfTheRangeWithTheClickedRowLast)
     Click(2);
     Take();
     Click(5, Qt::ShiftModifier);
-    EXPECT_EQ(Take(), (Reports{"item 2", "item 3", "item 4", "item 5", "click 5"}));
+    EXPECT_EQ(Take(), (Reports{"item 2", "item 3", "item 4", "item 5*", "click 5"}));
     Click(0, Qt::ShiftModifier); // the anchor stays at 2
-    EXPECT_EQ(Take(), (Reports{"item 3", "item 4", "item 5", "item 1", "item 0", "click 0"}));
+    EXPECT_EQ(Take(), (Reports{"item 3", "item 4", "item 5", "item 1", "item 0*", "click 0"}));
     Click(7);
-    EXPECT_EQ(Take(), (Reports{"item 0", "item 1", "item 2", "item 7", "click 7"}));
+    EXPECT_EQ(Take(), (Reports{"item 0", "item 1", "item 2", "item 7*", "click 7"}));
 }
 
 TEST_F(ReportListTest, ControlClickTogglesOneRow) {
     Click(2);
     Take();
     Click(6, Qt::ControlModifier);
-    EXPECT_EQ(Take(), (Reports{"item 2", "item 6", "click 6"}));
+    EXPECT_EQ(Take(), (Reports{"item 2", "item 6*", "click 6"}));
     Click(2, Qt::ControlModifier);
-    EXPECT_EQ(Take(), (Reports{"item 6", "item 2", "click 2"}));
+    EXPECT_EQ(Take(), (Reports{"item 6", "item 2*", "click 2"}));
     EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1);
 }
 
-TEST_F(ReportListTest, DragAcrossRowsSelectsThemButIsNoClick) {
-    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, RowCentre(1));
+// The current row follows a drag; the rows it crosses are reported once, when the button is
+// released, and only the row where it ends holds the focus.
+TEST_F(ReportListTest, DragAcrossRowsIsReportedOnceAtTheReleaseButIsNoClick) {
+    Click(0);
+    Take();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, RowCentre(2));
     QTest::mouseMove(list.viewport(), RowCentre(3));
-    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, RowCentre(3));
-    const Reports reported = Take();
-    ASSERT_FALSE(reported.empty());
-    EXPECT_EQ(reported.front(), "item 1");
-    EXPECT_EQ(std::count(reported.begin(), reported.end(), "click 1") +
-                  std::count(reported.begin(), reported.end(), "click 3"),
-              0);
+    QTest::mouseMove(list.viewport(), RowCentre(5));
+    EXPECT_EQ(Take(), Reports{});
+    EXPECT_EQ(list.currentIndex().row(), 5);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, RowCentre(5));
+    EXPECT_EQ(Take(), (Reports{"item 0", "item 2", "item 3", "item 4", "item 5*"}));
+    Click(5); // a press and release close their batch as before
+    EXPECT_EQ(Take(), (Reports{"item 2", "item 3", "item 4", "click 5"}));
 }
 
 TEST_F(ReportListTest, FillingAndRefillingReportNothing) {

@@ -72,12 +72,32 @@ TEST(SheetModelTest, FillIsOneResetAndAnEditAfterItTellsTheViews) {
 }
 
 TEST(TakeNameTest, OnlyNamesOfAFileInTheTakeFolderAreTakeNames) {
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
     const std::pair<QString, bool> cases[] = {
-        {"0001", true},    {kTen, true},    {"a.b", true},
-        {".hidden", true}, {"..x", true},   {"名字", true},
-        {"", false},       {".", false},    {"..", false},
-        {"....", false},   {"a/b", false},  {"a\\b", false},
-        {"c:", false},     {"/abs", false}, {QString("a") + QChar(0) + "b", false},
+        {"0001", true},
+        {"a.b", true},
+        {".hidden", true},
+        {"..x", true},
+        {"名字", true},
+        {" a ", true}, // used as it stands, not trimmed
+        {QString("a") + high + low, true},
+        {"", false},
+        {kTen, false}, // an empty cell
+        {" ", false},
+        {"\t\n\r", false},
+        {"\u00A0\u3000", false},
+        {QString("a") + high, false},
+        {QString(low) + "a", false},
+        {QString("a") + low + high, false},
+        {".", false},
+        {"..", false},
+        {"....", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"c:", false},
+        {"/abs", false},
+        {QString("a") + QChar(0) + "b", false},
     };
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(IsTakeName(name), expected) << name.toStdString();

@@ -8,7 +8,9 @@
 #include "ui/SheetTable.h"
 
 #include <QAbstractButton>
+#include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <sys/resource.h>
 
 namespace {
@@ -25,6 +30,13 @@ constexpr unsigned kRed = 255;
 constexpr unsigned kBlack = 0;
 const QString kRecording = "正在录音";
 const QString kStopped = "已停止";
+// What the line below the status says when a row starts no take.
+const QString kNoRow = "请先选择一行";
+const QString kNoName = "此行没有录音名";
+const QString kBrokenText = "录音名含无效字符";
+const QString kSeparator = "录音名不能含 \\ / : 或空字符";
+const QString kDotsOnly = "录音名不能只有句点";
+const QString kEmptyCell(10, u' ');
 
 std::vector<QString> g_messages;
 
@@ -33,6 +45,74 @@ void RecordMessage(const QString& text) {
 }
 
 using Row = std::vector<QString>;
+
+// Every file below folder with its bytes, by path relative to folder.
+using Files = std::map<QString, QByteArray>;
+
+Files FilesBelow(const QString& folder) {
+    Files files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        files[QDir(folder).relativeFilePath(file.fileName())] = file.readAll();
+    }
+    return files;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// A take recorded earlier: a complete WAV file whose sound is made of seed's bytes, so that
+// no two earlier takes are alike.
+QByteArray EarlierTake(char seed) {
+    const QByteArray sound(400, seed);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(38 + sound.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(18) << quint16(1) << quint16(1) << quint32(44100) << quint32(88200) << quint16(2)
+        << quint16(16) << quint16(0);
+    out.writeRawData("data", 4);
+    out << quint32(sound.size());
+    out.writeRawData(sound.constData(), sound.size());
+    return bytes;
+}
+
+QPoint RowCentre(CPromptListCtrl* list, int row) {
+    list->scrollTo(list->model()->index(row, 0));
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
+void Click(CPromptListCtrl* list, int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, RowCentre(list, row));
+}
+
+void Press(CPromptListCtrl* list, int key, Qt::KeyboardModifiers modifiers = {},
+           bool autoRepeat = false) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+    QCoreApplication::sendEvent(list, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+    QCoreApplication::sendEvent(list, &release);
+}
+
+// Lets the running take capture some sound: the monitor has drawn at least two buffers
+// since the take started.
+void Speak() {
+    const bool heard = QTest::qWaitFor(
+        [] {
+            const std::lock_guard lock(g_mtxMonitor);
+            return g_nMonitorPos >= 2000;
+        },
+        5000);
+    EXPECT_TRUE(heard) << "no sound reached the take";
+}
 
 // The main dialog with sheets added as the import adds them, each with its own take folder.
 class TakeSessionTest : public ::testing::Test {
@@ -91,32 +171,36 @@ protected:
         return rows;
     }
 
-    static void Click(CPromptListCtrl* list, int row) {
-        list->scrollTo(list->model()->index(row, 0));
-        const QPoint centre = list->visualRect(list->model()->index(row, 0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    // Checks what is on disk against before, the files under root when the test began: every
+    // one of them is still there with its bytes, nothing new is outside the take folder, and
+    // the new takes in it (its own files aside) are newTakes, each complete.
+    void ExpectEarlierFilesKept(const Files& before, const QString& takeFolder,
+                                const QStringList& newTakes) const {
+        const Files after = FilesBelow(root.path());
+        for (const auto& [path, bytes] : before) {
+            const auto found = after.find(path);
+            ASSERT_NE(found, after.end()) << path.toStdString() << " is gone";
+            EXPECT_EQ(found->second, bytes) << path.toStdString() << " changed";
+        }
+        const QString prefix = takeFolder + u'/';
+        QStringList made;
+        for (const auto& [path, bytes] : after) {
+            if (before.count(path) > 0) {
+                continue;
+            }
+            ASSERT_TRUE(path.startsWith(prefix)) << path.toStdString() << " made outside";
+            const QString name = path.mid(prefix.size());
+            if (!name.contains(u'/') && name.endsWith(".wav")) {
+                made << name;
+                ExpectCompleteTake(root.filePath(path));
+            }
+        }
+        EXPECT_EQ(made, newTakes);
     }
 
-    static void Press(CPromptListCtrl* list, int key, Qt::KeyboardModifiers modifiers = {},
-                      bool autoRepeat = false) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
-        QCoreApplication::sendEvent(list, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
-        QCoreApplication::sendEvent(list, &release);
+    QString ReasonText() const {
+        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_STATUS_REASON))->text();
     }
-
-    // Lets the running take capture some sound: the monitor has drawn at least two buffers
-    // since the take started.
-    static void Speak() {
-        const bool heard = QTest::qWaitFor(
-            [] {
-                const std::lock_guard lock(g_mtxMonitor);
-                return g_nMonitorPos >= 2000;
-            },
-            5000);
-        EXPECT_TRUE(heard) << "no sound reached the take";
-    }
-
     QString StatusText() const {
         return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text();
     }
@@ -204,24 +288,111 @@ TEST_F(TakeSessionTest, NothingHappensBeforeTheFirstClick) {
     EXPECT_EQ(Takes(Folder("day1")), QStringList{});
 }
 
+// What the user does to a list of ten rows during the continuous take of row 0, and the rows
+// whose takes that starts: only a row that gets the focus starts a take, never one that is
+// merely selected or deselected on the way.
+struct GestureCase {
+    const char* label;
+    std::function<void(CPromptListCtrl*)> gesture;
+    QList<int> takenRows;
+};
+
+void PrintTo(const GestureCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class SelectionGestureTest : public TakeSessionTest,
+                             public ::testing::WithParamInterface<GestureCase> {};
+
+TEST_P(SelectionGestureTest, RestartsTheTakeOnlyForTheRowThatGetsTheFocus) {
+    const GestureCase& c = GetParam();
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(10));
+    for (int row = 1; row < 10; ++row) {
+        if (!c.takenRows.contains(row)) {
+            WriteFile(Folder(QString("day1/take%1.wav").arg(row, 2, 10, QChar('0'))),
+                      EarlierTake(char('a' + row)));
+        }
+    }
+    WriteFile(Folder("outside.wav"), EarlierTake('o'));
+    const Files before = FilesBelow(root.path());
+    Click(list, 0);
+    Press(list, Qt::Key_Return);
+    Speak();
+    c.gesture(list);
+    ExpectStatus(true);
+    EXPECT_EQ(g_nCurrentRow, c.takenRows.back());
+    EXPECT_EQ(PromptText(), QString("prompt %1").arg(c.takenRows.back()));
+    Speak();
+    Press(list, Qt::Key_Return);
+    QStringList taken{"take00.wav"};
+    for (int row : c.takenRows) {
+        taken << QString("take%1.wav").arg(row, 2, 10, QChar('0'));
+    }
+    ExpectEarlierFilesKept(before, "day1", taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, SelectionGestureTest,
+    ::testing::Values(
+        GestureCase{"ShiftEnd",
+                    [](CPromptListCtrl* list) { Press(list, Qt::Key_End, Qt::ShiftModifier); },
+                    {9}},
+        GestureCase{"MouseDrag",
+                    [](CPromptListCtrl* list) {
+                        QWidget* viewport = list->viewport();
+                        QTest::mousePress(viewport, Qt::LeftButton, {}, RowCentre(list, 2));
+                        QTest::mouseMove(viewport, RowCentre(list, 3));
+                        QTest::mouseMove(viewport, RowCentre(list, 5));
+                        QTest::mouseRelease(viewport, Qt::LeftButton, {}, RowCentre(list, 5));
+                    },
+                    {5}},
+        GestureCase{"PlainClickAfterShiftClickRange",
+                    [](CPromptListCtrl* list) {
+                        Click(list, 3, Qt::ShiftModifier);
+                        Speak();
+                        Click(list, 6);
+                        Click(list, 6); // the current row again: nothing changes
+                    },
+                    {3, 6}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Enter on a row without a take name starts nothing; the status stays "已停止" and the line
+// below it says why, until another row is chosen.
 TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
-    const QStringList names = {"a/b", "a\\b", "c:d", ".", "..", "...", "", QString("x") + QChar(0)};
+    const std::pair<QString, QString> cases[] = {
+        {kEmptyCell, kNoName},
+        {"", kNoName},
+        {"\t \u3000", kNoName},
+        {QString("a") + QChar(0xD800), kBrokenText},
+        {QString(QChar(0xDC00)) + "a", kBrokenText},
+        {"a/b", kSeparator},
+        {"a\\b", kSeparator},
+        {"c:d", kSeparator},
+        {QString("x") + QChar(0), kSeparator},
+        {"...", kDotsOnly},
+    };
     std::vector<Row> rows;
-    for (const QString& name : names) {
+    for (const auto& [name, reason] : cases) {
         rows.push_back({"prompt of " + name, name});
     }
+    rows.push_back({"named", "take"});
     CPromptListCtrl* list = AddSheet("names", Folder("names"), rows);
     CPromptListCtrl* single = AddSheet("single", Folder("single"), {{"only a prompt"}});
-    for (int row = 0; row < int(names.size()); ++row) {
+    const Files before = FilesBelow(root.path());
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(row);
         Click(list, row);
+        EXPECT_EQ(ReasonText(), "");
         Press(list, Qt::Key_Return);
-        EXPECT_EQ(g_bRecording, 0) << names[row].toStdString();
+        ExpectStatus(false);
+        EXPECT_EQ(ReasonText(), cases[row].second);
     }
+    Press(list, Qt::Key_Down); // onto a row with a take name: the reason no longer applies
+    EXPECT_EQ(ReasonText(), "");
     // Enter on a row this list does not have.
-    Click(list, 2);
     g_nCurrentRow = 40;
     Press(list, Qt::Key_Return);
-    EXPECT_EQ(g_bRecording, 0);
+    EXPECT_EQ(ReasonText(), kNoRow);
     // A sheet without a second column, and a click below its last row.
     CSheetTabCtrl& tabs = dialog->m_tabSheets;
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
@@ -229,47 +400,87 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     Click(single, 0);
     EXPECT_EQ(PromptText(), "only a prompt");
     Press(single, Qt::Key_Return);
-    EXPECT_EQ(g_bRecording, 0);
+    EXPECT_EQ(ReasonText(), kNoName);
     QTest::mouseClick(single->viewport(), Qt::LeftButton, {},
                       QPoint(10, single->viewport()->height() - 2));
     EXPECT_EQ(g_nCurrentRow, -1);
     EXPECT_EQ(PromptText(), "");
     Press(single, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_TRUE(QDir(root.path()).entryList({"*.wav"}, QDir::Files).isEmpty());
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{"names", "single"}));
-    EXPECT_TRUE(Takes(Folder("names")).isEmpty());
+    EXPECT_EQ(ReasonText(), kNoRow);
+    ExpectEarlierFilesKept(before, "names", {});
     EXPECT_TRUE(g_messages.empty());
 }
 
+// A continuous move onto a row without a take name completes the running take and leaves the
+// state stopped with the reason shown; nothing is written for that row, so rows without a name
+// no longer share one file and the file an empty cell once named stays as it was.
 TEST_F(TakeSessionTest, ContinuousMoveOntoARowWithoutTakeNameEndsTheTake) {
-    CPromptListCtrl* list = AddSheet("day1", Folder("day1"),
-                                     {{"p0", "take00"}, {"p1", "sub/take01"}, {"p2", "take02"}});
+    const std::pair<QString, QString> cases[] = {
+        {kEmptyCell, kNoName},
+        {QString("a") + QChar(0xDBFF), kBrokenText},
+        {"sub/take", kSeparator},
+        {"..", kDotsOnly},
+    };
+    std::vector<Row> rows{{"p0", "take00"}};
+    for (const auto& [name, reason] : cases) {
+        rows.push_back({"no name", name});
+        rows.push_back({QString("p%1").arg(rows.size()), QString("take%1").arg(rows.size())});
+    }
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), rows);
+    ASSERT_EQ(list->GetItemText(1, 1), kEmptyCell); // as the list shows an empty cell
+    WriteFile(Folder("day1/          .wav"), EarlierTake('e'));
+    WriteFile(Folder("outside.wav"), EarlierTake('o'));
+    const Files before = FilesBelow(root.path());
+    QStringList taken;
     Click(list, 0);
-    Press(list, Qt::Key_Return);
-    Speak();
-    Press(list, Qt::Key_Down);
-    ExpectStatus(false);
-    EXPECT_EQ(g_nCurrentRow, 1);
-    EXPECT_EQ(PromptText(), "p1");
-    Press(list, Qt::Key_Down); // stopped: moving on starts nothing
-    ExpectStatus(false);
-    EXPECT_EQ(Takes(Folder("day1")), QStringList{"take00.wav"});
-    ExpectCompleteTake(Folder("day1/take00.wav"));
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(reason.toStdString());
+        Press(list, Qt::Key_Return);
+        ExpectStatus(true);
+        taken << list->GetItemText(g_nCurrentRow, 1) + ".wav";
+        Speak();
+        Press(list, Qt::Key_Down);
+        ExpectStatus(false);
+        EXPECT_EQ(ReasonText(), reason);
+        EXPECT_EQ(PromptText(), "no name");
+        EXPECT_EQ(g_pTakeRecorder, nullptr);
+        Press(list, Qt::Key_Return); // Enter on it starts nothing either
+        ExpectStatus(false);
+        EXPECT_EQ(ReasonText(), reason);
+        Press(list, Qt::Key_Down); // stopped: moving on starts nothing
+        ExpectStatus(false);
+        EXPECT_EQ(ReasonText(), "");
+    }
+    ExpectEarlierFilesKept(before, "day1", taken);
 }
 
-TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainAndAnEmptyNameCellNamesTenSpaces) {
-    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), {{"p0", "          "}});
+// A take folder deleted while the program runs is made again by the next take's start,
+// whether Enter or a continuous move starts it.
+TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMoves) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
+    WriteFile(Folder("outside.wav"), EarlierTake('o'));
     ASSERT_TRUE(QDir(Folder("day1")).removeRecursively());
-    g_strTakeFolder = Folder("day1") + "/";
+    g_strTakeFolder = Folder("day1") + "/"; // tested without the trailing separator
     Click(list, 0);
     Press(list, Qt::Key_Return);
     ExpectStatus(true);
     Speak();
     Press(list, Qt::Key_Return);
-    EXPECT_EQ(Takes(Folder("day1")), QStringList{"          .wav"});
-    ExpectCompleteTake(Folder("day1/          .wav"));
+    ExpectCompleteTake(Folder("day1/take00.wav"));
+
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    ASSERT_TRUE(QDir(Folder("day1")).removeRecursively()); // the user's doing, takes and all
+    const Files before = FilesBelow(root.path());
+    Press(list, Qt::Key_Down);
+    ExpectStatus(true);
+    Speak();
+    Press(list, Qt::Key_Return);
+    ExpectStatus(false);
+    EXPECT_EQ(g_messages, std::vector<QString>{});
+    ExpectEarlierFilesKept(before, "day1", {"take02.wav"});
 }
 
 TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) {

@@ -201,6 +201,22 @@ TEST_F(ImportTest, OpenDialogGivesOneFilledTabPerWorksheetAndMakesTheTakeFolder)
     EXPECT_EQ(g_sheetLists[0]->GetItemText(0, 2).size(), 10003);
 }
 
+// The sheets of a workbook share its take folder: a name used by two rows, in one sheet or in
+// two, is one file. The import says so once for the whole workbook, naming the rows as the
+// workbook numbers them; rows without a take name are no take and go unmentioned.
+TEST_F(ImportTest, TakeNamesUsedByMoreThanOneRowAreReportedOnceAfterTheImport) {
+    ChooseInOpenDialog(Workbook("built-duplicate-names.xls"));
+    ASSERT_EQ(g_nSheets, 3);
+    EXPECT_EQ(m_user.messages,
+              QStringList{"Take names used by more than one row (such rows record into one "
+                          "file):\n"
+                          "\"a01\": day1 rows 1, 3, 9\n"
+                          "\"a02\": day1 rows 2, 6; day2 row 2\n"
+                          "\"7\": day1 rows 7, 8\n"
+                          "\"c01\": day3 rows 1, 2"});
+    EXPECT_EQ(m_user.captions, QStringList{"Sonimer Sample"});
+}
+
 TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     ChooseInOpenDialog(Workbook("xlwt-numbers-grid.xls"));

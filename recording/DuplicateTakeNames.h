@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class CReportList;
+
+// One list as an import filled it, with the title of its tab.
+struct NamedList {
+    QString title;
+    const CReportList* list;
+};
+
+// A row that uses a take name: the tab title and the row as the workbook numbers it (from 1).
+struct TakeNameUse {
+    QString title;
+    int row;
+};
+
+// A take name used by more than one row, and those rows in list and row order.
+struct DuplicateTakeName {
+    QString name;
+    std::vector<TakeNameUse> uses;
+};
+
+// The take names that more than one row of these lists uses, in the order of their first use.
+// The lists of one workbook share its take folder, so a name in two of them is one file too.
+// Rows without a take name make no file and are left out.
+std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedList>& lists);
+
+// The message telling the user of them, at most kListedNames names with at most kListedRows
+// rows each; an empty string when there are none.
+QString DuplicateTakeNamesMessage(const std::vector<DuplicateTakeName>& duplicates);
+
+constexpr int kListedNames = 10;
+constexpr int kListedRows = 10;
