@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <unistd.h>
@@ -23,6 +24,12 @@ const char* const kUnableToWrite = "Unable to write to file";
 QString StartingName(const QString& fileName) {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("%1.%2-%3.starting").arg(fileName).arg(::getpid()).arg(++counter);
+}
+
+// "Unable to write to file" and the system's reason, such as "No such file or directory".
+QString UnableToWriteBecause(int error) {
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(kUnableToWrite),
+                                        qt_error_string(error));
 }
 
 } // namespace
@@ -49,8 +56,8 @@ bool CSoundRecorder::StartRecording(const QString& path) {
     m_strStartFailure.clear();
     const QString fileName = path + QStringLiteral(".wav");
     const QString startingName = StartingName(fileName);
-    if (!OpenTakeFile(startingName)) {
-        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
+    if (const int error = OpenTakeFile(startingName)) {
+        m_strStartFailure = UnableToWriteBecause(error);
         return false;
     }
     if (!m_SoundIn.Start(nullptr)) {
@@ -62,22 +69,26 @@ bool CSoundRecorder::StartRecording(const QString& path) {
     }
     if (std::rename(QFile::encodeName(startingName).constData(),
                     QFile::encodeName(fileName).constData()) != 0) {
+        m_strStartFailure = UnableToWriteBecause(errno);
         m_SoundIn.Stop();
-        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
         DiscardTakeFile(startingName);
         return false;
     }
     return true;
 }
 
-bool CSoundRecorder::OpenTakeFile(const QString& fileName) {
+int CSoundRecorder::OpenTakeFile(const QString& fileName) {
     auto* file = new (std::nothrow) CWaveFile(fileName, m_SoundIn.GetFormat());
-    if (!file || !file->IsOK()) {
+    if (!file) {
+        return ENOMEM;
+    }
+    if (!file->IsOK()) {
+        const int error = errno;
         delete file;
-        return false;
+        return error;
     }
     m_pWaveFile = file;
-    return true;
+    return 0;
 }
 
 void CSoundRecorder::DiscardTakeFile(const QString& fileName) {

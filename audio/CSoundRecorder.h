@@ -28,8 +28,8 @@ public:
     // its file completed. True when the new take runs; on false any earlier file of that
     // name is left untouched and StartFailureText says why.
     bool StartRecording(const QString& path);
-    // "Unable to write to file" when the file could not be created, otherwise a text
-    // naming the sound input and the reason.
+    // "Unable to write to file: " and the system's reason when the file could not be
+    // created, otherwise a text naming the sound input and the reason.
     QString StartFailureText() const;
     // Ends the take and completes its file (and ends any playback). Harmless when no take runs.
     void StopRecording();
@@ -65,7 +65,8 @@ protected:
 private:
     static void CaptureEndCallback(MMRESULT code, void* owner);
     void EndTakeFromCapture();
-    bool OpenTakeFile(const QString& fileName);
+    // 0 when the file is open for the take, otherwise the errno value saying why not.
+    int OpenTakeFile(const QString& fileName);
     void DiscardTakeFile(const QString& fileName);
     void ReleasePlaybackFile();
 
