@@ -73,7 +73,10 @@ QString ParseArguments(int argc, char** argv, TakeArguments* arguments) {
         }
         if (isName) {
             arguments->fileName = TakeFileName(value);
-        } else if (std::isnan(arguments->seconds = TakeSeconds(value))) {
+            continue;
+        }
+        arguments->seconds = TakeSeconds(value);
+        if (std::isnan(arguments->seconds)) {
             return QStringLiteral("--seconds needs a number of seconds above 0 and at most %1 "
                                   "(13 hours), not %2")
                 .arg(kLongestTakeSeconds)
