@@ -1,11 +1,16 @@
 #include "app/HeadlessTake.h"
 
+#include "app/Usage.h"
 #include "audio/CSoundRecorder.h"
+#include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -15,6 +20,10 @@
 
 namespace {
 
+// A WAV file holds at most 4 GiB: about 13.5 hours of the recorder's 88200 bytes a second.
+constexpr double kLongestTakeSeconds = 13 * 3600;
+constexpr std::string_view kWaveSuffix = ".wav";
+
 volatile std::sig_atomic_t g_bStopRequested = 0;
 
 void RequestStop(int) {
@@ -22,32 +31,63 @@ void RequestStop(int) {
 }
 
 struct TakeArguments {
-    QString name;
+    QString fileName;
     double seconds = 5.0;
 };
 
-bool ParseArguments(int argc, char** argv, TakeArguments* arguments) {
+// The take's file: NAME.wav, or NAME itself when it already ends in ".wav".
+QString TakeFileName(std::string_view name) {
+    QString fileName = QFile::decodeName(QByteArray(name.data(), qsizetype(name.size())));
+    return name.ends_with(kWaveSuffix) ? fileName : fileName + QLatin1String(kWaveSuffix);
+}
+
+// The length of the take, or NaN when text is not a positive number of seconds within
+// the longest take.
+double TakeSeconds(std::string_view text) {
+    bool ok = false;
+    const double seconds =
+        QString::fromLocal8Bit(text.data(), qsizetype(text.size())).toDouble(&ok);
+    return ok && seconds > 0 && seconds <= kLongestTakeSeconds ? seconds : std::nan("");
+}
+
+// Reads the arguments into arguments; on a usage error returns what is wrong, otherwise
+// an empty text.
+QString ParseArguments(int argc, char** argv, TakeArguments* arguments) {
+    bool haveName = false;
+    bool haveSeconds = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--record" && i + 1 < argc) {
-            arguments->name = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg == "--seconds" && i + 1 < argc) {
-            bool ok = false;
-            arguments->seconds = QString::fromLocal8Bit(argv[++i]).toDouble(&ok);
-            if (!ok || !std::isfinite(arguments->seconds) || arguments->seconds <= 0) {
-                std::fprintf(stderr, "sonimer: --seconds needs a positive number\n");
-                return false;
-            }
-        } else {
-            std::fprintf(stderr, "sonimer: unexpected argument %s; see sonimer --help\n", argv[i]);
-            return false;
+        const std::string_view option = argv[i];
+        const bool isName = option == "--record";
+        if (!isName && option != "--seconds") {
+            return QStringLiteral("unexpected argument %1").arg(QFile::decodeName(argv[i]));
+        }
+        bool& given = isName ? haveName : haveSeconds;
+        if (given) {
+            return QStringLiteral("%1 is given twice").arg(QLatin1String(option));
+        }
+        given = true;
+        // An option in the value's place means the value is missing.
+        const std::string_view value = i + 1 < argc ? argv[++i] : "";
+        if (value.empty() || value.starts_with("--")) {
+            return isName ? QStringLiteral("--record needs the name of the take")
+                          : QStringLiteral("--seconds needs the length of the take");
+        }
+        if (isName) {
+            arguments->fileName = TakeFileName(value);
+            continue;
+        }
+        arguments->seconds = TakeSeconds(value);
+        if (std::isnan(arguments->seconds)) {
+            return QStringLiteral("--seconds needs a number of seconds above 0 and at most %1 "
+                                  "(13 hours), not %2")
+                .arg(kLongestTakeSeconds)
+                .arg(QString::fromLocal8Bit(value.data(), qsizetype(value.size())));
         }
     }
-    if (arguments->name.isEmpty()) {
-        std::fprintf(stderr, "sonimer: --record needs the name of the take\n");
-        return false;
+    if (!haveName) {
+        return QStringLiteral("--seconds needs --record NAME");
     }
-    return true;
+    return {};
 }
 
 struct TakeLevels {
@@ -56,11 +96,16 @@ struct TakeLevels {
     double rms = 0;
 };
 
-// Reads the finished take back: its length and its peak and RMS level.
-bool MeasureTake(const QString& fileName, TakeLevels* levels) {
+// Reads the finished take back: its length and its peak and RMS level. On failure returns
+// why, otherwise an empty text.
+QString MeasureTake(const QString& fileName, TakeLevels* levels) {
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        return probe.errorString();
+    }
     CWaveFile file(fileName, nullptr);
     if (!file.IsOK() || file.GetFormat()->wBitsPerSample != 16) {
-        return false;
+        return QStringLiteral("it is not a 16-bit WAV file");
     }
     double sumOfSquares = 0;
     std::uint64_t samples = 0;
@@ -78,7 +123,7 @@ bool MeasureTake(const QString& fileName, TakeLevels* levels) {
     levels->seconds = double(samples) / (double(format.nSamplesPerSec) * format.nChannels);
     levels->peak = peak / 32768.0;
     levels->rms = samples ? std::sqrt(sumOfSquares / double(samples)) / 32768.0 : 0;
-    return true;
+    return {};
 }
 
 QString Decibels(double level) {
@@ -86,6 +131,23 @@ QString Decibels(double level) {
         return QStringLiteral("-inf");
     }
     return QString::number(20 * std::log10(level), 'f', 1);
+}
+
+// Messages for the user name the take's file. They may come from the capture thread.
+QByteArray g_takeFileName;
+std::atomic<bool> g_bMessageShown{false};
+
+// The recorder's own reports of a take's end already start with the file's name.
+void ShowTakeMessage(const QString& text) {
+    const QByteArray local = text.toLocal8Bit();
+    const QByteArray named =
+        QFile::encodeName(QFileInfo(QFile::decodeName(g_takeFileName)).fileName()) + ':';
+    if (local.startsWith(named)) {
+        std::fprintf(stderr, "sonimer: %s\n", local.constData());
+    } else {
+        std::fprintf(stderr, "sonimer: %s: %s\n", g_takeFileName.constData(), local.constData());
+    }
+    g_bMessageShown = true;
 }
 
 void InstallStopSignals() {
@@ -114,41 +176,46 @@ bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
     return endedByItself;
 }
 
+// Prints the take's one-line summary and what went wrong with it; true when nothing did.
+bool ReportTake(const QString& fileName, const CSoundRecorder& recorder, bool endedByItself) {
+    TakeLevels levels;
+    const QString unreadable = MeasureTake(fileName, &levels);
+    if (!unreadable.isEmpty()) {
+        ShowTakeMessage(QStringLiteral("cannot read the take back: %1").arg(unreadable));
+        return false;
+    }
+    const double lostSeconds = recorder.LastTakeLostSeconds();
+    std::printf("%s: %.2f s recorded, peak %s dBFS, RMS %s dBFS, %.3f s lost\n",
+                g_takeFileName.constData(), levels.seconds,
+                Decibels(levels.peak).toLatin1().constData(),
+                Decibels(levels.rms).toLatin1().constData(), lostSeconds);
+    if (endedByItself && !g_bMessageShown) {
+        ShowTakeMessage(QStringLiteral("the take ended early: the sound input stopped"));
+    }
+    return !endedByItself && !recorder.LastTakeLostSound();
+}
+
 } // namespace
 
 int RunHeadlessTake(int argc, char** argv) {
     TakeArguments arguments;
-    if (!ParseArguments(argc, argv, &arguments)) {
+    const QString usageError = ParseArguments(argc, argv, &arguments);
+    if (!usageError.isEmpty()) {
+        std::fprintf(stderr, "sonimer: %s\n\n", usageError.toLocal8Bit().constData());
+        PrintUsage(stderr);
         return 2;
     }
     QCoreApplication app(argc, argv);
     InstallStopSignals();
+    g_takeFileName = QFile::encodeName(arguments.fileName);
+    SetUserMessageHandler(&ShowTakeMessage);
     CSoundRecorder recorder;
-    if (!recorder.StartRecording(arguments.name)) {
-        std::fprintf(stderr, "sonimer: %s\n",
-                     recorder.StartFailureText().toLocal8Bit().constData());
+    // The recorder adds the extension.
+    if (!recorder.StartRecording(arguments.fileName.chopped(int(kWaveSuffix.size())))) {
+        ShowTakeMessage(recorder.StartFailureText());
         return 1;
     }
     const bool endedByItself = RunTake(app, recorder, arguments.seconds);
     recorder.StopRecording();
-
-    const QString fileName = arguments.name + QStringLiteral(".wav");
-    TakeLevels levels;
-    if (!MeasureTake(fileName, &levels)) {
-        std::fprintf(stderr, "sonimer: cannot read the take back from %s\n",
-                     fileName.toLocal8Bit().constData());
-        return 1;
-    }
-    std::printf("%s: %.2f s recorded, peak %s dBFS, RMS %s dBFS, %.2f s lost\n",
-                fileName.toLocal8Bit().constData(), levels.seconds,
-                Decibels(levels.peak).toLatin1().constData(),
-                Decibels(levels.rms).toLatin1().constData(), recorder.LastTakeLostSeconds());
-    if (recorder.LastTakeLostSound()) {
-        return 1;
-    }
-    if (endedByItself) {
-        std::fprintf(stderr, "sonimer: the take ended early: the sound input stopped\n");
-        return 1;
-    }
-    return 0;
+    return ReportTake(arguments.fileName, recorder, endedByItself) ? 0 : 1;
 }

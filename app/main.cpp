@@ -1,5 +1,6 @@
 #include "app/CRecordApp.h"
 #include "app/HeadlessTake.h"
+#include "app/Usage.h"
 #include "app/WorkbookDump.h"
 
 #include "Version.h"
@@ -7,40 +8,18 @@
 #include <cstdio>
 #include <string_view>
 
-namespace {
-
-void PrintUsage() {
-    std::fputs("Usage: sonimer [WORKBOOK]\n"
-               "       sonimer --record NAME [--seconds S]\n"
-               "       sonimer --dump WORKBOOK\n"
-               "\n"
-               "Records spoken prompts: open an .xls workbook of prompts, choose a prompt and\n"
-               "press Enter to record it into a WAV file named after the row's second column.\n"
-               "\n"
-               "  WORKBOOK            open this workbook at start-up\n"
-               "  --record NAME       record the default sound input into NAME.wav and print\n"
-               "                      its length, peak and RMS level (a microphone check)\n"
-               "  --seconds S         length of that take in seconds (default 5)\n"
-               "  --dump WORKBOOK     print every worksheet as the prompt lists show it (UTF-8)\n"
-               "  --help              show this help\n"
-               "  --version           show the version\n",
-               stdout);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            PrintUsage();
+            PrintUsage(stdout);
             return 0;
         }
         if (arg == "--version") {
             std::printf("sonimer %s\n", SONIMER_VERSION);
             return 0;
         }
-        if (arg == "--record") {
+        if (arg == "--record" || arg == "--seconds") {
             return RunHeadlessTake(argc, argv);
         }
         if (arg == "--dump") {

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <unistd.h>
@@ -26,6 +27,12 @@ constexpr std::chrono::milliseconds kCloseWait{800};
 QString StartingName(const QString& fileName) {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("%1.%2-%3.starting").arg(fileName).arg(::getpid()).arg(++counter);
+}
+
+// "Unable to write to file" and the system's reason, such as "No such file or directory".
+QString UnableToWriteBecause(int error) {
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(kUnableToWrite),
+                                        qt_error_string(error));
 }
 
 } // namespace
@@ -51,9 +58,10 @@ bool CSoundRecorder::StartRecording(const QString& path) {
     m_strStartFailure.clear();
     const QString fileName = path + QStringLiteral(".wav");
     const QString startingName = StartingName(fileName);
-    std::unique_ptr<CWaveFile> file = OpenTakeFile(startingName);
+    int error = 0;
+    std::unique_ptr<CWaveFile> file = OpenTakeFile(startingName, error);
     if (!file) {
-        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
+        m_strStartFailure = UnableToWriteBecause(error);
         return false;
     }
     CWaveFile* const running = file.get();
@@ -76,12 +84,12 @@ bool CSoundRecorder::StartRecording(const QString& path) {
     }
     if (std::rename(QFile::encodeName(startingName).constData(),
                     QFile::encodeName(fileName).constData()) != 0) {
+        m_strStartFailure = UnableToWriteBecause(errno);
         {
             std::lock_guard lock(m_takesLock);
             m_takes[capture].discardOnEnd = startingName;
         }
         m_SoundIn.Stop();
-        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
         return false;
     }
     m_nRunningCapture = capture;
@@ -89,9 +97,14 @@ bool CSoundRecorder::StartRecording(const QString& path) {
     return true;
 }
 
-std::unique_ptr<CWaveFile> CSoundRecorder::OpenTakeFile(const QString& fileName) {
+std::unique_ptr<CWaveFile> CSoundRecorder::OpenTakeFile(const QString& fileName, int& error) {
     std::unique_ptr<CWaveFile> file(new (std::nothrow) CWaveFile(fileName, m_SoundIn.GetFormat()));
-    if (!file || !file->IsOK()) {
+    if (!file) {
+        error = ENOMEM;
+        return nullptr;
+    }
+    if (!file->IsOK()) {
+        error = errno;
         return nullptr;
     }
     return file;

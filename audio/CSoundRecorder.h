@@ -31,8 +31,8 @@ public:
     // ends first. True when the new take runs; on false any earlier file of that name is
     // left untouched and StartFailureText says why.
     bool StartRecording(const QString& path);
-    // "Unable to write to file" when the file could not be created, otherwise a text
-    // naming the sound input and the reason.
+    // "Unable to write to file: " and the system's reason when the file could not be
+    // created, otherwise a text naming the sound input and the reason.
     QString StartFailureText() const;
     // Ends the take at this moment and returns at once (and ends any playback). The take
     // keeps the sound up to this moment: its file is completed on the capture thread once
@@ -93,7 +93,8 @@ private:
     void EndTakeFromCapture();
     void CompleteRefusedStop(DWORD_PTR capture);
     Take* FindTake(DWORD_PTR capture);
-    std::unique_ptr<CWaveFile> OpenTakeFile(const QString& fileName);
+    // The open file, or null with error set to the errno value saying why not.
+    std::unique_ptr<CWaveFile> OpenTakeFile(const QString& fileName, int& error);
     void ReleasePlaybackFile();
 
     // Every take whose file is open (declared before the threads, so it outlives them), by the

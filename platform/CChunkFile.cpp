@@ -39,7 +39,9 @@ bool CChunkFile::Open(const QString& path, DWORD flags) {
     if (m_bWriting) {
         const int createFlags = (flags & MMIO_CREATE) ? O_CREAT | O_TRUNC : 0;
         m_fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | createFlags, 0666);
-        m_buffer.reserve(kWriteBufferSize);
+        if (IsOpen()) {
+            m_buffer.reserve(kWriteBufferSize);
+        }
     } else {
         m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     }

@@ -50,7 +50,8 @@ public:
     ~CChunkFile();
 
     // flags 0: open for reading. MMIO_CREATE | MMIO_WRITE (with MMIO_ALLOCBUF and
-    // MMIO_EXCLUSIVE): create for writing, replacing a file of that name.
+    // MMIO_EXCLUSIVE): create for writing, replacing a file of that name. On false errno
+    // says why.
     bool Open(const QString& path, DWORD flags);
     bool IsOpen() const { return m_fd >= 0; }
     // Writes the descriptor's id and size (and form type with MMIO_CREATERIFF) here.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for running (`run`), testing (`test`) or
-# benchmarking against the peer programs (`bench`).
+# Installs the Debian packages that are missing for running (`run`), testing (`test`),
+# benchmarking against the peer programs (`bench`) or testing against a private PipeWire
+# server (`pipewire`, tools/pipewire-server.sh; on a desktop that runs PulseAudio these
+# packages may take over its sound at the next login).
 # As root, or with sudo, it installs them with apt; otherwise it prints the list and stops.
 set -euo pipefail
 
@@ -9,11 +11,13 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libp
               libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-noto-cjk)
 test_packages=(pulseaudio pulseaudio-utils sox python3 clang libclang-rt-14-dev)
 bench_packages=(python3-xlwt python3-xlrd libfreexl-dev gnumeric libreoffice-calc-nogui)
+pipewire_packages=(pipewire pipewire-pulse wireplumber dbus-bin dbus-daemon)
 
 packages=("${run_packages[@]}")
 case "$mode" in
 test) packages+=("${test_packages[@]}") ;;
 bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+pipewire) packages+=("${test_packages[@]}" "${pipewire_packages[@]}") ;;
 esac
 
 missing=()

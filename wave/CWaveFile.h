@@ -16,6 +16,8 @@ public:
     CWaveFile(QString fileName, const WAVEFORMATEX* format);
     ~CWaveFile() override;
 
+    // False when the file could not be opened, or read as a WAV file. When the system refused
+    // to open or create it, errno says why right after construction.
     bool IsOK() const { return m_nMode != modeNone; }
     // Appends all of the buffer's bytes; true only when all were written.
     bool Write(const CBuffer& buffer);

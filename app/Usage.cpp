@@ -1,0 +1,21 @@
+#include "app/Usage.h"
+
+void PrintUsage(std::FILE* stream) {
+    std::fputs("Usage: sonimer [WORKBOOK]\n"
+               "       sonimer --record NAME [--seconds S]\n"
+               "       sonimer --dump WORKBOOK\n"
+               "\n"
+               "Records spoken prompts: open an .xls workbook of prompts, choose a prompt and\n"
+               "press Enter to record it into a WAV file named after the row's second column.\n"
+               "\n"
+               "  WORKBOOK            open this workbook at start-up\n"
+               "  --record NAME       record the default sound input into NAME.wav (NAME itself\n"
+               "                      when it ends in .wav) and print its length, peak and RMS\n"
+               "                      level and the sound lost, if any (a microphone check)\n"
+               "  --seconds S         length of that take in seconds, above 0 and at most\n"
+               "                      46800 (13 hours; default 5)\n"
+               "  --dump WORKBOOK     print every worksheet as the prompt lists show it (UTF-8)\n"
+               "  --help              show this help\n"
+               "  --version           show the version\n",
+               stream);
+}
