@@ -2,28 +2,18 @@
 
 #include "audio/ReportDiagnostic.h"
 #include "platform/UserMessage.h"
-#include "wave/CWaveFile.h"
+#include "wave/CTakeFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
-#include <cstdio>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
 const char* const kUnableToWrite = "Unable to write to file";
-
-// A name beside the take's own, so a take that cannot start leaves an earlier file of
-// that name as it was.
-QString StartingName(const QString& fileName) {
-    static std::atomic<unsigned> counter{0};
-    return QStringLiteral("%1.%2-%3.starting").arg(fileName).arg(::getpid()).arg(++counter);
-}
 
 } // namespace
 
@@ -47,42 +37,28 @@ bool CSoundRecorder::StartRecording(const QString& path) {
         StopRecording(); // also a capture left running by a device that would not stop
     }
     m_strStartFailure.clear();
-    const QString fileName = path + QStringLiteral(".wav");
-    const QString startingName = StartingName(fileName);
-    if (!OpenTakeFile(startingName)) {
-        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
-        return false;
-    }
-    if (!m_SoundIn.Start(nullptr)) {
-        m_strStartFailure =
-            QStringLiteral("Cannot record from the sound input: %1")
-                .arg(QString::fromLatin1(WaveErrorText(m_SoundIn.LastStartError())));
-        DiscardTakeFile(startingName);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(startingName).constData(),
-                    QFile::encodeName(fileName).constData()) != 0) {
-        m_SoundIn.Stop();
-        m_strStartFailure = QString::fromLatin1(kUnableToWrite);
-        DiscardTakeFile(startingName);
-        return false;
-    }
-    return true;
-}
-
-bool CSoundRecorder::OpenTakeFile(const QString& fileName) {
-    auto* file = new (std::nothrow) CWaveFile(fileName, m_SoundIn.GetFormat());
+    auto* file = new (std::nothrow) CTakeFile(path + QStringLiteral(".wav"), m_SoundIn.GetFormat());
     if (!file || !file->IsOK()) {
+        m_strStartFailure = file ? file->FailureText() : QString::fromLatin1(kUnableToWrite);
         delete file;
         return false;
     }
     m_pWaveFile = file;
+    if (!m_SoundIn.Start(nullptr)) {
+        m_strStartFailure =
+            QStringLiteral("Cannot record from the sound input: %1")
+                .arg(QString::fromLatin1(WaveErrorText(m_SoundIn.LastStartError())));
+        delete m_pWaveFile.exchange(nullptr);
+        return false;
+    }
+    // Only a take that runs replaces the file under the name.
+    if (!file->TakeTheName()) {
+        const QString failure = file->FailureText();
+        StopRecording(); // the file, never named, goes with it
+        m_strStartFailure = failure;
+        return false;
+    }
     return true;
-}
-
-void CSoundRecorder::DiscardTakeFile(const QString& fileName) {
-    delete m_pWaveFile.exchange(nullptr);
-    QFile::remove(fileName);
 }
 
 QString CSoundRecorder::StartFailureText() const {

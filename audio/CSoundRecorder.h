@@ -25,11 +25,12 @@ public:
     virtual ~CSoundRecorder();
 
     // Records into path + ".wav". A take of this recorder still running ends first with
-    // its file completed. True when the new take runs; on false any earlier file of that
+    // its file completed. True when the new take runs; an earlier file of that name is then
+    // kept in the folder's previous/ (see CTakeFile). On false any earlier file of that
     // name is left untouched and StartFailureText says why.
     bool StartRecording(const QString& path);
-    // "Unable to write to file" when the file could not be created, otherwise a text
-    // naming the sound input and the reason.
+    // A text naming the take's file and the reason when the file could not be made or
+    // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
     // Ends the take and completes its file (and ends any playback). Harmless when no take runs.
     void StopRecording();
@@ -65,8 +66,6 @@ protected:
 private:
     static void CaptureEndCallback(MMRESULT code, void* owner);
     void EndTakeFromCapture();
-    bool OpenTakeFile(const QString& fileName);
-    void DiscardTakeFile(const QString& fileName);
     void ReleasePlaybackFile();
 
     // Receives the take-ended notice on the main thread; destroyed after m_SoundIn's

@@ -52,6 +52,9 @@ public:
     // flags 0: open for reading. MMIO_CREATE | MMIO_WRITE (with MMIO_ALLOCBUF and
     // MMIO_EXCLUSIVE): create for writing, replacing a file of that name.
     bool Open(const QString& path, DWORD flags);
+    // Takes over fd, an empty file open for writing, and writes from its start; the file
+    // closes with this object. False (fd closed) when fd is no file or one is open already.
+    bool OpenForWriting(int fd);
     bool IsOpen() const { return m_fd >= 0; }
     // Writes the descriptor's id and size (and form type with MMIO_CREATERIFF) here.
     MMRESULT CreateChunk(MMCKINFO* chunk, DWORD flags);
@@ -66,12 +69,14 @@ public:
     long Read(void* data, long size);
     // Writes out the buffer and closes; false when anything could not be written.
     bool Close();
+    // Writes out the buffer and the sizes of the chunks being written now; false when
+    // anything written so far could not be written.
+    bool Flush();
 
     // How long buffered bytes may wait before they are written out.
     static constexpr std::chrono::milliseconds kFlushInterval{1000};
 
 private:
-    bool Flush();
     bool WriteAt(DWORD offset, const void* data, size_t size);
     bool UpdateOpenChunkSizes();
 
