@@ -146,6 +146,7 @@ bool CTakeFile::TakeTheName() {
         Fail(QStringLiteral("Unable to write to file %1"), errno);
         if (kept.folder >= 0) {
             ::unlinkat(kept.folder, kept.name.constData(), 0);
+            RemoveEmptyKeptFolders();
         }
     } else {
         m_bNamed = true;
@@ -159,9 +160,8 @@ bool CTakeFile::TakeTheName() {
 // Links the file under the name as previous/STEM/N.wav, so it stays on disk once the new
 // file takes the name.
 bool CTakeFile::KeepEarlierTake(KeptTake* kept) {
-    const QByteArray stem = m_name.endsWith(".wav") ? m_name.chopped(4) : m_name;
     const int previous = OpenSubfolder(m_nFolder, kPreviousFolder);
-    kept->folder = previous >= 0 ? OpenSubfolder(previous, stem) : -1;
+    kept->folder = previous >= 0 ? OpenSubfolder(previous, Stem()) : -1;
     int error = errno;
     if (previous >= 0) {
         ::close(previous);
@@ -181,8 +181,21 @@ bool CTakeFile::KeepEarlierTake(KeptTake* kept) {
         ::close(kept->folder);
         kept->folder = -1;
     }
+    RemoveEmptyKeptFolders();
     Fail(QStringLiteral("Unable to keep the earlier take %1"), error);
     return false;
+}
+
+// After a failed start: the folders that would have held the earlier file go again when
+// nothing is in them.
+void CTakeFile::RemoveEmptyKeptFolders() {
+    const QByteArray keptFolder = QByteArray(kPreviousFolder) + '/' + Stem();
+    ::unlinkat(m_nFolder, keptFolder.constData(), AT_REMOVEDIR);
+    ::unlinkat(m_nFolder, kPreviousFolder, AT_REMOVEDIR);
+}
+
+QByteArray CTakeFile::Stem() const {
+    return m_name.endsWith(".wav") ? m_name.chopped(4) : m_name;
 }
 
 void CTakeFile::Fail(const QString& what, int error) {

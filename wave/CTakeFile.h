@@ -43,6 +43,9 @@ private:
     void Prepare();
     int CreateTemporary();
     bool KeepEarlierTake(KeptTake* kept);
+    void RemoveEmptyKeptFolders();
+    // The take's file name less ".wav": the name of its folder in previous/.
+    QByteArray Stem() const;
     void Fail(const QString& what, int error);
 
     QString m_strFileName;

@@ -65,6 +65,7 @@ bool CTakeNameLock::TryLock() {
     if (m_nError != 0) {
         CloseIfOpen(m_nLockFile);
         CloseIfOpen(m_nLockFolder);
+        ::unlinkat(m_nFolder, kLockFolder, AT_REMOVEDIR); // made here and left empty
         return false;
     }
     return true;
