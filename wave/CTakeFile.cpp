@@ -25,6 +25,24 @@ QByteArray RandomTemporaryName() {
     return name;
 }
 
+// Calls make with random hidden names until one is free: make answers -1 with errno EEXIST
+// for a name that exists (a planted link included, as make never follows one). The name
+// that worked goes to chosen.
+template <class Make> int UnderRandomName(Make make, QByteArray* chosen) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QByteArray name = RandomTemporaryName();
+        const int result = make(name);
+        if (result >= 0) {
+            *chosen = name;
+            return result;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return -1;
+}
+
 // The folder name in parent, made when missing; a symbolic link is not followed.
 int OpenSubfolder(int parent, const QByteArray& name) {
     if (::mkdirat(parent, name.constData(), 0777) != 0 && errno != EEXIST) {
@@ -71,6 +89,9 @@ CTakeFile::~CTakeFile() {
         ::unlinkat(m_nFolder, m_temporaryName.constData(), 0);
     }
     m_lock.reset();
+    if (m_nUnnamed >= 0) {
+        ::close(m_nUnnamed);
+    }
     if (m_nFolder >= 0) {
         ::close(m_nFolder);
     }
@@ -97,7 +118,7 @@ void CTakeFile::Prepare() {
         Fail(QStringLiteral("Unable to write to file %1"), m_lock->Error());
         return;
     }
-    const int fd = CreateTemporary();
+    const int fd = CreateNewFile();
     if (fd < 0) {
         Fail(QStringLiteral("Unable to write to file %1"), errno);
         return;
@@ -109,29 +130,53 @@ void CTakeFile::Prepare() {
     }
 }
 
-// A new file under a random name: O_EXCL refuses any name that exists, a planted
-// symbolic link included, so the file is always one made here.
-int CTakeFile::CreateTemporary() {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const QByteArray name = RandomTemporaryName();
-        const int fd = ::openat(m_nFolder, name.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_temporaryName = name;
-            return fd;
+// A new file without a name, which a kill before the take runs leaves nowhere; where the
+// file system has no such files, one under a random name.
+int CTakeFile::CreateNewFile() {
+    const int unnamed = ::openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0) {
+        m_nUnnamed = ::dup(unnamed);
+        if (m_nUnnamed < 0) {
+            ::close(unnamed);
+            return -1;
         }
-        if (errno != EEXIST) {
-            break;
-        }
+        return unnamed;
     }
-    return -1;
+    if (errno != EOPNOTSUPP && errno != EISDIR) {
+        return -1;
+    }
+    return UnderRandomName(
+        [this](const QByteArray& name) {
+            return ::openat(m_nFolder, name.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        },
+        &m_temporaryName);
+}
+
+// The file without a name gets one beside the take's, from which it is renamed.
+bool CTakeFile::NameTheNewFile() {
+    if (!m_temporaryName.isEmpty()) {
+        return true;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_nUnnamed);
+    const int linked = UnderRandomName(
+        [&](const QByteArray& name) {
+            return ::linkat(AT_FDCWD, self.constData(), m_nFolder, name.constData(),
+                            AT_SYMLINK_FOLLOW);
+        },
+        &m_temporaryName);
+    if (linked < 0) {
+        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        return false;
+    }
+    return true;
 }
 
 bool CTakeFile::TakeTheName() {
     if (m_bNamed) {
         return true;
     }
-    if (!IsOK()) {
+    if (!IsOK() || !NameTheNewFile()) {
         return false;
     }
     struct stat earlier {};

@@ -96,23 +96,19 @@ TEST_F(TakeFileTest, EachReTakeKeepsTheEarlierFileNumberedAfterTheHighestKept) {
     EXPECT_EQ(ReadFolderTree(Takes()), expected);
 }
 
-// Until the take runs, the name keeps the earlier file; the new file beside it is already
-// a whole WAV file, and once it has the name that holds before any sample is written.
+// Until the take runs, the name keeps the earlier file and the new one has no name at all;
+// once it has the name, it is a whole WAV file before any sample is written.
 TEST_F(TakeFileTest, TheNameHoldsAWholeWaveFileAtEveryStep) {
     WriteAll(Takes("b.wav"), "earlier");
     CTakeFile take(Takes("b.wav"), m_format.GetFormat());
     ASSERT_TRUE(take.IsOK()) << take.FailureText().toStdString();
     EXPECT_EQ(ReadAll(Takes("b.wav")), "earlier");
-    const QStringList beside = QDir(Takes()).entryList(QDir::Files | QDir::Hidden);
-    ASSERT_EQ(beside.size(), 2);
-    const QString temporary = beside.filter(QStringLiteral(".take-")).value(0);
-    EXPECT_LE(temporary.size(), 16);
-    ExpectWholeWave(ReadAll(Takes(temporary)), 0);
+    EXPECT_EQ(QDir(Takes()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.wav"});
 
     ASSERT_TRUE(take.TakeTheName());
     ExpectWholeWave(ReadAll(Takes("b.wav")), 0);
     EXPECT_EQ(ReadAll(Takes("previous/b/1.wav")), "earlier");
-    EXPECT_FALSE(QFileInfo::exists(Takes(temporary)));
+    EXPECT_EQ(QDir(Takes()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.wav"});
 }
 
 // A take that never runs, given up or destroyed on another thread, leaves the folder as
