@@ -137,12 +137,13 @@ QString Decibels(double level) {
 QByteArray g_takeFileName;
 std::atomic<bool> g_bMessageShown{false};
 
-// The recorder's own reports of a take's end already start with the file's name.
+// Every message names the take's file: the recorder's own texts mostly do already, by
+// its path or, for the reports of a take's end, by its name.
 void ShowTakeMessage(const QString& text) {
+    const QString path = QFile::decodeName(g_takeFileName);
+    const bool named = text.contains(path) || text.startsWith(QFileInfo(path).fileName() + ':');
     const QByteArray local = text.toLocal8Bit();
-    const QByteArray named =
-        QFile::encodeName(QFileInfo(QFile::decodeName(g_takeFileName)).fileName()) + ':';
-    if (local.startsWith(named)) {
+    if (named) {
         std::fprintf(stderr, "sonimer: %s\n", local.constData());
     } else {
         std::fprintf(stderr, "sonimer: %s: %s\n", g_takeFileName.constData(), local.constData());

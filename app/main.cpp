@@ -5,10 +5,14 @@
 
 #include "Version.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails the write like a full disk, which a take survives,
+    // instead of killing the program with the take unfinished.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {

@@ -2,7 +2,7 @@
 
 #include "audio/ReportDiagnostic.h"
 #include "platform/UserMessage.h"
-#include "wave/CWaveFile.h"
+#include "wave/CTakeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,30 +10,15 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
 const char* const kUnableToWrite = "Unable to write to file";
 // How long a take still open when the program ends may wait for its last sound.
 constexpr std::chrono::milliseconds kCloseWait{800};
-
-// A name beside the take's own, so a take that cannot start leaves an earlier file of
-// that name as it was.
-QString StartingName(const QString& fileName) {
-    static std::atomic<unsigned> counter{0};
-    return QStringLiteral("%1.%2-%3.starting").arg(fileName).arg(::getpid()).arg(++counter);
-}
-
-// "Unable to write to file" and the system's reason, such as "No such file or directory".
-QString UnableToWriteBecause(int error) {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(kUnableToWrite),
-                                        qt_error_string(error));
-}
 
 } // namespace
 
@@ -54,40 +39,41 @@ CSoundRecorder::~CSoundRecorder() {
 }
 
 bool CSoundRecorder::StartRecording(const QString& path) {
-    EndRecording();
-    m_strStartFailure.clear();
     const QString fileName = path + QStringLiteral(".wav");
-    const QString startingName = StartingName(fileName);
-    int error = 0;
-    std::unique_ptr<CWaveFile> file = OpenTakeFile(startingName, error);
-    if (!file) {
-        m_strStartFailure = UnableToWriteBecause(error);
+    if (IsFinishing(fileName)) {
+        StopRecording(); // the earlier take of this name holds the name until it is complete
+    } else {
+        EndRecording();
+    }
+    m_strStartFailure.clear();
+    std::unique_ptr<CTakeFile> file(new (std::nothrow) CTakeFile(fileName, m_SoundIn.GetFormat()));
+    if (!file || !file->IsOK()) {
+        m_strStartFailure = file ? file->FailureText() : QString::fromLatin1(kUnableToWrite);
         return false;
     }
-    CWaveFile* const running = file.get();
+    CTakeFile* const running = file.get();
     // Listed before the capture starts, so its first buffer finds the file.
     const DWORD_PTR capture = m_SoundIn.NextCapture();
     {
         std::lock_guard lock(m_takesLock);
-        m_takes[capture] = Take{std::move(file), fileName, false, {}};
+        m_takes[capture] = Take{std::move(file), fileName, false, false};
     }
     if (!m_SoundIn.Start(nullptr)) {
         m_strStartFailure =
             QStringLiteral("Cannot record from the sound input: %1")
                 .arg(QString::fromLatin1(WaveErrorText(m_SoundIn.LastStartError())));
-        {
-            std::lock_guard lock(m_takesLock);
-            m_takes.erase(capture);
-        }
-        QFile::remove(startingName);
+        std::lock_guard lock(m_takesLock);
+        m_takes.erase(capture); // the file, never named, goes with it
         return false;
     }
-    if (std::rename(QFile::encodeName(startingName).constData(),
-                    QFile::encodeName(fileName).constData()) != 0) {
-        m_strStartFailure = UnableToWriteBecause(errno);
+    // Only a take that runs replaces the file under the name.
+    if (!running->TakeTheName()) {
+        m_strStartFailure = running->FailureText();
         {
+            std::lock_guard writing(m_writeLock);
             std::lock_guard lock(m_takesLock);
-            m_takes[capture].discardOnEnd = startingName;
+            m_takes[capture].failed = true;
+            m_takes[capture].discard = true;
         }
         m_SoundIn.Stop();
         return false;
@@ -97,17 +83,10 @@ bool CSoundRecorder::StartRecording(const QString& path) {
     return true;
 }
 
-std::unique_ptr<CWaveFile> CSoundRecorder::OpenTakeFile(const QString& fileName, int& error) {
-    std::unique_ptr<CWaveFile> file(new (std::nothrow) CWaveFile(fileName, m_SoundIn.GetFormat()));
-    if (!file) {
-        error = ENOMEM;
-        return nullptr;
-    }
-    if (!file->IsOK()) {
-        error = errno;
-        return nullptr;
-    }
-    return file;
+bool CSoundRecorder::IsFinishing(const QString& fileName) {
+    std::lock_guard lock(m_takesLock);
+    return std::any_of(m_takes.begin(), m_takes.end(),
+                       [&](const auto& take) { return take.second.fileName == fileName; });
 }
 
 QString CSoundRecorder::StartFailureText() const {
@@ -220,8 +199,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
     }
     const bool written = take.file->Close();
     take.file.reset();
-    if (!take.discardOnEnd.isEmpty()) {
-        QFile::remove(take.discardOnEnd);
+    if (take.discard) {
         return;
     }
     ReportTakeEnd(take, end, written);

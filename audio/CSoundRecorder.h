@@ -12,6 +12,7 @@
 #include <mutex>
 
 class CWaveFile;
+class CTakeFile;
 class QObject;
 
 // Records the sound input into one WAV file per take, between StartRecording and
@@ -28,11 +29,12 @@ public:
     virtual ~CSoundRecorder();
 
     // Records into path + ".wav" from this moment. A take of this recorder still running
-    // ends first. True when the new take runs; on false any earlier file of that name is
+    // ends first. True when the new take runs; an earlier file of that name is then kept
+    // in the folder's previous/ (see CTakeFile). On false any earlier file of that name is
     // left untouched and StartFailureText says why.
     bool StartRecording(const QString& path);
-    // "Unable to write to file: " and the system's reason when the file could not be
-    // created, otherwise a text naming the sound input and the reason.
+    // A text naming the take's file and the reason when the file could not be made or
+    // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
     // Ends the take at this moment and returns at once (and ends any playback). The take
     // keeps the sound up to this moment: its file is completed on the capture thread once
@@ -83,7 +85,7 @@ private:
         std::unique_ptr<CWaveFile> file;
         QString fileName;
         bool failed = false;  // a write failed: nothing more is written, the failure was shown
-        QString discardOnEnd; // a file to remove once the take is over (a start that failed late)
+        bool discard = false; // a start that failed late: the file, never named, goes unreported
     };
 
     static void CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner);
@@ -93,8 +95,8 @@ private:
     void EndTakeFromCapture();
     void CompleteRefusedStop(DWORD_PTR capture);
     Take* FindTake(DWORD_PTR capture);
-    // The open file, or null with error set to the errno value saying why not.
-    std::unique_ptr<CWaveFile> OpenTakeFile(const QString& fileName, int& error);
+    // Whether a take of this name has ended and waits for its last sound.
+    bool IsFinishing(const QString& fileName);
     void ReleasePlaybackFile();
 
     // Every take whose file is open (declared before the threads, so it outlives them), by the

@@ -35,21 +35,31 @@ bool CChunkFile::Open(const QString& path, DWORD flags) {
         return false;
     }
     const QByteArray name = QFile::encodeName(path);
-    m_bWriting = (flags & MMIO_WRITE) != 0;
-    if (m_bWriting) {
+    if (flags & MMIO_WRITE) {
         const int createFlags = (flags & MMIO_CREATE) ? O_CREAT | O_TRUNC : 0;
-        m_fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | createFlags, 0666);
-        if (IsOpen()) {
-            m_buffer.reserve(kWriteBufferSize);
-        }
-    } else {
-        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        return OpenForWriting(::open(name.constData(), O_WRONLY | O_CLOEXEC | createFlags, 0666));
     }
+    m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    m_bWriting = false;
+    m_nPosition = 0;
+    return IsOpen();
+}
+
+bool CChunkFile::OpenForWriting(int fd) {
+    if (fd < 0 || IsOpen()) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    m_fd = fd;
+    m_bWriting = true;
+    m_buffer.reserve(kWriteBufferSize);
     m_nPosition = 0;
     m_nFlushedEnd = 0;
     m_bFailed = false;
     m_lastFlush = {};
-    return IsOpen();
+    return true;
 }
 
 MMRESULT CChunkFile::CreateChunk(MMCKINFO* chunk, DWORD flags) {

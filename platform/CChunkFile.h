@@ -53,6 +53,9 @@ public:
     // MMIO_EXCLUSIVE): create for writing, replacing a file of that name. On false errno
     // says why.
     bool Open(const QString& path, DWORD flags);
+    // Takes over fd, an empty file open for writing, and writes from its start; the file
+    // closes with this object. False (fd closed) when fd is no file or one is open already.
+    bool OpenForWriting(int fd);
     bool IsOpen() const { return m_fd >= 0; }
     // Writes the descriptor's id and size (and form type with MMIO_CREATERIFF) here.
     MMRESULT CreateChunk(MMCKINFO* chunk, DWORD flags);
@@ -67,8 +70,8 @@ public:
     long Read(void* data, long size);
     // Writes out the buffer and closes; false when anything could not be written.
     bool Close();
-    // Writes out the buffer now and sets the open chunks' sizes on disk; false when anything
-    // could not be written (what did stays, and the position moves back to its end).
+    // Writes out the buffer and the sizes of the chunks being written now; false when
+    // anything written so far could not be written.
     bool Flush();
 
     // How long buffered bytes may wait before they are written out.

@@ -28,18 +28,33 @@ CWaveFile::CWaveFile(QString fileName, const WAVEFORMATEX* format)
     }
 }
 
+CWaveFile::CWaveFile(const WAVEFORMATEX* format) : m_nMode(modeNone) {
+    std::memcpy(&m_Format, format, sizeof(WAVEFORMATEX));
+}
+
 CWaveFile::~CWaveFile() {
     Close();
 }
 
 bool CWaveFile::OpenForWrite() {
-    if (m_file.IsOpen()) {
-        return false;
-    }
     if (!m_file.Open(m_strFileName, kCreateFlags)) {
         m_nMode = modeNone;
         return false;
     }
+    return WriteHeader();
+}
+
+bool CWaveFile::WriteInto(int fd) {
+    if (!m_file.OpenForWriting(fd)) {
+        return false;
+    }
+    m_nMode = modeWrite;
+    return WriteHeader();
+}
+
+// Written out at once, so the file is a valid WAV file from here on: a failure (a full
+// disk, a size limit) is known before the take starts.
+bool CWaveFile::WriteHeader() {
     m_ckRiff = {};
     m_ckRiff.fccType = kWave;
     m_file.CreateChunk(&m_ckRiff, MMIO_CREATERIFF);
@@ -56,6 +71,11 @@ bool CWaveFile::OpenForWrite() {
     m_file.Ascend(&m_ckSub);
     m_ckSub.ckid = kData;
     m_file.CreateChunk(&m_ckSub, 0);
+    if (!m_file.Flush()) {
+        m_file.Close();
+        m_nMode = modeNone;
+        return false;
+    }
     return true;
 }
 

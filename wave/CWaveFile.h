@@ -8,7 +8,9 @@
 
 // One RIFF/WAVE file of PCM samples: written when constructed with a format, read when
 // constructed without one. Written files have a 46-byte header (an 18-byte format chunk)
-// followed by the samples; deleting the object, or Close, completes the file.
+// followed by the samples; the header, with true sizes, is on disk before the constructor
+// returns (IsOK is false when it could not be written). Deleting the object, or Close,
+// completes the file.
 class CWaveFile : public CWaveFormat {
 public:
     enum Mode { modeNone = 0, modeRead = 1, modeWrite = 2 };
@@ -35,8 +37,15 @@ public:
     // Whether bytes more sample bytes keep the file within the 4 GiB of RIFF sizes.
     bool HasRoomFor(DWORD bytes) const;
 
+protected:
+    // A writer whose file is not open yet: IsOK is false until WriteInto succeeds.
+    explicit CWaveFile(const WAVEFORMATEX* format);
+    // Writes the header into fd, an empty file open for writing, which the object takes over.
+    bool WriteInto(int fd);
+
 private:
     bool OpenForWrite();
+    bool WriteHeader();
     bool OpenForRead();
     void FailRead(const char* message);
 

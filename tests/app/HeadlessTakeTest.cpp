@@ -116,13 +116,13 @@ TEST_F(HeadlessTakeTest, NoSoundServerGivesAClearMessageAndNoFile) {
 // finished name is given to it; either way the message names the file and the reason.
 TEST_F(HeadlessTakeTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.wav"));
-    for (const auto& [name, reason] :
-         {std::pair{"missing/take", "No such file or directory"}, {"folder", "Is a directory"}}) {
+    for (const auto& [name, failure] :
+         {std::pair{"missing/take", "Unable to write to file %1.wav: No such file or directory"},
+          {"folder", "Unable to keep the earlier take %1.wav: Operation not permitted"}}) {
         StartTake(name, "1");
         ASSERT_TRUE(m_process.waitForFinished(20000));
         EXPECT_EQ(m_process.exitCode(), 1) << name;
-        EXPECT_EQ(Errors(), QStringLiteral("sonimer: %1.wav: Unable to write to file: %2\n")
-                                .arg(m_dir.filePath(name), reason));
+        EXPECT_EQ(Errors(), "sonimer: " + QString(failure).arg(m_dir.filePath(name)) + "\n");
         EXPECT_TRUE(Output().isEmpty());
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

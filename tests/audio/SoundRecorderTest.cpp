@@ -153,7 +153,9 @@ TEST_F(SoundRecorderTest, StartingAgainCompletesTheRunningTakeFirst) {
 TEST_F(SoundRecorderTest, AFileThatCannotBeCreatedRefusesTheTake) {
     Recorder recorder;
     EXPECT_FALSE(recorder.StartRecording(Take("missing-folder/take")));
-    EXPECT_EQ(recorder.StartFailureText(), "Unable to write to file: No such file or directory");
+    EXPECT_EQ(recorder.StartFailureText().toStdString(),
+              "Unable to write to file " + Take("missing-folder/take.wav").toStdString() +
+                  ": No such file or directory");
     EXPECT_FALSE(recorder.IsRecording());
     recorder.StopRecording();
     EXPECT_FALSE(QFileInfo::exists(Take("missing-folder")));

@@ -587,7 +587,8 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
     EXPECT_EQ(g_pTakeRecorder, nullptr);
-    EXPECT_EQ(g_messages, std::vector<QString>{"Unable to write to file: Not a directory"});
+    EXPECT_EQ(g_messages, std::vector<QString>{"Unable to write to file " + blocker +
+                                               "/takes/take00.wav: Not a directory"});
     EXPECT_FALSE(list->IsRecording());
 }
 

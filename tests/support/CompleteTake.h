@@ -1,18 +1,26 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 // A take's file is completed on the capture thread shortly after its stop, once the sound
-// up to the stop has arrived. Waits (handling events) until its header's sizes agree with
-// the file, then returns its bytes as they stand.
+// up to the stop has arrived; its name stays locked until then. Waits (handling events)
+// until the lock is gone and the header's sizes agree with the file, then returns its
+// bytes as they stand.
 inline QByteArray AwaitCompleteTake(const QString& path, int timeoutMs = 5000) {
+    const QFileInfo info(path);
+    const QString lock = info.dir().filePath(".recording/" + info.fileName());
     QByteArray bytes;
     (void)QTest::qWaitFor(
         [&] {
+            if (QFileInfo::exists(lock)) {
+                return false;
+            }
             QFile file(path);
             bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             return bytes.size() >= 46 &&

@@ -1,0 +1,267 @@
+#include "tests/support/FolderTree.h"
+
+#include "wave/CTakeFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+DWORD DwordAt(const QByteArray& bytes, int offset) {
+    DWORD value = 0;
+    std::memcpy(&value, bytes.constData() + offset, 4);
+    return value;
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file a reader takes as a whole WAV file: a 46-byte header whose sizes match the file.
+void ExpectWholeWave(const QByteArray& bytes, int dataBytes) {
+    ASSERT_EQ(bytes.size(), 46 + dataBytes);
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(DwordAt(bytes, 4), DWORD(38 + dataBytes));
+    EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(bytes.mid(38, 4), "data");
+    EXPECT_EQ(DwordAt(bytes, 42), DWORD(dataBytes));
+}
+
+class TakeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        ASSERT_TRUE(QDir(m_root.path()).mkdir("takes"));
+        WriteAll(m_root.filePath("outside.wav"), "a file outside the take folder");
+    }
+    QString Takes(const QString& name = {}) const {
+        return m_root.filePath(QStringLiteral("takes/") + name);
+    }
+    // A take of this name with this many samples of value fill, through TakeTheName.
+    static QByteArray Record(const QString& path, char fill, DWORD bytes = 2000) {
+        CWaveFormat format;
+        CTakeFile take(path, format.GetFormat());
+        EXPECT_TRUE(take.IsOK()) << take.FailureText().toStdString();
+        EXPECT_TRUE(take.TakeTheName()) << take.FailureText().toStdString();
+        std::vector<char> samples(bytes, fill);
+        CBuffer buffer(samples.data(), bytes);
+        EXPECT_TRUE(take.Write(buffer));
+        take.Close();
+        return ReadAll(path);
+    }
+
+    QTemporaryDir m_root{QStringLiteral(SONIMER_BINARY_DIR "/take-file-test-XXXXXX")};
+    CWaveFormat m_format;
+};
+
+TEST_F(TakeFileTest, EachReTakeKeepsTheEarlierFileNumberedAfterTheHighestKept) {
+    WriteAll(Takes("a.wav"), "the first take, not even a WAV file");
+    const QByteArray second = Record(Takes("a.wav"), '\x02');
+    const QByteArray third = Record(Takes("a.wav"), '\x03');
+    ExpectWholeWave(third, 2000);
+
+    // Kept files the user renumbered or removed: the next one goes above the highest.
+    ASSERT_TRUE(QFile::rename(Takes("previous/a/2.wav"), Takes("previous/a/7.wav")));
+    WriteAll(Takes("previous/a/notes.txt"), "notes");
+    WriteAll(Takes("previous/a/9b.wav"), "not a number");
+    const QByteArray fourth = Record(Takes("a.wav"), '\x04');
+
+    const FolderTree expected{
+        {"a.wav", fourth},
+        {"previous", "folder"},
+        {"previous/a", "folder"},
+        {"previous/a/1.wav", "the first take, not even a WAV file"},
+        {"previous/a/7.wav", second},
+        {"previous/a/8.wav", third},
+        {"previous/a/9b.wav", "not a number"},
+        {"previous/a/notes.txt", "notes"},
+    };
+    EXPECT_EQ(ReadFolderTree(Takes()), expected);
+}
+
+// Until the take runs, the name keeps the earlier file and the new one has no name at all;
+// once it has the name, it is a whole WAV file before any sample is written.
+TEST_F(TakeFileTest, TheNameHoldsAWholeWaveFileAtEveryStep) {
+    WriteAll(Takes("b.wav"), "earlier");
+    CTakeFile take(Takes("b.wav"), m_format.GetFormat());
+    ASSERT_TRUE(take.IsOK()) << take.FailureText().toStdString();
+    EXPECT_EQ(ReadAll(Takes("b.wav")), "earlier");
+    EXPECT_EQ(QDir(Takes()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.wav"});
+
+    ASSERT_TRUE(take.TakeTheName());
+    ExpectWholeWave(ReadAll(Takes("b.wav")), 0);
+    EXPECT_EQ(ReadAll(Takes("previous/b/1.wav")), "earlier");
+    EXPECT_EQ(QDir(Takes()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.wav"});
+}
+
+// A take that never runs, given up or destroyed on another thread, leaves the folder as
+// it was: no temporary file, no lock, no kept copy.
+TEST_F(TakeFileTest, ATakeThatNeverTakesTheNameLeavesNothingBehind) {
+    WriteAll(Takes("c.wav"), "earlier");
+    const FolderTree before = ReadFolderTree(m_root.path());
+    auto* take = new CTakeFile(Takes("c.wav"), m_format.GetFormat());
+    ASSERT_TRUE(take->IsOK());
+    std::thread([take] { delete static_cast<CWaveFile*>(take); }).join();
+    EXPECT_EQ(ReadFolderTree(m_root.path()), before);
+}
+
+TEST_F(TakeFileTest, ASecondWriterOfTheNameIsRefusedUntilTheFirstEnds) {
+    const QByteArray first = Record(Takes("d.wav"), '\x01');
+    auto running = std::make_unique<CTakeFile>(Takes("d.wav"), m_format.GetFormat());
+    ASSERT_TRUE(running->TakeTheName());
+    {
+        CTakeFile second(Takes("d.wav"), m_format.GetFormat());
+        EXPECT_FALSE(second.IsOK());
+        EXPECT_EQ(second.FailureText(), "Another take is being recorded into " + Takes("d.wav"));
+        EXPECT_FALSE(second.TakeTheName());
+    }
+    CTakeFile otherName(Takes("e.wav"), m_format.GetFormat());
+    EXPECT_TRUE(otherName.IsOK()) << "the lock is on the name, not the folder";
+    running.reset();
+    EXPECT_EQ(ReadAll(Takes("previous/d/1.wav")), first);
+    Record(Takes("d.wav"), '\x03');
+    EXPECT_TRUE(QFileInfo::exists(Takes("previous/d/2.wav")));
+}
+
+struct LongNameCase {
+    int stemBytes;
+    bool fits;
+};
+
+class TakeFileLongNames : public TakeFileTest,
+                          public ::testing::WithParamInterface<LongNameCase> {};
+
+// Every name a file system takes can be a take, re-takes included; a longer one is refused
+// with nothing changed.
+TEST_P(TakeFileLongNames, TakeAndReTake) {
+    const QString name = QString(GetParam().stemBytes - 2, u'n') + u'é'; // é: two bytes
+    const QString path = Takes(name + ".wav");
+    if (!GetParam().fits) {
+        const FolderTree before = ReadFolderTree(m_root.path());
+        CTakeFile take(path, m_format.GetFormat());
+        EXPECT_FALSE(take.IsOK());
+        EXPECT_EQ(take.FailureText(), "Unable to write to file " + path + ": File name too long");
+        EXPECT_EQ(ReadFolderTree(m_root.path()), before);
+        return;
+    }
+    const QByteArray first = Record(path, '\x01');
+    ExpectWholeWave(Record(path, '\x02'), 2000);
+    EXPECT_EQ(ReadAll(Takes("previous/" + name + "/1.wav")), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TakeFileLongNames,
+                         ::testing::Values(LongNameCase{235, true}, LongNameCase{251, true},
+                                           LongNameCase{252, false}));
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(const QString& root)> plant; // beside takes/x.wav, an earlier take
+    bool starts; // IsOK after construction; otherwise TakeTheName fails
+    const char* failure;
+};
+
+class TakeFileRefusal : public TakeFileTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// What a take cannot get past: it is refused with the file and the reason named, and the
+// earlier take, the rest of the folder and everything outside it stay as they were.
+TEST_P(TakeFileRefusal, ChangesNothing) {
+    const RefusalCase& c = GetParam();
+    WriteAll(Takes("x.wav"), "earlier");
+    c.plant(m_root.path());
+    const FolderTree before = ReadFolderTree(m_root.path());
+    {
+        CTakeFile take(Takes("x.wav"), m_format.GetFormat());
+        EXPECT_EQ(take.IsOK(), c.starts);
+        EXPECT_FALSE(take.TakeTheName());
+        EXPECT_EQ(take.FailureText(), QString::fromUtf8(c.failure).arg(Takes("x.wav")));
+    }
+    EXPECT_EQ(ReadFolderTree(m_root.path()), before);
+}
+
+void Link(const QString& target, const QString& link) {
+    ASSERT_TRUE(QFile::link(target, link));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, TakeFileRefusal,
+    ::testing::Values(
+        RefusalCase{"PreviousIsALinkOutside",
+                    [](const QString& root) {
+                        QDir(root).mkdir("elsewhere");
+                        Link(root + "/elsewhere", root + "/takes/previous");
+                    },
+                    true, "Unable to keep the earlier take %1: Not a directory"},
+        RefusalCase{"PreviousIsAFile",
+                    [](const QString& root) { WriteAll(root + "/takes/previous", "a file"); }, true,
+                    "Unable to keep the earlier take %1: Not a directory"},
+        RefusalCase{"LockFolderIsALinkOutside",
+                    [](const QString& root) {
+                        QDir(root).mkdir("elsewhere");
+                        Link(root + "/elsewhere", root + "/takes/.recording");
+                    },
+                    false, "Unable to write to file %1: Not a directory"},
+        RefusalCase{"NameIsAFolder",
+                    [](const QString& root) {
+                        QFile::remove(root + "/takes/x.wav");
+                        QDir(root).mkpath("takes/x.wav/inside");
+                    },
+                    true, "Unable to keep the earlier take %1: Operation not permitted"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Links planted where a take once made its temporary file ("NAME.wav.PID-N.starting"),
+// and a take name that is itself a link, lead nowhere outside the take folder.
+TEST_F(TakeFileTest, PlantedLinksChangeNothingOutsideTheTakeFolder) {
+    for (int n = 1; n <= 8; ++n) {
+        Link(m_root.filePath("outside.wav"),
+             Takes(QStringLiteral("y.wav.%1-%2.starting").arg(::getpid()).arg(n)));
+    }
+    Link(m_root.filePath("outside.wav"), Takes("z.wav"));
+    const QByteArray y = Record(Takes("y.wav"), '\x01');
+    const QByteArray z = Record(Takes("z.wav"), '\x02');
+    ExpectWholeWave(y, 2000);
+    ExpectWholeWave(z, 2000);
+    EXPECT_EQ(ReadAll(m_root.filePath("outside.wav")), "a file outside the take folder");
+    EXPECT_EQ(ReadFolderTree(Takes()).at("previous/z/1.wav"),
+              "link to " + QFile::encodeName(m_root.filePath("outside.wav")));
+}
+
+// A header the file system refuses (here a file-size limit below 46 bytes) refuses the
+// take before it starts; the earlier take stays under its name.
+TEST_F(TakeFileTest, AHeaderThatCannotBeWrittenRefusesTheTake) {
+    WriteAll(Takes("w.wav"), "earlier");
+    const FolderTree before = ReadFolderTree(m_root.path());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto take = std::make_unique<CTakeFile>(Takes("w.wav"), m_format.GetFormat());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(take->IsOK());
+    EXPECT_EQ(take->FailureText(),
+              "Unable to write to file " + Takes("w.wav") + ": File too large");
+    EXPECT_FALSE(take->TakeTheName());
+    take.reset();
+    EXPECT_EQ(ReadFolderTree(m_root.path()), before);
+}
+
+} // namespace

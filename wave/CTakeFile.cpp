@@ -1,0 +1,249 @@
+#include "wave/CTakeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kPreviousFolder = "previous";
+constexpr int kAttempts = 8;
+
+QByteArray RandomTemporaryName() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name(".take-");
+    for (int i = 0; i < 10; ++i) {
+        name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
+    }
+    return name;
+}
+
+// Calls make with random hidden names until one is free: make answers -1 with errno EEXIST
+// for a name that exists (a planted link included, as make never follows one). The name
+// that worked goes to chosen.
+template <class Make> int UnderRandomName(Make make, QByteArray* chosen) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QByteArray name = RandomTemporaryName();
+        const int result = make(name);
+        if (result >= 0) {
+            *chosen = name;
+            return result;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return -1;
+}
+
+// The folder name in parent, made when missing; a symbolic link is not followed.
+int OpenSubfolder(int parent, const QByteArray& name) {
+    if (::mkdirat(parent, name.constData(), 0777) != 0 && errno != EEXIST) {
+        return -1;
+    }
+    return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The highest N of the files "N.wav" in folder; 0 when there is none.
+unsigned long HighestNumber(int folder) {
+    const int copy = ::dup(folder);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return 0;
+    }
+    unsigned long highest = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const QByteArray digits = name.endsWith(".wav") ? name.chopped(4) : QByteArray();
+        bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+        const unsigned long n = number ? digits.toULong(&number) : 0;
+        if (number) {
+            highest = std::max(highest, n);
+        }
+    }
+    ::closedir(dir);
+    return highest;
+}
+
+} // namespace
+
+CTakeFile::CTakeFile(const QString& fileName, const WAVEFORMATEX* format)
+    : CWaveFile(format), m_strFileName(fileName) {
+    Prepare();
+}
+
+CTakeFile::~CTakeFile() {
+    Close();
+    if (!m_bNamed && !m_temporaryName.isEmpty()) {
+        ::unlinkat(m_nFolder, m_temporaryName.constData(), 0);
+    }
+    m_lock.reset();
+    if (m_nUnnamed >= 0) {
+        ::close(m_nUnnamed);
+    }
+    if (m_nFolder >= 0) {
+        ::close(m_nFolder);
+    }
+}
+
+void CTakeFile::Prepare() {
+    const QByteArray path = QFile::encodeName(m_strFileName);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
+    m_name = path.mid(slash + 1);
+    m_nFolder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_nFolder < 0) {
+        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        return;
+    }
+    m_lock.emplace(m_nFolder, m_name);
+    if (m_lock->Error() == EWOULDBLOCK) {
+        m_strFailure = QStringLiteral("Another take is being recorded into %1")
+                           .arg(QDir::toNativeSeparators(m_strFileName));
+        return;
+    }
+    if (m_lock->Error() != 0) {
+        Fail(QStringLiteral("Unable to write to file %1"), m_lock->Error());
+        return;
+    }
+    const int fd = CreateNewFile();
+    if (fd < 0) {
+        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        return;
+    }
+    errno = 0;
+    if (!WriteInto(fd)) {
+        Fail(QStringLiteral("Unable to write to file %1"), errno ? errno : EIO);
+        return;
+    }
+}
+
+// A new file without a name, which a kill before the take runs leaves nowhere; where the
+// file system has no such files, one under a random name.
+int CTakeFile::CreateNewFile() {
+    const int unnamed = ::openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0) {
+        m_nUnnamed = ::dup(unnamed);
+        if (m_nUnnamed < 0) {
+            ::close(unnamed);
+            return -1;
+        }
+        return unnamed;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR) {
+        return -1;
+    }
+    return UnderRandomName(
+        [this](const QByteArray& name) {
+            return ::openat(m_nFolder, name.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        },
+        &m_temporaryName);
+}
+
+// The file without a name gets one beside the take's, from which it is renamed.
+bool CTakeFile::NameTheNewFile() {
+    if (!m_temporaryName.isEmpty()) {
+        return true;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_nUnnamed);
+    const int linked = UnderRandomName(
+        [&](const QByteArray& name) {
+            return ::linkat(AT_FDCWD, self.constData(), m_nFolder, name.constData(),
+                            AT_SYMLINK_FOLLOW);
+        },
+        &m_temporaryName);
+    if (linked < 0) {
+        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        return false;
+    }
+    return true;
+}
+
+bool CTakeFile::TakeTheName() {
+    if (m_bNamed) {
+        return true;
+    }
+    if (!IsOK() || !NameTheNewFile()) {
+        return false;
+    }
+    struct stat earlier {};
+    const bool hasEarlier =
+        ::fstatat(m_nFolder, m_name.constData(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
+    KeptTake kept;
+    if (hasEarlier && !KeepEarlierTake(&kept)) {
+        return false;
+    }
+    // Replaces the name in one step: it holds the earlier file, then the new one.
+    if (::renameat(m_nFolder, m_temporaryName.constData(), m_nFolder, m_name.constData()) != 0) {
+        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        if (kept.folder >= 0) {
+            ::unlinkat(kept.folder, kept.name.constData(), 0);
+            RemoveEmptyKeptFolders();
+        }
+    } else {
+        m_bNamed = true;
+    }
+    if (kept.folder >= 0) {
+        ::close(kept.folder);
+    }
+    return m_bNamed;
+}
+
+// Links the file under the name as previous/STEM/N.wav, so it stays on disk once the new
+// file takes the name.
+bool CTakeFile::KeepEarlierTake(KeptTake* kept) {
+    const int previous = OpenSubfolder(m_nFolder, kPreviousFolder);
+    kept->folder = previous >= 0 ? OpenSubfolder(previous, Stem()) : -1;
+    int error = errno;
+    if (previous >= 0) {
+        ::close(previous);
+    }
+    if (kept->folder >= 0) {
+        for (unsigned long n = HighestNumber(kept->folder) + 1;; ++n) {
+            kept->name = QByteArray::number(qulonglong(n)) + ".wav";
+            if (::linkat(m_nFolder, m_name.constData(), kept->folder, kept->name.constData(), 0) ==
+                0) {
+                return true;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        error = errno;
+        ::close(kept->folder);
+        kept->folder = -1;
+    }
+    RemoveEmptyKeptFolders();
+    Fail(QStringLiteral("Unable to keep the earlier take %1"), error);
+    return false;
+}
+
+// After a failed start: the folders that would have held the earlier file go again when
+// nothing is in them.
+void CTakeFile::RemoveEmptyKeptFolders() {
+    const QByteArray keptFolder = QByteArray(kPreviousFolder) + '/' + Stem();
+    ::unlinkat(m_nFolder, keptFolder.constData(), AT_REMOVEDIR);
+    ::unlinkat(m_nFolder, kPreviousFolder, AT_REMOVEDIR);
+}
+
+QByteArray CTakeFile::Stem() const {
+    return m_name.endsWith(".wav") ? m_name.chopped(4) : m_name;
+}
+
+void CTakeFile::Fail(const QString& what, int error) {
+    m_strFailure = QStringLiteral("%1: %2").arg(what.arg(QDir::toNativeSeparators(m_strFileName)),
+                                                qt_error_string(error));
+}
