@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -73,7 +74,7 @@ bool CSoundIn::Start(WAVEFORMATEX* format) {
         AddInputBufferToQueue();
     }
     m_bRecording = true;
-    result = waveInStart(device);
+    result = std::exchange(m_bFollowOn, false) ? waveInStartFollowing(device) : waveInStart(device);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Start()");
         m_bRecording = false;

@@ -35,6 +35,9 @@ public:
     // Begins a capture at this moment, with format copied in first, or for null with the
     // current one. Refused (false) while a capture runs or before the callback and owner are set.
     virtual bool Start(WAVEFORMATEX* format);
+    // Makes the next Start begin exactly where the capture that ended last ended, when that
+    // was a moment ago: for a take that follows on from the last at the same key.
+    void FollowOnNextStart() { m_bFollowOn = true; }
     // Ends the running capture at this moment and returns at once. On the capture thread
     // (from the owner's callback) the capture ends at once, without the sound still on its way.
     virtual void Stop();
@@ -91,6 +94,7 @@ private:
     std::atomic<MMRESULT> m_nLastStartError{0};
     // Numbers the captures; every buffer carries its capture's number in dwUser.
     std::atomic<DWORD_PTR> m_nGeneration{0};
+    bool m_bFollowOn = false;
     std::atomic<DWORD_PTR> m_nDelivering{0};
     // Every capture whose device is open, the running one among them.
     std::mutex m_capturesLock;

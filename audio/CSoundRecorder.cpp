@@ -18,7 +18,7 @@ namespace {
 
 const char* const kUnableToWrite = "Unable to write to file";
 // How long a take still open when the program ends may wait for its last sound.
-constexpr std::chrono::milliseconds kCloseWait{800};
+constexpr std::chrono::milliseconds kCloseWait{3000};
 
 } // namespace
 
@@ -40,6 +40,8 @@ CSoundRecorder::~CSoundRecorder() {
 
 bool CSoundRecorder::StartRecording(const QString& path) {
     const QString fileName = path + QStringLiteral(".wav");
+    // A take still running ends at this moment, and the new one begins exactly there.
+    const bool followsOn = m_pWaveFile.load() != nullptr;
     if (IsFinishing(fileName)) {
         StopRecording(); // the earlier take of this name holds the name until it is complete
     } else {
@@ -57,6 +59,9 @@ bool CSoundRecorder::StartRecording(const QString& path) {
     {
         std::lock_guard lock(m_takesLock);
         m_takes[capture] = Take{std::move(file), fileName, false, false};
+    }
+    if (followsOn) {
+        m_SoundIn.FollowOnNextStart();
     }
     if (!m_SoundIn.Start(nullptr)) {
         m_strStartFailure =
@@ -224,8 +229,8 @@ void CSoundRecorder::ReportTakeEnd(const Take& take, const CSoundIn::CaptureEnd&
                       .arg(QString::fromLatin1(WaveErrorText(end.failure)));
     }
     if (end.lostBytes > 0 || end.overruns > 0) {
-        causes << QStringLiteral("%1 s of sound were lost (the sound input delivered faster "
-                                 "than the take could keep it)")
+        causes << QStringLiteral("%1 s of sound were lost (the sound input stalled, or the take "
+                                 "could not keep up with it)")
                       .arg(lostSeconds, 0, 'f', 2);
     }
     if (!causes.isEmpty()) {

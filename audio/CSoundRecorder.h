@@ -52,7 +52,7 @@ public:
     bool LastTakeLostSound() const { return m_bLastLostSound.load(); }
 
     // How long StopRecording waits by default for the sound up to the end of a take.
-    static constexpr std::chrono::milliseconds kStopWait{5000};
+    static constexpr std::chrono::milliseconds kStopWait{10000};
 
     // Called on the main thread when a running take stopped by itself: a write failure
     // (after its message), the sound server gone, or the 4 GiB limit of a WAV file.

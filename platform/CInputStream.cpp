@@ -8,9 +8,12 @@
 
 namespace {
 
-std::string CurrentServer() {
+// The server and the source that a new connection would reach; a change of either while
+// no tap is attached makes the next one connect again.
+std::string CurrentEndpoint() {
     const char* server = std::getenv("PULSE_SERVER");
-    return server ? server : "";
+    const char* source = std::getenv("PULSE_SOURCE");
+    return std::string(server ? server : "") + '\n' + (source ? source : "");
 }
 
 bool SameSpec(const pa_sample_spec& a, const pa_sample_spec& b) {
@@ -20,6 +23,9 @@ bool SameSpec(const pa_sample_spec& a, const pa_sample_spec& b) {
 // At most this far ahead of the sound received is a position taken as "now": a timing
 // report that says more is wrong, not a source that slow.
 constexpr std::uint64_t kMostSecondsAhead = 4;
+
+// A span that starts this soon after the last one ended follows on from it.
+constexpr pa_usec_t kFollowOnUsec = 1000 * 1000;
 
 } // namespace
 
@@ -67,7 +73,7 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
             return WAVERR_BADFORMAT;
         }
     }
-    if (idle && m_pConnection && (broken || CurrentServer() != m_strServer)) {
+    if (idle && m_pConnection && (broken || CurrentEndpoint() != m_strEndpoint)) {
         Disconnect();
     }
     if (!m_pConnection) {
@@ -95,7 +101,7 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
 MMRESULT CInputStream::Connect() {
     auto connection = std::make_unique<CPulseConnection>();
     connection->SetLostHandler([this] { Break(); });
-    m_strServer = CurrentServer();
+    m_strEndpoint = CurrentEndpoint();
     if (const MMRESULT result = connection->Connect("Sonimer")) {
         return result;
     }
@@ -165,6 +171,7 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
         m_ring.assign(size_t(BytesPerSecond()) * kRingSeconds, 0);
         m_nWritten = 0;
         m_nOverruns = 0;
+        m_nLargestBlock = 0;
     }
     pa_stream_set_state_callback(m_pStream, &CInputStream::OnStreamState, this);
     pa_stream_set_read_callback(m_pStream, &CInputStream::OnRead, this);
@@ -203,6 +210,7 @@ void CInputStream::CloseStream() {
     pa_stream_unref(m_pStream);
     m_pStream = nullptr;
     m_bStreamReady = false;
+    m_lastSpanEndClock = 0;
 }
 
 std::uint64_t CInputStream::Now() {
@@ -219,6 +227,34 @@ std::uint64_t CInputStream::Now() {
     const std::uint64_t now = pa_usec_to_bytes(time, &m_spec) / frame * frame;
     const std::uint64_t most = received + kMostSecondsAhead * BytesPerSecond();
     return std::clamp(now, received, most);
+}
+
+std::uint64_t CInputStream::SpanStart(bool following, pa_usec_t* clock) {
+    const std::uint64_t now = Now();
+    *clock = pa_rtclock_now();
+    if (m_lastSpanEndClock == 0 || *clock - m_lastSpanEndClock >= kFollowOnUsec) {
+        return now;
+    }
+    if (following) {
+        *clock = m_lastSpanEndClock;
+        return m_nLastSpanEnd;
+    }
+    return m_nLastSpanEnd + Bytes(*clock - m_lastSpanEndClock);
+}
+
+std::uint64_t CInputStream::SpanEnd(std::uint64_t start, pa_usec_t startClock) {
+    m_lastSpanEndClock = pa_rtclock_now();
+    m_nLastSpanEnd = start + Bytes(m_lastSpanEndClock - startClock);
+    return m_nLastSpanEnd;
+}
+
+std::uint64_t CInputStream::ClockPosition(std::uint64_t start, pa_usec_t startClock) const {
+    return start + Bytes(pa_rtclock_now() - startClock);
+}
+
+std::uint64_t CInputStream::Bytes(pa_usec_t duration) const {
+    const std::uint64_t frame = pa_frame_size(&m_spec);
+    return pa_usec_to_bytes(duration, &m_spec) / frame * frame;
 }
 
 pa_time_event* CInputStream::StartTimer(std::chrono::milliseconds delay,
@@ -256,6 +292,7 @@ std::uint32_t CInputStream::BytesPerSecond() const {
 }
 
 void CInputStream::Append(const char* data, size_t size) {
+    m_nLargestBlock = std::max<std::uint64_t>(m_nLargestBlock, size);
     while (size > 0) {
         const size_t at = size_t(m_nWritten % m_ring.size());
         const size_t part = std::min(size, m_ring.size() - at);

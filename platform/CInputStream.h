@@ -36,7 +36,8 @@ public:
     static CInputStream& Shared();
     ~CInputStream();
 
-    // Connects when needed (again after a broken connection or when PULSE_SERVER changed)
+    // Connects when needed (again after a broken connection or when PULSE_SERVER or
+    // PULSE_SOURCE changed)
     // and attaches the tap for spec. A tap in another format than the running stream's is
     // refused while other taps are attached.
     MMRESULT Attach(Tap* tap, const pa_sample_spec& spec);
@@ -46,6 +47,19 @@ public:
     // The stream position of this moment in bytes: sound up to here was recorded before now,
     // including what is still on its way from the server. Loop lock held.
     std::uint64_t Now();
+    // Where a span of the stream (a take) that starts at this moment begins. When the last
+    // span ended only a moment ago: exactly at its end when following (the next take at the
+    // same key), otherwise as long after its end as the clock says, so takes never share
+    // sound; else Now(). clock receives the clock time of this moment, for SpanEnd. Loop
+    // lock held.
+    std::uint64_t SpanStart(bool following, pa_usec_t* clock);
+    // Where the span that began at start at the clock time startClock ends at this moment:
+    // its length is the time that passed, whatever blocks the source delivers in and however
+    // its timing reports run. Loop lock held.
+    std::uint64_t SpanEnd(std::uint64_t start, pa_usec_t startClock);
+    // The position the clock gives for this moment in a span that began at start at
+    // startClock: sound past it has not been spoken yet, whatever the source says.
+    std::uint64_t ClockPosition(std::uint64_t start, pa_usec_t startClock) const;
     // Calls back on the loop thread after delay; loop lock held by the caller. The callback
     // frees the event itself (api->time_free); CancelTimer frees one that has not fired.
     pa_time_event* StartTimer(std::chrono::milliseconds delay, pa_time_event_cb_t callback,
@@ -61,6 +75,9 @@ public:
     std::uint64_t Written() const { return m_nWritten; }
     std::uint64_t Oldest() const;
     void CopyOut(std::uint64_t from, char* target, size_t size) const;
+    // The largest block the source has delivered at once since the stream was opened: the
+    // sound up to a moment may arrive that much later.
+    std::uint64_t LargestBlock() const { return m_nLargestBlock; }
     // Overruns the server reported since the stream was opened.
     std::uint64_t Overruns() const { return m_nOverruns; }
     std::uint32_t BytesPerSecond() const;
@@ -78,6 +95,8 @@ private:
     MMRESULT OpenStream(std::uint32_t fragmentBytes);
     void CloseStream();
     void Append(const char* data, size_t size);
+    // Whole frames of the stream's format in duration.
+    std::uint64_t Bytes(pa_usec_t duration) const;
     void Break();
     void ScheduleIdleClose();
     static void OnRead(pa_stream* stream, size_t size, void* self);
@@ -86,17 +105,21 @@ private:
     static void OnIdle(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self);
 
     std::unique_ptr<CPulseConnection> m_pConnection;
-    std::string m_strServer; // PULSE_SERVER when the connection was made
-    bool m_bBroken = false;  // written under Mutex()
+    std::string m_strEndpoint; // PULSE_SERVER and PULSE_SOURCE when the connection was made
+    bool m_bBroken = false;    // written under Mutex()
     pa_stream* m_pStream = nullptr;
     bool m_bStreamReady = false; // ready since it was connected
     pa_sample_spec m_spec{};
     pa_time_event* m_pIdleTimer = nullptr; // loop lock
     std::chrono::milliseconds m_idleClose{10000};
+    // The end of the last span and the clock time it ended at (loop lock); 0 when none.
+    std::uint64_t m_nLastSpanEnd = 0;
+    pa_usec_t m_lastSpanEndClock = 0;
 
     std::mutex m_mutex;
     std::vector<Tap*> m_taps;
     std::vector<char> m_ring;
     std::uint64_t m_nWritten = 0;
     std::uint64_t m_nOverruns = 0;
+    std::uint64_t m_nLargestBlock = 0;
 };

@@ -11,8 +11,10 @@
 namespace {
 
 // How long a finishing device waits for the sound up to its end beyond the time that sound
-// needs to arrive at the pace of the stream; a source that stalls longer loses the rest.
-constexpr std::chrono::milliseconds kFinishGrace{1000};
+// needs to arrive at the pace of the stream, at least (a sink's monitor may start in blocks
+// of two seconds); a source that has delivered larger blocks gets twice its largest. A
+// source that stalls longer loses the rest.
+constexpr std::chrono::milliseconds kFinishGrace{2500};
 
 } // namespace
 
@@ -27,6 +29,8 @@ struct WaveInDevice final : CInputStream::Tap {
     bool done = false;      // everything handed back: no more sound for this device
     bool failed = false;
     std::uint64_t cursor = 0; // next stream position to hand out
+    std::uint64_t start = 0;  // where the device's span of the stream begins
+    pa_usec_t startClock = 0; // and the clock time it began at
     std::uint64_t end = UINT64_MAX;
     std::uint64_t lostBytes = 0;
     std::uint64_t overrunsAtStart = 0;
@@ -80,7 +84,10 @@ void WaveInDevice::Feed() {
         return;
     }
     SkipLost();
-    const std::uint64_t limit = std::min(stream.Written(), end);
+    // A source that renders ahead of time (a generator, a file) hands out no sound that
+    // lies past this moment, so a take never holds sound from after its stop.
+    const std::uint64_t present = finishing ? end : stream.ClockPosition(start, startClock);
+    const std::uint64_t limit = std::min({stream.Written(), end, present});
     while (!queue.empty() && cursor < limit) {
         WAVEHDR* header = queue.front();
         const size_t room = header->dwBufferLength - header->dwBytesRecorded;
@@ -186,7 +193,9 @@ MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size) {
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInStart(HWAVEIN device) {
+namespace {
+
+MMRESULT StartDevice(HWAVEIN device, bool following) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -210,18 +219,32 @@ MMRESULT waveInStart(HWAVEIN device) {
     }
     stream.LockLoop();
     const MMRESULT result = stream.Run(fragment);
-    const std::uint64_t now = result == MMSYSERR_NOERROR ? stream.Now() : 0;
+    pa_usec_t startClock = 0;
+    const std::uint64_t start =
+        result == MMSYSERR_NOERROR ? stream.SpanStart(following, &startClock) : 0;
     {
         std::lock_guard lock(stream.Mutex());
         if (result == MMSYSERR_NOERROR) {
             device->started = true;
-            device->cursor = now;
+            device->start = start;
+            device->startClock = startClock;
+            device->cursor = start;
             device->overrunsAtStart = stream.Overruns();
             device->Feed();
         }
     }
     stream.UnlockLoop();
     return result;
+}
+
+} // namespace
+
+MMRESULT waveInStart(HWAVEIN device) {
+    return StartDevice(device, false);
+}
+
+MMRESULT waveInStartFollowing(HWAVEIN device) {
+    return StartDevice(device, true);
 }
 
 MMRESULT waveInFinish(HWAVEIN device) {
@@ -233,7 +256,6 @@ MMRESULT waveInFinish(HWAVEIN device) {
     }
     CInputStream& stream = device->stream;
     stream.LockLoop();
-    const std::uint64_t now = stream.Now();
     std::chrono::milliseconds wait{0};
     {
         std::lock_guard lock(stream.Mutex());
@@ -243,14 +265,16 @@ MMRESULT waveInFinish(HWAVEIN device) {
             return MMSYSERR_NOERROR;
         }
         device->finishing = true;
-        device->end = std::max(now, device->cursor);
+        device->end = std::max(stream.SpanEnd(device->start, device->startClock), device->cursor);
         const std::uint64_t missing = device->end - std::min(device->end, stream.Written());
-        wait = std::chrono::milliseconds(missing * 1000 / std::max(1u, stream.BytesPerSecond()));
+        const std::uint64_t rate = std::max(1u, stream.BytesPerSecond());
+        wait = std::chrono::milliseconds(missing * 1000 / rate) +
+               std::max(kFinishGrace,
+                        std::chrono::milliseconds(2 * stream.LargestBlock() * 1000 / rate));
         device->Feed();
     }
     if (!device->done) {
-        device->finishTimer =
-            stream.StartTimer(wait + kFinishGrace, &WaveInDevice::OnFinishTimeout, device);
+        device->finishTimer = stream.StartTimer(wait, &WaveInDevice::OnFinishTimeout, device);
     }
     stream.UnlockLoop();
     return MMSYSERR_NOERROR;

@@ -28,6 +28,10 @@ MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size);
 // Starts recording at this moment, opening the record stream when it does not run
 // (fragments of the size of the buffer at the head of the queue are asked for).
 MMRESULT waveInStart(HWAVEIN device);
+// Starts recording where the device that finished last ended, when that was a moment ago
+// (otherwise like waveInStart): a take that follows on from the last, at the same key,
+// neither loses nor repeats a sample.
+MMRESULT waveInStartFollowing(HWAVEIN device);
 // Ends the recording at this moment; returns at once.
 MMRESULT waveInFinish(HWAVEIN device);
 MMRESULT waveInReset(HWAVEIN device);

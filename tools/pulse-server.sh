@@ -10,11 +10,13 @@
 # ("null"), and never exits when idle. It works as root and as a user. Clients reach it
 # through PULSE_SERVER; SONIMER_TEST_SINE_HZ tells the tests the frequency.
 #
-# The sine is module-sine playing into a null sink of its own, recorded from that sink's
-# monitor. module-sine-source would be simpler, but it hands out its sound in blocks of
-# two seconds, where a microphone delivers a fragment every few milliseconds. A loopback
-# from a silent source keeps the sine's sink at a low latency, so its monitor delivers at
-# the fragment size a client asks for, as a sound card does.
+# Three sources of the same sine, since real inputs differ in how they deliver:
+#   sine.monitor   module-sine into a null sink kept at a low latency by a loopback from a
+#                  silent source: fragments of the size a client asks for, as a sound card
+#                  delivers them (once the sink has settled; it starts in long blocks)
+#   plain.monitor  module-sine into a null sink with nothing keeping it short: long blocks,
+#                  as a source whose latency another client or the server chose
+#   blocks         module-sine-source: blocks of two seconds, rendered ahead of time
 set -euo pipefail
 
 cmd=${1:-}
@@ -51,19 +53,6 @@ stop_server() {
     fi
 }
 
-# The sine's sink starts in long blocks; the tests expect a source that delivers from the
-# first fragment, so wait until a short recording gets most of its sound.
-wait_for_steady_sine() {
-    local bytes
-    for _ in $(seq 20); do
-        bytes=$(PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" \
-            timeout 0.3 parec --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 \
-            2>/dev/null | wc -c || true)
-        [ "$bytes" -gt 17640 ] && return 0
-    done
-    echo "pulse-server: the sine is not steady yet; recordings may start late" >&2
-}
-
 case "$cmd" in
 start)
     stop_server
@@ -89,6 +78,9 @@ load-module module-null-sink sink_name=sine rate=44100 channels=1
 load-module module-null-source source_name=silence rate=44100 channels=1
 load-module module-loopback source=silence sink=sine latency_msec=10 source_dont_move=true sink_dont_move=true
 load-module module-sine sink=sine frequency=$freq
+load-module module-null-sink sink_name=plain rate=44100 channels=1
+load-module module-sine sink=plain frequency=$freq
+load-module module-sine-source source_name=blocks rate=44100 frequency=$freq
 set-default-sink null
 set-default-source sine.monitor
 CONF
@@ -103,7 +95,6 @@ CONF
     echo $! > "$dir/pid"
     for _ in $(seq 100); do
         if PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" pactl info >/dev/null 2>&1; then
-            wait_for_steady_sine
             print_env
             exit 0
         fi

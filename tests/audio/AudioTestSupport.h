@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,27 @@ inline void RequirePrivateServer() {
 
 inline double SineHz() {
     return qEnvironmentVariable("SONIMER_TEST_SINE_HZ", "440").toDouble();
+}
+
+// Rising zero crossings per second, and the largest step from one sample to the next
+// relative to the largest step a sine of that frequency and peak can make.
+struct SineFigures {
+    double hz;
+    double worstStep;
+};
+
+inline SineFigures Analyse(const std::vector<std::int16_t>& samples) {
+    int peak = 1;
+    int crossings = 0;
+    int worstStep = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        peak = std::max(peak, std::abs(int(samples[i])));
+        crossings += samples[i - 1] < 0 && samples[i] >= 0;
+        worstStep = std::max(worstStep, std::abs(samples[i] - samples[i - 1]));
+    }
+    const double hz = crossings * 44100.0 / double(samples.size());
+    const double sineStep = peak * 2 * M_PI * SineHz() / 44100.0;
+    return {hz, worstStep / sineStep};
 }
 
 // A second private server of the test's own, to be killed and restarted.

@@ -39,27 +39,6 @@ protected:
     QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/audio-test-XXXXXX")};
 };
 
-// Rising zero crossings per second, and the largest step from one sample to the next
-// relative to the largest step a sine of that frequency and peak can make.
-struct SineFigures {
-    double hz;
-    double worstStep;
-};
-
-SineFigures Analyse(const std::vector<std::int16_t>& samples) {
-    int peak = 1;
-    int crossings = 0;
-    int worstStep = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        peak = std::max(peak, std::abs(int(samples[i])));
-        crossings += samples[i - 1] < 0 && samples[i] >= 0;
-        worstStep = std::max(worstStep, std::abs(samples[i] - samples[i - 1]));
-    }
-    const double hz = crossings * 44100.0 / double(samples.size());
-    const double sineStep = peak * 2 * M_PI * SineHz() / 44100.0;
-    return {hz, worstStep / sineStep};
-}
-
 TEST_F(SoundRecorderTest, ATwoSecondTakeHoldsTheSineWithExactHeader) {
     Recorder recorder;
     ASSERT_TRUE(recorder.StartRecording(Take("sine"))) << recorder.StartFailureText().toStdString();
@@ -242,7 +221,9 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     ASSERT_TRUE(server.Start());
     Recorder recorder;
     ASSERT_TRUE(recorder.StartRecording(Take("cut")));
-    QThread::msleep(700);
+    // A new server's sine starts in long blocks: what it has not delivered when it goes
+    // is lost, so it goes once some sound is on disk.
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(Take("cut.wav")).size() > 46 + 20000; }));
     server.Stop();
     ASSERT_TRUE(WaitFor([&] { return recorder.m_nTakesEnded == 1; }));
     EXPECT_FALSE(recorder.IsRecording());
@@ -262,10 +243,11 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     ASSERT_TRUE(recorder.StartRecording(Take("again")))
         << recorder.StartFailureText().toStdString();
     QThread::msleep(500);
-    recorder.StopRecording();
+    recorder.StopRecording(); // waits for the sound up to the stop, however it is delivered
     const QByteArray again = ReadFileBytes(Take("again.wav"));
     ExpectCompleteTake(again);
-    EXPECT_GT(again.size(), 46 + 20000);
+    EXPECT_NEAR(again.size() - 46, 44100, 4410);
+    EXPECT_FALSE(recorder.LastTakeLostSound());
 }
 
 // The device refuses to stop: the file is completed all the same and the capture that goes

@@ -1,0 +1,104 @@
+// Takes from sources that deliver their sound in different ways: fragments of the size asked
+// for, long blocks of a sink nobody keeps short, and blocks of two seconds rendered ahead of
+// time. Every take holds exactly the time between its start and its stop, the sine in it has
+// no seam, and takes that follow one another neither lose nor repeat a sample.
+#include "AudioTestSupport.h"
+#include "tests/support/CollectedMessages.h"
+
+#include "audio/CSoundRecorder.h"
+#include "platform/UserMessage.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+namespace {
+
+class SourceKinds : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        RequirePrivateServer();
+        ASSERT_TRUE(m_dir.isValid());
+        m_hadSource = qEnvironmentVariableIsSet("PULSE_SOURCE");
+        m_previousSource = qgetenv("PULSE_SOURCE");
+        qputenv("PULSE_SOURCE", GetParam());
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+    }
+    void TearDown() override {
+        SetUserMessageHandler(nullptr);
+        if (m_hadSource) {
+            qputenv("PULSE_SOURCE", m_previousSource);
+        } else {
+            qunsetenv("PULSE_SOURCE");
+        }
+    }
+    QString Take(int i) const { return m_dir.filePath(QStringLiteral("take%1").arg(i)); }
+    std::vector<std::int16_t> TakeSamples(int i) const {
+        const QByteArray take = ReadFileBytes(Take(i) + ".wav");
+        ExpectCompleteTake(take);
+        return take.size() >= 46 ? Samples(take) : std::vector<std::int16_t>{};
+    }
+
+    QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/source-test-XXXXXX")};
+    bool m_hadSource = false;
+    QByteArray m_previousSource;
+};
+
+double Seconds(const std::vector<std::int16_t>& samples) {
+    return double(samples.size()) / 44100.0;
+}
+
+TEST_P(SourceKinds, ATakeHoldsTheTimeFromStartToStopAndNothingIsLost) {
+    CSoundRecorder recorder;
+    QElapsedTimer timer;
+    ASSERT_TRUE(recorder.StartRecording(Take(0))) << recorder.StartFailureText().toStdString();
+    timer.start();
+    QThread::msleep(2500);
+    recorder.EndRecording();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    recorder.StopRecording(); // waits for the sound up to the end
+    const std::vector<std::int16_t> samples = TakeSamples(0);
+    EXPECT_NEAR(Seconds(samples), elapsed, 0.01);
+    const SineFigures figures = Analyse(samples);
+    EXPECT_NEAR(figures.hz, SineHz(), 5);
+    EXPECT_LT(figures.worstStep, 1.1);
+    EXPECT_FALSE(recorder.LastTakeLostSound());
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+}
+
+// Each start ends the running take at that moment and begins the next there: the takes
+// side by side are one unbroken sine as long as the whole run.
+TEST_P(SourceKinds, TakesThatFollowOneAnotherShareTheStreamWithoutASeam) {
+    CSoundRecorder recorder;
+    QElapsedTimer timer;
+    constexpr int kTakes = 4;
+    for (int i = 0; i < kTakes; ++i) {
+        ASSERT_TRUE(recorder.StartRecording(Take(i))) << recorder.StartFailureText().toStdString();
+        if (i == 0) {
+            timer.start();
+        }
+        QThread::msleep(600);
+    }
+    recorder.EndRecording();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    recorder.StopRecording();
+    std::vector<std::int16_t> run;
+    for (int i = 0; i < kTakes; ++i) {
+        const std::vector<std::int16_t> samples = TakeSamples(i);
+        EXPECT_NEAR(Seconds(samples), 0.6, 0.05) << i;
+        run.insert(run.end(), samples.begin(), samples.end());
+    }
+    EXPECT_NEAR(Seconds(run), elapsed, 0.01);
+    EXPECT_LT(Analyse(run).worstStep, 1.1);
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SourceKinds,
+                         ::testing::Values("sine.monitor", "plain.monitor", "blocks"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+} // namespace
