@@ -176,6 +176,9 @@ protected:
     // the new takes in it (its own files aside) are newTakes, each complete.
     void ExpectEarlierFilesKept(const Files& before, const QString& takeFolder,
                                 const QStringList& newTakes) const {
+        for (const QString& take : newTakes) {
+            AwaitCompleteTake(root.filePath(takeFolder + u'/' + take));
+        }
         const Files after = FilesBelow(root.path());
         for (const auto& [path, bytes] : before) {
             const auto found = after.find(path);
