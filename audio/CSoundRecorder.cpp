@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -41,7 +42,7 @@ CSoundRecorder::~CSoundRecorder() {
 bool CSoundRecorder::StartRecording(const QString& path) {
     const QString fileName = path + QStringLiteral(".wav");
     // A take still running ends at this moment, and the new one begins exactly there.
-    const bool followsOn = m_pWaveFile.load() != nullptr;
+    const bool followsOn = std::exchange(m_bFollowOn, false) || m_pWaveFile.load() != nullptr;
     if (IsFinishing(fileName)) {
         StopRecording(); // the earlier take of this name holds the name until it is complete
     } else {

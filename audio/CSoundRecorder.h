@@ -36,6 +36,11 @@ public:
     // A text naming the take's file and the reason when the file could not be made or
     // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
+    // Makes the next StartRecording begin exactly where the take that ended last (on any
+    // recorder) ended, when that was a moment ago: for a take that the same key that ended
+    // the last one starts. A take still running when StartRecording is called is followed
+    // on from anyway.
+    void FollowOnNextTake() { m_bFollowOn = true; }
     // Ends the take at this moment and returns at once (and ends any playback). The take
     // keeps the sound up to this moment: its file is completed on the capture thread once
     // that sound has arrived. Harmless when no take runs.
@@ -118,4 +123,5 @@ private:
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;
+    bool m_bFollowOn = false;
 };

@@ -48,14 +48,18 @@ QString NoTakeReason(const CPromptListCtrl& list, int row) {
 }
 
 // Starts the take of row on this list's recorder, making the take folder first when it is
-// missing. A row without a take name starts nothing and the status says why; a take that
-// cannot start is reported to the user. Both leave the state Stopped.
-void StartTake(CPromptListCtrl& list, int row) {
+// missing; a take that follows on from one just ended by the same key begins exactly where
+// that one ended. A row without a take name starts nothing and the status says why; a take
+// that cannot start is reported to the user. Both leave the state Stopped.
+void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
     EnsureTakeFolder();
     const QString reason = NoTakeReason(list, row);
     if (!reason.isEmpty()) {
         ShowNoTake(reason);
         return;
+    }
+    if (followsOn) {
+        list.FollowOnNextTake();
     }
     if (!list.StartRecording(TakePath(list.GetItemText(row, kTakeNameColumn)))) {
         ShowStatus(false);
@@ -70,8 +74,9 @@ void StartTake(CPromptListCtrl& list, int row) {
 // The continuous mode's move to another row: the running take ends, wherever it runs, and
 // the row's take starts on this list.
 void RestartTake(CPromptListCtrl& list, int row) {
+    const bool followsOn = g_pTakeRecorder != nullptr;
     EndTake();
-    StartTake(list, row);
+    StartTake(list, row, followsOn);
 }
 
 // Makes row current and shows its prompt; a reason given for another row's missing take no

@@ -1,6 +1,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
@@ -247,9 +248,16 @@ TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {
     EXPECT_EQ(g_pTakeRecorder, nullptr);
 
     EXPECT_EQ(Takes(Folder("day1")), (QStringList{"take03.wav", "take04.wav", "take05.wav"}));
+    // Each Down ends a take and starts the next at the same sample: side by side the takes
+    // are one unbroken sine.
+    std::vector<std::int16_t> run;
     for (const QString& take : Takes(Folder("day1"))) {
         ExpectCompleteTake(Folder("day1") + "/" + take);
+        const std::vector<std::int16_t> samples =
+            Samples(ReadFileBytes(Folder("day1") + "/" + take));
+        run.insert(run.end(), samples.begin(), samples.end());
     }
+    EXPECT_LT(Analyse(run).worstStep, 1.1);
     EXPECT_TRUE(dialog->isVisible());
 }
 
