@@ -53,6 +53,37 @@ TEST_F(HeadlessTakeTest, ReportsOneLineWithLengthLevelsAndLoss) {
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("check.wav")));
 }
 
+// A stall of a second and a half mid-take, of the sound server or of the program itself,
+// costs the take nothing: it holds its whole length as one unbroken sine.
+TEST_F(HeadlessTakeTest, AStallOfTheServerOrTheProgramLosesNothing) {
+    SoundServerEnvironment keep;
+    OwnSoundServer server(m_dir.filePath("server"));
+    ASSERT_TRUE(server.Start());
+    bool ok = false;
+    const pid_t serverPid =
+        QString::fromLatin1(ReadFileBytes(m_dir.filePath("server/pid")).trimmed()).toInt(&ok);
+    ASSERT_TRUE(ok);
+    for (const char* stalled : {"server", "program"}) {
+        StartTake("stalled", "5");
+        ASSERT_TRUE(WaitForBytes("stalled.wav", 46 + 20000)) << stalled;
+        const pid_t pid =
+            qstrcmp(stalled, "server") == 0 ? serverPid : pid_t(m_process.processId());
+        ::kill(pid, SIGSTOP);
+        QThread::msleep(1500);
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(m_process.waitForFinished(20000)) << stalled;
+        EXPECT_EQ(m_process.exitCode(), 0) << stalled << Errors().toStdString();
+        const QRegularExpressionMatch match = kReport.match(Output());
+        ASSERT_TRUE(match.hasMatch()) << stalled;
+        EXPECT_EQ(match.captured(5), "0.000") << stalled;
+        const QByteArray take = ReadFileBytes(m_dir.filePath("stalled.wav"));
+        ExpectCompleteTake(take);
+        const std::vector<std::int16_t> samples = Samples(take);
+        EXPECT_NEAR(double(samples.size()) / 44100.0, 5.0, 0.05) << stalled;
+        EXPECT_LT(Analyse(samples).worstStep, 1.1) << stalled;
+    }
+}
+
 // The longest take allowed (13 hours) runs, and an interrupt ends it with a complete file.
 TEST_F(HeadlessTakeTest, InterruptEndsTheTakeEarlyWithACompleteFile) {
     StartTake("interrupted", "46800");
