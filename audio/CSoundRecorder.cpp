@@ -122,8 +122,8 @@ void CSoundRecorder::CompleteRefusedStop(DWORD_PTR capture) {
         std::lock_guard writing(m_writeLock);
         std::lock_guard lock(m_takesLock);
         const auto found = m_takes.find(capture);
-        if (found == m_takes.end()) {
-            return;
+        if (found == m_takes.end() || !found->second.file) {
+            return; // its end is being completed already
         }
         file = std::move(found->second.file);
         m_takes.erase(found);
@@ -200,11 +200,18 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         if (found == m_takes.end()) {
             return;
         }
+        // The entry stays, without its file, until the file is complete and its name is free
+        // again, so a new take of that name waits for it rather than being refused.
         take = std::move(found->second);
-        m_takes.erase(found);
+        found->second.fileName = take.fileName;
+        found->second.failed = true;
     }
     const bool written = take.file->Close();
     take.file.reset();
+    {
+        std::lock_guard lock(m_takesLock);
+        m_takes.erase(end.capture);
+    }
     if (take.discard) {
         return;
     }

@@ -286,6 +286,23 @@ TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     ExpectCompleteTake(Folder("day1/take04.wav"));
 }
 
+// Enter to stop and Enter again at once re-takes the row: the new take waits for the
+// earlier one to be complete instead of being refused, and the earlier one is kept.
+TEST_F(TakeSessionTest, EnterTwiceAtOnceReTakesTheRowAndKeepsTheEarlierTake) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(4));
+    Click(list, 2);
+    Press(list, Qt::Key_Return);
+    Speak();
+    Press(list, Qt::Key_Return);
+    Press(list, Qt::Key_Return);
+    ExpectStatus(true);
+    Speak();
+    Press(list, Qt::Key_Return);
+    EXPECT_TRUE(g_messages.empty()) << g_messages.front().toStdString();
+    ExpectCompleteTake(Folder("day1/take02.wav"));
+    ExpectCompleteTake(Folder("day1/previous/take02/1.wav"));
+}
+
 TEST_F(TakeSessionTest, NothingHappensBeforeTheFirstClick) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(8));
     list->setFocus();
