@@ -1,3 +1,4 @@
+#include "platform/CInputStream.h"
 #include "platform/CWinThread.h"
 #include "platform/WaveIn.h"
 
@@ -136,7 +137,11 @@ TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
     }
     Queue(3);
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
-    QThread::msleep(300);
+    // Some sound in the first buffer: a new server's source may start in long blocks.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::lock_guard lock(CInputStream::Shared().Mutex());
+        return m_headers[0].dwBytesRecorded > 0;
+    }));
     EXPECT_EQ(waveInUnprepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
     ASSERT_EQ(waveInReset(m_device), MMSYSERR_NOERROR);
     for (const WAVEHDR& header : m_headers) {
