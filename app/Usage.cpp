@@ -2,8 +2,8 @@
 
 void PrintUsage(std::FILE* stream) {
     std::fputs("Usage: sonimer [WORKBOOK]\n"
-               "       sonimer --record NAME [--seconds S]\n"
-               "       sonimer --dump WORKBOOK\n"
+               "  or:  sonimer --record NAME [--seconds S]\n"
+               "  or:  sonimer --dump WORKBOOK\n"
                "\n"
                "Records spoken prompts: open an .xls workbook of prompts, choose a prompt and\n"
                "press Enter to record it into a WAV file named after the row's second column.\n"

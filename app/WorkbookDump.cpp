@@ -106,7 +106,7 @@ int RunWorkbookDump(int argc, char** argv) {
     }
     if (file == nullptr) {
         std::fputs("Usage: sonimer --dump WORKBOOK\n", stderr);
-        return 1;
+        return 2;
     }
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");

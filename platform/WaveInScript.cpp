@@ -4,7 +4,7 @@
 
 namespace {
 
-CCallScript g_waveInScript(int(WaveInCall::Count));
+CCallScript g_waveInScript{int(WaveInCall::Count)};
 
 } // namespace
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-CCallScript g_waveOutScript(int(WaveOutCall::Count));
+CCallScript g_waveOutScript{int(WaveOutCall::Count)};
 
 } // namespace
 

@@ -5,6 +5,16 @@ cd "$(dirname "$0")/.."
 tools/setup.sh test
 cmake --preset debug >/dev/null
 cmake --build --preset debug
+# Everything builds with clang as well, warnings as errors.
+cmake --preset clang >/dev/null
+cmake --build --preset clang
+
+# The Debian package installs into a scratch root and runs from there.
+appstreamcli validate --no-net app/io.sonimer.Sonimer.metainfo.xml
+(cd build/debug && rm -f ./*.deb && cpack -G DEB >/dev/null)
+rm -rf build/debug/package-root
+dpkg -x build/debug/sonimer_*.deb build/debug/package-root
+build/debug/package-root/usr/bin/sonimer --version
 
 # A short run of the workbook fuzzer, seeded with the fixtures; a crash fails the run.
 mkdir -p build

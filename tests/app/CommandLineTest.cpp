@@ -26,4 +26,9 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     EXPECT_EQ(version.out, "sonimer 1.0.0\n");
 }
 
+// A usage error exits 2 in every mode.
+TEST(CommandLine, DumpWithoutAWorkbookIsAUsageError) {
+    EXPECT_EQ(RunSonimer({"--dump"}).status, 2);
+}
+
 } // namespace
