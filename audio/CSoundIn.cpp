@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds kEndWait{1000};
 } // namespace
 
 CSoundIn::CSoundIn() {
-    CreateThread();
+    // The thread starts with the first capture: a list that never records costs no thread.
 }
 
 CSoundIn::~CSoundIn() {
@@ -58,6 +58,7 @@ bool CSoundIn::Start(WAVEFORMATEX* format) {
     if (format) {
         m_Format = *format;
     }
+    EnsureRunning();
     HWAVEIN device = nullptr;
     MMRESULT result = waveInOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
     if (result != MMSYSERR_NOERROR) {

@@ -17,7 +17,7 @@
 // begins at the moment of Start and ends at the moment of Stop; the sound up to that moment
 // is still delivered as it arrives (a source may deliver in large blocks), so one capture may
 // be finishing while the next already runs. The end callback tells when a capture is over.
-// The thread starts in the constructor and runs until the object is destroyed.
+// The thread starts with the first capture and runs until the object is destroyed.
 class CSoundIn : public CWinThread, public CWaveFormat {
 public:
     // A capture that is over: every buffer of it delivered, its device closed.

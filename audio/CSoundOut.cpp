@@ -24,7 +24,7 @@ void ReleaseBlock(CBuffer& buffer) {
 } // namespace
 
 CSoundOut::CSoundOut() {
-    CreateThread();
+    // The thread starts with the first playback: a list that never plays costs no thread.
 }
 
 // Silences the device and lets the thread take back every buffer before it ends, so no
@@ -62,6 +62,7 @@ bool CSoundOut::Start(WAVEFORMATEX* format) {
     if (m_bPlaying || !m_pCallback || !m_pOwner || !AwaitPreviousPlayback()) {
         return false;
     }
+    EnsureRunning();
     std::lock_guard lock(m_lock);
     if (m_bPlaying || m_hWaveOut) {
         return false; // another Start came first

@@ -17,8 +17,8 @@ class QObject;
 
 // Records the sound input into one WAV file per take, between StartRecording and
 // StopRecording, and plays a WAV file through the sound output. It uses one file at a
-// time: a take ends any playback, and playback ends a running take. Constructing it
-// starts its playback and capture threads; it is ready at once.
+// time: a take ends any playback, and playback ends a running take. Its capture and
+// playback threads start with its first take and playback; it is ready at once.
 // Not a QObject: the prompt list derives from a widget and from this class.
 class CSoundRecorder {
 public:

@@ -22,6 +22,12 @@ public:
     virtual ~CWinThread();
 
     bool CreateThread();
+    // Starts the thread unless it runs already, for owners that start it on first use.
+    void EnsureRunning() {
+        if (!m_thread.joinable()) {
+            CreateThread();
+        }
+    }
     // Posts the quit message and waits for the thread to end. Harmless when not running.
     void ExitThread();
     // Handles, on this thread, every message already queued; for work that waits on

@@ -280,4 +280,21 @@ TEST_F(SoundRecorderTest, DestroyingARecorderCompletesItsRunningTake) {
     EXPECT_GT(take.size(), 46);
 }
 
+// Recorders that never record cost no thread: the capture thread starts with the first take.
+TEST_F(SoundRecorderTest, ThreadsStartWithTheFirstTake) {
+    const auto threads = [] {
+        return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = threads();
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < 20; ++i) {
+        recorders.push_back(std::make_unique<Recorder>());
+    }
+    EXPECT_EQ(threads(), before);
+    ASSERT_TRUE(recorders[3]->StartRecording(Take("first")));
+    recorders[3]->StopRecording();
+    EXPECT_LE(threads(), before + 3); // the capture thread and the sound server's connection
+    ExpectCompleteTake(ReadFileBytes(Take("first.wav")));
+}
+
 } // namespace
