@@ -14,3 +14,12 @@ void Workbook::Clear() {
 const XlsSheet* Workbook::SheetAt(std::size_t index) const {
     return index < m_sheets.size() ? &m_sheets[index] : nullptr;
 }
+
+bool Workbook::Finish(XlsError error) {
+    m_error = error;
+    if (error != XlsError::None) {
+        m_sheets.clear();
+        m_texts.reset();
+    }
+    return error == XlsError::None;
+}

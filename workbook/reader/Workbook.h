@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TextArena;
@@ -34,18 +35,17 @@ protected:
     template <typename Load> bool Run(Load&& load) {
         Clear();
         try {
-            m_error = load();
+            return Finish(load());
         } catch (const std::bad_alloc&) {
-            m_error = XlsError::OutOfMemory;
+            return Finish(XlsError::OutOfMemory);
         }
-        if (m_error != XlsError::None) {
-            m_sheets.clear();
-            m_texts.reset();
-        }
-        return m_error == XlsError::None;
     }
 
     std::vector<XlsSheet> m_sheets;
     std::unique_ptr<TextArena> m_texts;
+
+private:
+    bool Finish(XlsError error);
+
     XlsError m_error = XlsError::None;
 };
