@@ -17,30 +17,26 @@ constexpr std::size_t kSampleRecords = 20;
 // In the order a tie between them is settled.
 constexpr std::array<char16_t, 3> kSeparators = {u'\t', u',', u';'};
 
-// How well separator splits the first records: the number of them that have the first
-// record's field count, when that is more than one.
+// How well separator splits the first records: the number of them that it splits, when it
+// splits more than half of them.
 std::size_t SeparatorScore(std::u16string_view text, char16_t separator) {
     DelimitedText records(text, separator);
     std::u16string scratch;
     std::u16string_view field;
     bool endsRecord = false;
-    std::size_t first = 0;
     std::size_t fields = 0;
     std::size_t score = 0;
-    for (std::size_t record = 0;
-         record < kSampleRecords && records.Next(field, endsRecord, scratch);) {
+    std::size_t record = 0;
+    while (record < kSampleRecords && records.Next(field, endsRecord, scratch)) {
         ++fields;
         if (!endsRecord) {
             continue;
         }
-        if (record == 0) {
-            first = fields;
-        }
-        score += fields > 1 && fields == first ? 1 : 0;
+        score += fields > 1 ? 1 : 0;
         fields = 0;
         ++record;
     }
-    return score;
+    return score * 2 > record ? score : 0;
 }
 
 char16_t FindSeparator(std::u16string_view text) {
