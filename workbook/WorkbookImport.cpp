@@ -93,8 +93,9 @@ SheetCounts AddSheets(CRecordDlg& dialog, const Workbook& workbook) {
 } // namespace
 
 void CRecordDlg::OnOpenFile() {
-    QFileDialog dialog(this, QStringLiteral("打开文件"), QString(),
-                       QStringLiteral("Worksheet Files (*.xls);;All Files (*)"));
+    QFileDialog dialog(
+        this, QStringLiteral("打开文件"), QString(),
+        QStringLiteral("Worksheet Files (*.xls *.xlsx *.ods *.csv *.tsv *.txt);;All Files (*)"));
     // Qt's own dialog: the same on every desktop, and one whose widgets tests can reach.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
