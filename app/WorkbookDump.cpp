@@ -1,7 +1,7 @@
 #include "app/WorkbookDump.h"
 
 #include "workbook/reader/CellText.h"
-#include "workbook/reader/XlsWorkbook.h"
+#include "workbook/reader/WorkbookFile.h"
 
 #include <cerrno>
 #include <clocale>
@@ -110,9 +110,10 @@ int RunWorkbookDump(int argc, char** argv) {
     }
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");
-    XlsWorkbook workbook;
     errno = 0;
-    if (!workbook.Open(file)) {
+    const std::unique_ptr<Workbook> opened = OpenWorkbookFile(file);
+    const Workbook& workbook = *opened;
+    if (workbook.Error() != XlsError::None) {
         const int cause = errno;
         std::string reason = XlsErrorText(workbook.Error());
         if (workbook.Error() == XlsError::CannotRead && cause != 0) {

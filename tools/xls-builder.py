@@ -358,6 +358,14 @@ def bad_inputs():
     cut = workbook([("Sheet", 0, [dimensions(2, 1), label(0, 0, "kept"), label(1, 0, "lost")])])
     yield "bad-record-cut.xls", workbook_file(cut[:-12])
 
+    # Many empty sheets whose Dimensions claim the whole grid, and blanks that fill a place
+    # without a value.
+    claims = [("Empty %d" % i, 0, [dimensions(65536, 256)]) for i in range(4000)]
+    claims[1] = ("Blanks", 0, [dimensions(65536, 256), label(0, 0, "kept"),
+                               record(0x0201, struct.pack("<HHH", 3, 1, 15)),
+                               record(0x00BE, struct.pack("<HHHHHH", 5, 0, 15, 15, 15, 4))])
+    yield "bad-empty-sheets-claim-rows.xls", workbook_file(workbook(claims))
+
 
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--difat":

@@ -6,7 +6,7 @@
 #include "ui/SheetTable.h"
 #include "workbook/TakeFolder.h"
 #include "workbook/reader/CellText.h"
-#include "workbook/reader/XlsWorkbook.h"
+#include "workbook/reader/WorkbookFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +34,8 @@ void FillCells(CSheetModel& cells, const XlsSheet& sheet) {
     cells.EndFill();
 }
 
-bool OpenXls(XlsWorkbook& workbook, const QString& path) {
-    return workbook.Open(std::filesystem::path(QFile::encodeName(path).toStdString()));
+std::unique_ptr<Workbook> OpenAnyWorkbook(const QString& path) {
+    return OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
 }
 
 void ReportSheetsLeftOut(int count) {
@@ -74,7 +74,7 @@ struct SheetCounts {
 };
 
 // Adds the workbook's worksheets in order, as many as the sheet table takes.
-SheetCounts AddSheets(CRecordDlg& dialog, const XlsWorkbook& workbook) {
+SheetCounts AddSheets(CRecordDlg& dialog, const Workbook& workbook) {
     SheetCounts counts;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
         const XlsSheet* sheet = workbook.SheetAt(i);
@@ -93,8 +93,9 @@ SheetCounts AddSheets(CRecordDlg& dialog, const XlsWorkbook& workbook) {
 } // namespace
 
 void CRecordDlg::OnOpenFile() {
-    QFileDialog dialog(this, QStringLiteral("打开文件"), QString(),
-                       QStringLiteral("Worksheet Files (*.xls);;All Files (*)"));
+    QFileDialog dialog(
+        this, QStringLiteral("打开文件"), QString(),
+        QStringLiteral("Worksheet Files (*.xls *.xlsx *.ods *.csv *.tsv *.txt);;All Files (*)"));
     // Qt's own dialog: the same on every desktop, and one whose widgets tests can reach.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -113,12 +114,12 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     UseTakeFolderOf(fullPath);
 
-    XlsWorkbook workbook;
-    const bool opened = OpenXls(workbook, fullPath);
+    const std::unique_ptr<Workbook> workbook = OpenAnyWorkbook(fullPath);
+    const bool opened = workbook->Error() == XlsError::None;
     if (!opened) {
         ShowUserMessage(QStringLiteral("Program cannot open example.xls"));
     }
-    const SheetCounts counts = opened ? AddSheets(*this, workbook) : SheetCounts();
+    const SheetCounts counts = opened ? AddSheets(*this, *workbook) : SheetCounts();
 
     if (counts.added == 0 && g_nSheets > 0) {
         // Nothing new to show: the sheet on show stays, and so does the folder its takes go to.

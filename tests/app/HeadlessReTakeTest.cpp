@@ -97,8 +97,10 @@ TEST_F(HeadlessReTakeTest, KillNineAtAnyMomentOfAReTakeLosesNoEarlierTake) {
         }
         ExpectReadableTake(ReadFileBytes(Takes("x.wav")));
         EXPECT_EQ(QDir(Takes()).entryList(QDir::Files), QStringList{"x.wav"});
-        EXPECT_EQ(QDir(Takes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                  QStringList{"previous"});
+        // previous/ appears with the first re-take that got as far as taking the name.
+        const QStringList folders = QDir(Takes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(folders.isEmpty() || folders == QStringList{"previous"})
+            << folders.join(' ').toStdString();
         recorded = now;
     }
 }

@@ -162,7 +162,8 @@ TEST_F(ImportTest, OpenDialogGivesOneFilledTabPerWorksheetAndMakesTheTakeFolder)
     ChooseInOpenDialog(workbook);
 
     EXPECT_EQ(m_user.dialogTitle, "打开文件");
-    EXPECT_EQ(m_user.filters, QStringList({"Worksheet Files (*.xls)", "All Files (*)"}));
+    EXPECT_EQ(m_user.filters, QStringList({"Worksheet Files (*.xls *.xlsx *.ods *.csv *.tsv *.txt)",
+                                           "All Files (*)"}));
     EXPECT_TRUE(m_user.messages.isEmpty()) << m_user.messages.join('\n').toStdString();
 
     // The chart sheet between the first two worksheets is no sheet.

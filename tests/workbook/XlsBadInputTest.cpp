@@ -102,6 +102,22 @@ TEST(BadInput, HugeDimensionsCostNothingPerEmptyCell) {
     EXPECT_EQ(sheet.Cells().size(), 1u);
 }
 
+// 4000 empty sheets whose Dimensions claim 65536 x 256 come out empty, costing nothing per
+// claimed row; a sheet's size reaches as far as its cell records, formatted blanks included.
+TEST(BadInput, DimensionsClaimingMoreThanTheCellsHoldAreHeldToThem) {
+    XlsWorkbook workbook;
+    ASSERT_TRUE(workbook.Open(Fixture("bad-empty-sheets-claim-rows.xls")));
+    ASSERT_EQ(workbook.SheetCount(), 4000u);
+    EXPECT_EQ(workbook.SheetAt(0)->RowCount(), 0u);
+    EXPECT_EQ(workbook.SheetAt(3999)->ColumnCount(), 0u);
+    const XlsSheet& blanks = *workbook.SheetAt(1);
+    EXPECT_EQ(SheetTitle(blanks), u"Blanks");
+    EXPECT_EQ(blanks.RowCount(), 6u);
+    EXPECT_EQ(blanks.ColumnCount(), 5u);
+    EXPECT_EQ(CellText(blanks.CellAt(0, 0)), u"kept");
+    EXPECT_EQ(CellText(blanks.CellAt(5, 4)), kEmpty);
+}
+
 TEST(BadInput, MissingFileDirectoryPipeAndEmptyMemory) {
     XlsWorkbook workbook;
     EXPECT_FALSE(workbook.Open(Fixture("no-such-workbook.xls")));

@@ -37,10 +37,11 @@ bool IsValueRecord(std::uint16_t type) {
 } // namespace
 
 void BiffSheetParser::SetName(XlsSheet& sheet, const XlsCell& name) {
+    SheetBuilder builder(sheet);
     if (name.Kind() == CellKind::WideText) {
-        sheet.m_wideName = name.AsWideText();
+        builder.SetWideName(name.AsWideText());
     } else {
-        sheet.m_narrowName = name.AsNarrowText();
+        builder.SetNarrowName(name.AsNarrowText());
     }
 }
 
@@ -53,8 +54,9 @@ bool BiffSheetParser::Parse(const ByteSource& stream, std::uint64_t position, Xl
         Le16(&record.data[2]) != BiffBof::kWorksheet) {
         return false;
     }
-    m_sheet = &sheet;
-    sheet.m_cells.reserve(CountCells(stream, reader.Offset()));
+    SheetBuilder builder(sheet);
+    m_builder = &builder;
+    builder.Reserve(CountCells(stream, reader.Offset()));
     int depth = 0;
     while (reader.Next(record)) {
         if (record.type == BiffRecordType::kBof) {
@@ -67,7 +69,8 @@ bool BiffSheetParser::Parse(const ByteSource& stream, std::uint64_t position, Xl
             ReadRecord(record, reader);
         }
     }
-    Finish();
+    builder.Finish(m_claimedRows, m_claimedColumns);
+    m_builder = nullptr;
     end = reader.Offset();
     return true;
 }
@@ -108,6 +111,9 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
         return;
     }
     const Place place{Le16(&data[0]), Le16(&data[2])};
+    if (IsValueRecord(record.type) || record.type == BiffRecordType::kBlank) {
+        m_builder->Extend(place.row, place.column);
+    }
     switch (record.type) {
     case BiffRecordType::kRk:
         if (data.size() >= 10) {
@@ -116,6 +122,9 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
         break;
     case BiffRecordType::kMulRk:
         ReadMulRk(data);
+        break;
+    case BiffRecordType::kMulBlank:
+        ReadMulBlank(data);
         break;
     case BiffRecordType::kNumber:
         if (data.size() >= 14) {
@@ -146,8 +155,8 @@ void BiffSheetParser::ReadDimensions(ByteSpan data) {
         return;
     }
     m_haveDimensions = true;
-    m_sheet->m_rowCount = std::min(Le32(&data[4]), kMaxRows);
-    m_sheet->m_columnCount = std::min<std::uint32_t>(Le16(&data[10]), kMaxColumns);
+    m_claimedRows = std::min(Le32(&data[4]), kMaxRows);
+    m_claimedColumns = std::min<std::uint32_t>(Le16(&data[10]), kMaxColumns);
 }
 
 void BiffSheetParser::ReadMulRk(ByteSpan data) {
@@ -158,6 +167,11 @@ void BiffSheetParser::ReadMulRk(ByteSpan data) {
         const std::uint8_t* entry = &data[4 + i * kRkEntryBytes];
         Add({row, first + static_cast<std::uint32_t>(i)}, DecodeRk(Le32(entry + 2)));
     }
+}
+
+void BiffSheetParser::ReadMulBlank(ByteSpan data) {
+    // Formatted blanks from the first column to the last, which closes the record.
+    m_builder->Extend(Le16(&data[0]), Le16(&data[data.size() - 2]));
 }
 
 void BiffSheetParser::ReadBoolErr(ByteSpan data) {
@@ -214,51 +228,5 @@ void BiffSheetParser::ReadStringCell(Place place, ByteSpan data, std::size_t ski
 }
 
 void BiffSheetParser::Add(Place place, const XlsCell& cell) {
-    m_sheet->m_cells.push_back({place.row, place.column, cell});
-}
-
-void BiffSheetParser::Finish() {
-    std::vector<PlacedCell>& cells = m_sheet->m_cells;
-    const std::uint32_t rows = m_sheet->m_rowCount;
-    const std::uint32_t columns = m_sheet->m_columnCount;
-    std::erase_if(cells, [&](const PlacedCell& placed) {
-        return placed.row >= rows || placed.column >= columns;
-    });
-    const auto before = [](const PlacedCell& a, const PlacedCell& b) {
-        return std::pair(a.row, a.column) < std::pair(b.row, b.column);
-    };
-    if (!std::is_sorted(cells.begin(), cells.end(), before)) {
-        std::stable_sort(cells.begin(), cells.end(), before);
-    }
-    // Where a file holds two records for one cell, the later one counts.
-    const auto same = [](const PlacedCell& a, const PlacedCell& b) {
-        return a.row == b.row && a.column == b.column;
-    };
-    std::vector<PlacedCell> unique;
-    if (std::adjacent_find(cells.begin(), cells.end(), same) != cells.end()) {
-        unique.reserve(cells.size());
-        for (const PlacedCell& placed : cells) {
-            if (!unique.empty() && same(unique.back(), placed)) {
-                unique.back() = placed;
-            } else {
-                unique.push_back(placed);
-            }
-        }
-        cells = std::move(unique);
-    }
-    cells.shrink_to_fit();
-    IndexRows();
-}
-
-void BiffSheetParser::IndexRows() {
-    std::vector<std::uint32_t>& starts = m_sheet->m_rowStarts;
-    const std::vector<PlacedCell>& cells = m_sheet->m_cells;
-    starts.assign(m_sheet->m_rowCount + 1, 0);
-    std::size_t at = 0;
-    for (std::uint32_t row = 0; row <= m_sheet->m_rowCount; ++row) {
-        while (at < cells.size() && cells[at].row < row) {
-            ++at;
-        }
-        starts[row] = static_cast<std::uint32_t>(at);
-    }
+    m_builder->Add(place.row, place.column, cell);
 }

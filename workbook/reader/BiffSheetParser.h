@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook/reader/BiffRecordReader.h"
+#include "workbook/reader/SheetBuilder.h"
 #include "workbook/reader/XlsSheet.h"
 #include "workbook/reader/XlsTextBuilder.h"
 
@@ -9,9 +10,9 @@
 
 class TextArena;
 
-// Reads one worksheet substream into an XlsSheet: its size from the Dimensions record and
-// every cell record inside that size. Charts embedded in the sheet (BOF ... EOF blocks) are
-// skipped with all their records.
+// Reads one worksheet substream into an XlsSheet: its size from the Dimensions record, held
+// to the places that cell records (blanks included) fill, and every cell record inside it. Charts
+// embedded in the sheet (BOF ... EOF blocks) are skipped with all their records.
 class BiffSheetParser {
 public:
     BiffSheetParser(std::span<const XlsCell> sharedStrings, TextArena& texts)
@@ -35,19 +36,20 @@ private:
     void ReadRecord(const BiffRecord& record, BiffRecordReader& reader);
     void ReadDimensions(ByteSpan data);
     void ReadMulRk(ByteSpan data);
+    void ReadMulBlank(ByteSpan data);
     void ReadBoolErr(ByteSpan data);
     void ReadLabelSst(ByteSpan data);
     void ReadFormula(ByteSpan data);
     void ReadStringCell(Place place, ByteSpan data, std::size_t skip, BiffRecordReader& reader);
     void Add(Place place, const XlsCell& cell);
-    void Finish();
-    void IndexRows();
 
     std::span<const XlsCell> m_sharedStrings;
     TextArena& m_texts;
     XlsTextBuilder m_text;
-    XlsSheet* m_sheet = nullptr;
+    SheetBuilder* m_builder = nullptr;
     bool m_haveDimensions = false;
+    std::uint32_t m_claimedRows = 0;
+    std::uint32_t m_claimedColumns = 0;
     // A formula whose string result follows in a String record.
     std::optional<Place> m_pendingString;
 };

@@ -62,21 +62,25 @@ bool CompoundFile::ReadFat(const std::vector<std::uint8_t>& header) {
     if (fatSectorCount > m_sectorCount) {
         return false;
     }
+    // Only the FAT sectors that map sectors of the file are read: a header may claim that every
+    // sector of a large sparse file is one, which would cost the file's size in tables.
+    const std::size_t perSector = (std::size_t{1} << m_sectorShift) / 4;
+    const std::uint64_t fatSectorsNeeded =
+        std::min(fatSectorCount, (m_sectorCount + perSector - 1) / perSector);
     std::vector<std::uint32_t> fatSectors;
-    for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatSectorCount; ++i) {
+    for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatSectorsNeeded; ++i) {
         fatSectors.push_back(Le32(&header[0x4C + 4 * i]));
     }
     // Further FAT sector numbers come from the DIFAT chain, each sector ending with the next.
-    const std::size_t perSector = (std::size_t{1} << m_sectorShift) / 4;
     std::vector<std::uint32_t> difat(perSector);
     std::uint32_t next = Le32(&header[0x44]);
     std::uint64_t visited = 0;
-    while (fatSectors.size() < fatSectorCount) {
+    while (fatSectors.size() < fatSectorsNeeded) {
         if (next > kMaxRegularSector || ++visited > m_sectorCount ||
             !ReadTableSectors({next}, difat)) {
             return false;
         }
-        for (std::size_t i = 0; i + 1 < perSector && fatSectors.size() < fatSectorCount; ++i) {
+        for (std::size_t i = 0; i + 1 < perSector && fatSectors.size() < fatSectorsNeeded; ++i) {
             fatSectors.push_back(difat[i]);
         }
         next = difat[perSector - 1];

@@ -14,6 +14,13 @@ XlsCell XlsCell::FromReal(double value) {
     return cell;
 }
 
+XlsCell XlsCell::FromNumber(double value) {
+    if (value >= INT32_MIN && value <= INT32_MAX && value == static_cast<std::int32_t>(value)) {
+        return FromInteger(static_cast<std::int32_t>(value));
+    }
+    return FromReal(value);
+}
+
 XlsCell XlsCell::FromNarrowText(std::string_view text) {
     XlsCell cell;
     cell.SetPayload(CellKind::NarrowText, text.data());

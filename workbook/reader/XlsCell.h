@@ -14,6 +14,9 @@ public:
 
     static XlsCell FromInteger(std::int32_t value);
     static XlsCell FromReal(double value);
+    // Integer when value is whole and fits 32 bits, else Real: how the formats that store
+    // every number as text or as a double are read, so that 1, 2, 3 show as they were typed.
+    static XlsCell FromNumber(double value);
     // Texts hold at most 16,777,215 units, longer ones are cut there; a workbook's strings
     // hold at most 65,535.
     static XlsCell FromNarrowText(std::string_view text);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Why a workbook could not be opened.
+// Why a workbook, of any format, could not be opened.
 enum class XlsError {
     None,
     CannotRead,      // the file cannot be opened or read
@@ -8,6 +8,12 @@ enum class XlsError {
     BadContainer,    // the compound file's tables or chains are broken or truncated
     NotWorkbook,     // the "Workbook" stream does not begin an Excel 97-2003 workbook
     Encrypted,       // the workbook is protected with a password
+    BadZip,          // the zip container of an .xlsx or .ods file is damaged or truncated
+    NotSpreadsheet,  // a zip file that is neither an .xlsx nor an .ods spreadsheet
+    BadXml,          // a part of an .xlsx or .ods file is not well-formed XML, or has a DTD
+    TooLarge,        // the file unpacks or expands to more than a workbook can hold
+    NotText,         // a text file holding NUL characters or bytes of no known encoding
+    OutOfMemory,     // the memory ran out while reading the workbook
 };
 
 // A short English description, e.g. for a message on standard error.

@@ -4,14 +4,18 @@
 
 const XlsCell& XlsSheet::CellAt(std::uint32_t row, std::uint32_t column) const {
     static const XlsCell empty{};
-    if (row >= m_rowCount) {
+    const auto found =
+        std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                         [](const RowStart& start, std::uint32_t r) { return start.row < r; });
+    if (found == m_rows.end() || found->row != row) {
         return empty;
     }
-    const auto begin = m_cells.begin() + m_rowStarts[row];
-    const auto end = m_cells.begin() + m_rowStarts[row + 1];
-    const auto found =
+    const auto begin = m_cells.begin() + found->first;
+    const auto end = std::next(found) == m_rows.end() ? m_cells.end()
+                                                      : m_cells.begin() + std::next(found)->first;
+    const auto cell =
         std::lower_bound(begin, end, column, [](const PlacedCell& placed, std::uint32_t c) {
             return placed.column < c;
         });
-    return found != end && found->column == column ? found->cell : empty;
+    return cell != end && cell->column == column ? cell->cell : empty;
 }

@@ -13,8 +13,9 @@ struct PlacedCell {
     XlsCell cell;
 };
 
-// One worksheet: its name, its size from the Dimensions record (counted from row and column 0)
-// and the cells that hold a value. Cells without a record are Empty.
+// One worksheet: its name, its size (counted from row and column 0) and the cells that hold a
+// value. Cells without a value are Empty. It costs memory for the cells it holds only, never
+// for the places its size spans.
 class XlsSheet {
 public:
     std::uint32_t RowCount() const { return m_rowCount; }
@@ -33,13 +34,18 @@ public:
     const char* NarrowName() const { return m_narrowName; }
 
 private:
-    friend class BiffSheetParser;
+    friend class SheetBuilder;
+
+    struct RowStart {
+        std::uint32_t row = 0;
+        std::uint32_t first = 0; // index in m_cells of the row's first cell
+    };
 
     std::uint32_t m_rowCount = 0;
     std::uint32_t m_columnCount = 0;
     std::vector<PlacedCell> m_cells;
-    // Where each row's cells begin in m_cells, and one past the last row's end.
-    std::vector<std::uint32_t> m_rowStarts;
+    // Where the cells of each row that holds any begin in m_cells, by row.
+    std::vector<RowStart> m_rows;
     const char16_t* m_wideName = nullptr;
     const char* m_narrowName = nullptr;
 };

@@ -7,6 +7,8 @@
 #include "workbook/reader/StreamByteSource.h"
 #include "workbook/reader/TextArena.h"
 
+#include <cerrno>
+
 namespace {
 
 // Finds the "Workbook" stream; found is false when the container has none. The container's
@@ -19,48 +21,33 @@ XlsError FindWorkbookStream(const ByteSource& source, StreamByteSource& stream, 
 
 } // namespace
 
-XlsWorkbook::XlsWorkbook() = default;
-XlsWorkbook::~XlsWorkbook() = default;
-
-void XlsWorkbook::Clear() {
-    m_sheets.clear();
-    m_texts = std::make_unique<TextArena>();
-    m_error = XlsError::None;
-}
-
-const XlsSheet* XlsWorkbook::SheetAt(std::size_t index) const {
-    return index < m_sheets.size() ? &m_sheets[index] : nullptr;
-}
-
 bool XlsWorkbook::Open(const std::filesystem::path& path) {
-    Clear();
     FileByteSource source;
     if (!source.Open(path)) {
-        m_error = XlsError::CannotRead;
+        // errno still tells why, for callers that name the reason.
+        const int cause = errno;
+        Run([] { return XlsError::CannotRead; });
+        errno = cause;
         return false;
     }
-    return Load(source);
+    return OpenSource(source);
 }
 
 bool XlsWorkbook::OpenMemory(const void* data, std::size_t size) {
-    Clear();
-    return Load(MemoryByteSource(data, size));
+    return OpenSource(MemoryByteSource(data, size));
 }
 
-bool XlsWorkbook::Load(const ByteSource& source) {
+bool XlsWorkbook::OpenSource(const ByteSource& source) {
+    return Run([&] { return Load(source); });
+}
+
+XlsError XlsWorkbook::Load(const ByteSource& source) {
     // The stream is parsed where it lies in the file, never held whole beside the cells.
     StreamByteSource stream(source);
     bool found = false;
-    m_error = FindWorkbookStream(source, stream, found);
-    if (m_error == XlsError::None && found) {
-        m_error = BiffWorkbookParser(*this, *m_texts).Parse(stream);
+    XlsError error = FindWorkbookStream(source, stream, found);
+    if (error == XlsError::None && found) {
+        error = BiffWorkbookParser(*this, *m_texts).Parse(stream);
     }
-    if (stream.Failed()) {
-        m_error = XlsError::BadContainer;
-    }
-    if (m_error != XlsError::None) {
-        m_sheets.clear();
-        return false;
-    }
-    return true;
+    return stream.Failed() ? XlsError::BadContainer : error;
 }

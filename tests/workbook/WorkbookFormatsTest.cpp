@@ -1,0 +1,243 @@
+// Prompt lists in .xlsx, .ods, .csv and .tsv, written by real programs, read through the one
+// workbook interface; and hostile archives, XML and text, each with its outcome.
+#include "workbook/reader/CellText.h"
+#include "workbook/reader/WorkbookFile.h"
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(SONIMER_SOURCE_DIR) + "/tests/fixtures/" + name;
+}
+
+const std::u16string kEmpty(10, u' ');
+
+// Every sheet's title, size and cell texts, row by row.
+std::vector<std::u16string> Render(const Workbook& workbook) {
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
+        const XlsSheet& sheet = *workbook.SheetAt(i);
+        lines.push_back(u"# " + SheetTitle(sheet) + u" " +
+                        std::u16string(u"0123456789").substr(sheet.RowCount() % 10, 1) + u"x" +
+                        std::u16string(u"0123456789").substr(sheet.ColumnCount() % 10, 1));
+        for (std::uint32_t r = 0; r < sheet.RowCount(); ++r) {
+            std::u16string line;
+            for (std::uint32_t c = 0; c < sheet.ColumnCount(); ++c) {
+                line += (c > 0 ? u"|" : u"") + CellText(sheet.CellAt(r, c));
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The cells of tools/fixtures/prompts.fods as each spreadsheet format gives them: numbers that
+// are whole as integers, Booleans as 1 and 0, an empty cell as ten spaces.
+const std::vector<std::u16string> kSpreadsheetPrompts = {
+    u"# Prompts 7x4",
+    u"你好，世界|1|3.500000|1",
+    u"Line one\nline two|take-02|-12|0",
+    u"café \"quoted\", comma; tab|007|" + kEmpty + u"|10000000000.000000",
+    kEmpty + u"|" + kEmpty + u"|" + kEmpty + u"|" + kEmpty,
+    kEmpty + u"|" + kEmpty + u"|" + kEmpty + u"|" + kEmpty,
+    kEmpty + u"|" + kEmpty + u"|" + kEmpty + u"|" + kEmpty,
+    u"after the gap|6|" + kEmpty + u"|" + kEmpty,
+    u"# 第二页 1x2",
+    u"second|0.250000",
+};
+
+class SpreadsheetFixture : public testing::TestWithParam<const char*> {};
+
+TEST_P(SpreadsheetFixture, GivesTheCellsAsTyped) {
+    const auto workbook = OpenWorkbookFile(Fixture(GetParam()));
+    ASSERT_EQ(workbook->Error(), XlsError::None) << XlsErrorText(workbook->Error());
+    EXPECT_EQ(Render(*workbook), kSpreadsheetPrompts);
+}
+
+// openpyxl's file also holds a chart sheet, which is no sheet of the list.
+INSTANTIATE_TEST_SUITE_P(Writers, SpreadsheetFixture,
+                         testing::Values("libreoffice-prompts.xlsx", "libreoffice-prompts.ods",
+                                         "gnumeric-prompts.xlsx", "gnumeric-prompts.ods",
+                                         "openpyxl-prompts.xlsx", "xlsxwriter-prompts.xlsx"));
+
+struct TextCase {
+    const char* file;
+    const char16_t* title;
+};
+
+class TextFixture : public testing::TestWithParam<TextCase> {};
+
+// Comma, semicolon and TAB; UTF-8, GB18030 and UTF-16 with a byte order mark: every cell is
+// the text the file holds, quotes and line breaks undone.
+TEST_P(TextFixture, GivesEveryFieldAsText) {
+    const auto workbook = OpenWorkbookFile(Fixture(GetParam().file));
+    ASSERT_EQ(workbook->Error(), XlsError::None) << XlsErrorText(workbook->Error());
+    std::vector<std::u16string> expected = {
+        std::u16string(u"# ") + GetParam().title + u" 7x4",
+        u"你好，世界|1|3.5|1",
+        u"Line one\nline two|take-02|-12|0",
+        u"café \"quoted\", comma; tab|007|" + kEmpty + u"|10000000000",
+    };
+    expected.insert(expected.end(), 3, kEmpty + u"|" + kEmpty + u"|" + kEmpty + u"|" + kEmpty);
+    expected.push_back(u"after the gap|6|" + kEmpty + u"|" + kEmpty);
+    EXPECT_EQ(Render(*workbook), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, TextFixture,
+    testing::Values(TextCase{"libreoffice-prompts-utf8.csv", u"libreoffice-prompts-utf8"},
+                    TextCase{"libreoffice-prompts-gb18030.csv", u"libreoffice-prompts-gb18030"},
+                    TextCase{"libreoffice-prompts-utf16.csv", u"libreoffice-prompts-utf16"},
+                    TextCase{"libreoffice-prompts.tsv", u"libreoffice-prompts"}));
+
+std::unique_ptr<Workbook> OpenText(const std::string& text, const char* name = "list.txt") {
+    return OpenWorkbookMemory(text.data(), text.size(), name);
+}
+
+TEST(TextWorkbook, SeparatorQuotesLineEndsAndOneColumnLists) {
+    struct Case {
+        std::string text;
+        std::vector<std::u16string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a;b\r\nc;\"d;e\"\r\n", {u"# list 2x2", u"a|b", u"c|d;e"}},
+        {"one prompt, with a comma\nanother\n",
+         {u"# list 2x1", u"one prompt, with a comma", u"another"}},
+        {"\xEF\xBB\xBFx,\"say \"\"hi\"\"\",\ry,z", {u"# list 2x2", u"x|say \"hi\"", u"y|z"}},
+        {"a\tb\nc\t\"open quote\tto the end", {u"# list 2x2", u"a|b", u"c|open quote\tto the end"}},
+        {std::string("\xFE\xFF\x00h\x00,\x00i", 8), {u"# list 1x2", u"h|i"}},
+        {"", {u"# list 0x0"}},
+    };
+    for (const Case& c : cases) {
+        const auto workbook = OpenText(c.text);
+        ASSERT_EQ(workbook->Error(), XlsError::None) << c.text;
+        EXPECT_EQ(Render(*workbook), c.lines) << c.text;
+    }
+}
+
+TEST(TextWorkbook, BinaryAndUndecodableFilesAreRefused) {
+    for (const std::string& text :
+         {std::string("a,b\0c", 5), std::string("\xFF\xFE\x41", 3), std::string("\x81\x20")}) {
+        EXPECT_EQ(OpenText(text)->Error(), XlsError::NotText);
+    }
+}
+
+// A zip written in memory with libzip, each entry stored or deflated as libzip chooses.
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    for (const auto& [name, data] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    }
+    zip_close(archive);
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    zip_source_read(buffer, bytes.data(), bytes.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+const char* kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
+
+std::string Ods(const std::string& rows) {
+    return MakeZip(
+        {{"mimetype", kOdsMime},
+         {"content.xml",
+          "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:"
+          "1.0\" xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+          "<office:spreadsheet><table:table table:name=\"S\">" +
+              rows +
+              "</table:table></office:spreadsheet></office:body></office:document-content>"}});
+}
+
+std::string Xlsx(const std::string& sheet) {
+    return MakeZip(
+        {{"xl/workbook.xml",
+          "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+          "</sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {"xl/worksheets/sheet1.xml", sheet}});
+}
+
+struct HostileCase {
+    const char* what;
+    std::string bytes;
+    const char* name;
+    XlsError error;
+    std::uint32_t rows;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Hostile : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(Hostile, GivesABoundedResultOrARefusal) {
+    const HostileCase& c = GetParam();
+    const auto workbook = OpenWorkbookMemory(c.bytes.data(), c.bytes.size(), c.name);
+    EXPECT_EQ(workbook->Error(), c.error) << XlsErrorText(workbook->Error());
+    if (c.error == XlsError::None) {
+        ASSERT_EQ(workbook->SheetCount(), 1u);
+        EXPECT_EQ(workbook->SheetAt(0)->RowCount(), c.rows);
+    }
+}
+
+const std::string kEmptyRows =
+    "<table:table-row table:number-rows-repeated=\"1048000\">"
+    "<table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>";
+const std::string kValuedRow = "<table:table-row table:number-rows-repeated=\"1000000\">"
+                               "<table:table-cell table:number-columns-repeated=\"1000\" "
+                               "office:value-type=\"float\" office:value=\"1\"/></table:table-row>";
+const std::string kLaughs =
+    "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+    "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData>"
+    "</worksheet>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Hostile,
+    testing::Values(
+        HostileCase{"an empty row repeated a million times costs nothing",
+                    Ods("<table:table-row><table:table-cell office:value-type=\"string\">"
+                        "<text:p>x</text:p></table:table-cell></table:table-row>" +
+                        kEmptyRows),
+                    "a.ods", XlsError::None, 1},
+        HostileCase{"a valued row repeated into a billion cells", Ods(kValuedRow), "a.ods",
+                    XlsError::TooLarge, 0},
+        HostileCase{"a sheet that inflates a thousandfold",
+                    Xlsx("<worksheet>" + std::string(64u << 20, ' ') + "</worksheet>"), "a.xlsx",
+                    XlsError::TooLarge, 0},
+        HostileCase{"entities declared in a DTD", Xlsx(kLaughs), "a.xlsx", XlsError::BadXml, 0},
+        HostileCase{"XML cut short", Xlsx("<worksheet><sheetData><row>"), "a.xlsx",
+                    XlsError::BadXml, 0},
+        HostileCase{"a zip of something else", MakeZip({{"word/document.xml", "<w/>"}}), "a.xlsx",
+                    XlsError::NotSpreadsheet, 0},
+        HostileCase{"a truncated zip", MakeZip({{"mimetype", kOdsMime}}).substr(0, 40), "a.ods",
+                    XlsError::BadZip, 0},
+        HostileCase{"an xlsx without its sheet part", MakeZip({{"xl/workbook.xml", "<workbook/>"}}),
+                    "a.xlsx", XlsError::BadZip, 0},
+        HostileCase{"cell references past the grid and without a row",
+                    Xlsx("<worksheet><sheetData><row r=\"3\"><c r=\"XFE3\"><v>1</v></c>"
+                         "<c><v>2</v></c></row><row><c r=\"A1048577\"><v>3</v></c></row>"
+                         "</sheetData></worksheet>"),
+                    "a.xlsx", XlsError::None, 3}));
+
+} // namespace

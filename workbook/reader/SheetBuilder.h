@@ -1,0 +1,35 @@
+#pragma once
+
+#include "workbook/reader/XlsSheet.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Fills one XlsSheet as a reader meets its cells, in any order. The sheet's size is the extent
+// of the places the file really holds, held to what the file claims when it claims less, so a
+// claim never costs more than the cells behind it.
+class SheetBuilder {
+public:
+    explicit SheetBuilder(XlsSheet& sheet) : m_sheet(sheet) {}
+
+    void Reserve(std::size_t cells) { m_sheet.m_cells.reserve(cells); }
+    // A cell holding a value; where two come for one place, the later one counts.
+    void Add(std::uint32_t row, std::uint32_t column, const XlsCell& cell);
+    // A place the file holds without a value (a formatted blank): it counts for the size only.
+    void Extend(std::uint32_t row, std::uint32_t column);
+
+    // Sets the size to the extent met, at most rows x columns, drops the cells outside it and
+    // orders the rest for look-up.
+    void Finish(std::uint32_t rows, std::uint32_t columns);
+
+    void SetWideName(const char16_t* name) { m_sheet.m_wideName = name; }
+    void SetNarrowName(const char* name) { m_sheet.m_narrowName = name; }
+
+private:
+    void Order();
+    void IndexRows();
+
+    XlsSheet& m_sheet;
+    std::uint32_t m_rowExtent = 0;    // one past the last row met
+    std::uint32_t m_columnExtent = 0; // one past the last column met
+};

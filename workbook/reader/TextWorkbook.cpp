@@ -1,0 +1,103 @@
+#include "workbook/reader/TextWorkbook.h"
+
+#include "workbook/reader/ByteSource.h"
+#include "workbook/reader/DelimitedText.h"
+#include "workbook/reader/SheetBuilder.h"
+#include "workbook/reader/TextArena.h"
+#include "workbook/reader/TextDecoding.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kMaxRows = 1u << 20;
+constexpr std::uint32_t kMaxColumns = 1u << 14;
+constexpr std::size_t kSampleRecords = 20;
+// In the order a tie between them is settled.
+constexpr std::array<char16_t, 3> kSeparators = {u'\t', u',', u';'};
+
+// How well separator splits the first records: the number of them that it splits, when it
+// splits more than half of them.
+std::size_t SeparatorScore(std::u16string_view text, char16_t separator) {
+    DelimitedText records(text, separator);
+    std::u16string scratch;
+    std::u16string_view field;
+    bool endsRecord = false;
+    std::size_t fields = 0;
+    std::size_t score = 0;
+    std::size_t record = 0;
+    while (record < kSampleRecords && records.Next(field, endsRecord, scratch)) {
+        ++fields;
+        if (!endsRecord) {
+            continue;
+        }
+        score += fields > 1 ? 1 : 0;
+        fields = 0;
+        ++record;
+    }
+    return score * 2 > record ? score : 0;
+}
+
+char16_t FindSeparator(std::u16string_view text) {
+    char16_t best = u'\0';
+    std::size_t bestScore = 0;
+    for (const char16_t separator : kSeparators) {
+        const std::size_t score = SeparatorScore(text, separator);
+        if (score > bestScore) {
+            best = separator;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+XlsError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& texts) {
+    DelimitedText records(text, FindSeparator(text));
+    std::u16string scratch;
+    std::u16string_view field;
+    bool endsRecord = false;
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    while (records.Next(field, endsRecord, scratch)) {
+        if (row >= kMaxRows || column >= kMaxColumns) {
+            return XlsError::TooLarge;
+        }
+        // Every field is text as typed; an empty one is an empty cell.
+        if (!field.empty()) {
+            sheet.Add(row, column, XlsCell::FromWideText(texts.CopyWide(field)));
+        }
+        ++column;
+        if (endsRecord) {
+            ++row;
+            column = 0;
+        }
+    }
+    return XlsError::None;
+}
+
+} // namespace
+
+bool TextWorkbook::OpenSource(const ByteSource& source, std::u16string_view name) {
+    return Run([&] { return Load(source, name); });
+}
+
+XlsError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) {
+    if (source.Size() > kMaxBytes) {
+        return XlsError::TooLarge;
+    }
+    std::string bytes(static_cast<std::size_t>(source.Size()), '\0');
+    if (!source.Read(0, bytes.size(), bytes.data())) {
+        return XlsError::CannotRead;
+    }
+    std::u16string text;
+    if (!DecodeTextFile(bytes, text) || text.find(u'\0') != std::u16string::npos) {
+        return XlsError::NotText;
+    }
+    bytes = std::string();
+    SheetBuilder sheet(m_sheets.emplace_back());
+    sheet.SetWideName(m_texts->CopyWide(name).data());
+    const XlsError error = FillSheet(text, sheet, *m_texts);
+    sheet.Finish(kMaxRows, kMaxColumns);
+    return error;
+}

@@ -1,0 +1,25 @@
+#include "workbook/reader/Workbook.h"
+
+#include "workbook/reader/TextArena.h"
+
+Workbook::Workbook() = default;
+Workbook::~Workbook() = default;
+
+void Workbook::Clear() {
+    m_sheets.clear();
+    m_texts = std::make_unique<TextArena>();
+    m_error = XlsError::None;
+}
+
+const XlsSheet* Workbook::SheetAt(std::size_t index) const {
+    return index < m_sheets.size() ? &m_sheets[index] : nullptr;
+}
+
+bool Workbook::Finish(XlsError error) {
+    m_error = error;
+    if (error != XlsError::None) {
+        m_sheets.clear();
+        m_texts.reset();
+    }
+    return error == XlsError::None;
+}

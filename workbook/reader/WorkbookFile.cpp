@@ -1,0 +1,96 @@
+#include "workbook/reader/WorkbookFile.h"
+
+#include "workbook/reader/FileByteSource.h"
+#include "workbook/reader/MemoryByteSource.h"
+#include "workbook/reader/OdsWorkbook.h"
+#include "workbook/reader/TextDecoding.h"
+#include "workbook/reader/TextWorkbook.h"
+#include "workbook/reader/XlsWorkbook.h"
+#include "workbook/reader/XlsxWorkbook.h"
+#include "workbook/reader/ZipArchive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kCompoundSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr std::string_view kZipSignature = "PK\x03\x04";
+constexpr std::string_view kOdsMimetype = "application/vnd.oasis.opendocument.spreadsheet";
+
+// A workbook that only carries the error of a file no reader took.
+class RefusedWorkbook : public Workbook {
+public:
+    explicit RefusedWorkbook(XlsError error) {
+        Run([error] { return error; });
+    }
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::unique_ptr<Workbook> OpenZip(const ByteSource& source) {
+    ZipArchive archive(source);
+    if (!archive.Open()) {
+        return std::make_unique<RefusedWorkbook>(XlsError::BadZip);
+    }
+    if (archive.Has("xl/workbook.xml")) {
+        auto workbook = std::make_unique<XlsxWorkbook>();
+        workbook->OpenArchive(archive);
+        return workbook;
+    }
+    // The mimetype entry may name a template of a spreadsheet too.
+    if (archive.ReadStart("mimetype", kOdsMimetype.size()) == kOdsMimetype) {
+        auto workbook = std::make_unique<OdsWorkbook>();
+        workbook->OpenArchive(archive);
+        return workbook;
+    }
+    return std::make_unique<RefusedWorkbook>(XlsError::NotSpreadsheet);
+}
+
+std::unique_ptr<Workbook> OpenSource(const ByteSource& source, const std::filesystem::path& name) {
+    std::string start(std::min<std::uint64_t>(source.Size(), kCompoundSignature.size()), '\0');
+    if (!source.Read(0, start.size(), start.data())) {
+        return std::make_unique<RefusedWorkbook>(XlsError::CannotRead);
+    }
+    const std::string extension = Lower(name.extension().string());
+    if (start.starts_with(kCompoundSignature) || extension == ".xls") {
+        auto workbook = std::make_unique<XlsWorkbook>();
+        workbook->OpenSource(source);
+        return workbook;
+    }
+    if (start.starts_with(kZipSignature) || extension == ".xlsx" || extension == ".ods") {
+        return OpenZip(source);
+    }
+    std::u16string title;
+    if (!AppendUtf8AsUtf16(title, name.stem().string())) {
+        title = u"Sheet1";
+    }
+    auto workbook = std::make_unique<TextWorkbook>();
+    workbook->OpenSource(source, title);
+    return workbook;
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path) {
+    FileByteSource source;
+    if (!source.Open(path)) {
+        // errno still tells why, for callers that name the reason.
+        const int cause = errno;
+        auto refused = std::make_unique<RefusedWorkbook>(XlsError::CannotRead);
+        errno = cause;
+        return refused;
+    }
+    return OpenSource(source, path.filename());
+}
+
+std::unique_ptr<Workbook> OpenWorkbookMemory(const void* data, std::size_t size,
+                                             const std::filesystem::path& name) {
+    return OpenSource(MemoryByteSource(data, size), name);
+}

@@ -1,0 +1,90 @@
+#include "workbook/reader/XmlReader.h"
+
+#include "workbook/reader/ZipArchive.h"
+
+#include <expat.h>
+
+#include <memory>
+
+namespace {
+
+constexpr char kNamespaceSeparator = '\x01';
+
+std::string_view LocalName(const char* name) {
+    const std::string_view full(name);
+    const std::size_t separator = full.rfind(kNamespaceSeparator);
+    return separator == std::string_view::npos ? full : full.substr(separator + 1);
+}
+
+struct Context {
+    XML_Parser parser;
+    XmlHandler& handler;
+    bool hasDoctype = false;
+};
+
+void OnStart(void* data, const char* name, const char** attributes) {
+    auto* context = static_cast<Context*>(data);
+    context->handler.Start(LocalName(name), attributes);
+    if (context->handler.Stopped() != XlsError::None) {
+        XML_StopParser(context->parser, XML_FALSE);
+    }
+}
+
+void OnEnd(void* data, const char* name) {
+    static_cast<Context*>(data)->handler.End(LocalName(name));
+}
+
+void OnText(void* data, const char* text, int length) {
+    static_cast<Context*>(data)->handler.Text({text, static_cast<std::size_t>(length)});
+}
+
+void OnDoctype(void* data, const char*, const char*, const char*, int) {
+    auto* context = static_cast<Context*>(data);
+    context->hasDoctype = true;
+    XML_StopParser(context->parser, XML_FALSE);
+}
+
+struct ParserFree {
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+} // namespace
+
+const char* XmlAttribute(const char** attributes, std::string_view name) {
+    for (; attributes[0] != nullptr; attributes += 2) {
+        if (LocalName(attributes[0]) == name) {
+            return attributes[1];
+        }
+    }
+    return nullptr;
+}
+
+XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+        XML_ParserCreateNS(nullptr, kNamespaceSeparator));
+    if (!parser) {
+        return XlsError::OutOfMemory;
+    }
+    Context context{parser.get(), handler};
+    XML_SetUserData(parser.get(), &context);
+    XML_SetElementHandler(parser.get(), OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser.get(), OnText);
+    XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
+    bool wellFormed = true;
+    const XlsError error = archive.Read(name, [&](std::string_view piece) {
+        wellFormed = XML_Parse(parser.get(), piece.data(), static_cast<int>(piece.size()),
+                               XML_FALSE) == XML_STATUS_OK;
+        return wellFormed;
+    });
+    if (error != XlsError::None) {
+        return error;
+    }
+    if (handler.Stopped() != XlsError::None) {
+        return handler.Stopped();
+    }
+    if (context.hasDoctype || !wellFormed ||
+        XML_Parse(parser.get(), nullptr, 0, XML_TRUE) != XML_STATUS_OK) {
+        return XlsError::BadXml;
+    }
+    return XlsError::None;
+}

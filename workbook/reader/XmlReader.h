@@ -1,0 +1,31 @@
+#pragma once
+
+#include "workbook/reader/XlsError.h"
+
+#include <string>
+#include <string_view>
+
+class ZipArchive;
+
+// What an XML part's reader is told as expat streams through it. Names are local names, their
+// namespace dropped: the parts of one format never use one local name for two things that the
+// readers tell apart.
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    // attributes: name, value, name, value, ..., null.
+    virtual void Start(std::string_view name, const char** attributes) = 0;
+    virtual void End(std::string_view name) = 0;
+    // A piece of character data, in UTF-8; one text may come in several pieces.
+    virtual void Text(std::string_view text) = 0;
+    // A limit was passed: the reader asks to stop with that error.
+    virtual XlsError Stopped() const { return XlsError::None; }
+};
+
+// The value of attribute name (local name) in expat's attribute list, or null.
+const char* XmlAttribute(const char** attributes, std::string_view name);
+
+// Streams entry name of archive through handler with expat, in pieces, never holding the part
+// whole. A part with a document type declaration is refused as BadXml before any entity in it
+// could be declared or expanded.
+XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler);
