@@ -3,6 +3,7 @@
 void PrintUsage(std::FILE* stream) {
     std::fputs("Usage: sonimer [WORKBOOK]\n"
                "       sonimer --record NAME [--seconds S]\n"
+               "       sonimer --check PATH...\n"
                "       sonimer --dump WORKBOOK\n"
                "\n"
                "Records spoken prompts: open an .xls workbook of prompts, choose a prompt and\n"
@@ -14,6 +15,10 @@ void PrintUsage(std::FILE* stream) {
                "                      level and the sound lost, if any (a microphone check)\n"
                "  --seconds S         length of that take in seconds, above 0 and at most\n"
                "                      46800 (13 hours; default 5)\n"
+               "  --check PATH...     check the takes in these WAV files and take folders (their\n"
+               "                      subfolders too, but not previous/ or hidden ones): one\n"
+               "                      line per take with its seconds, peak and RMS level in\n"
+               "                      dBFS, clipped runs and verdict; exit 1 on any fault\n"
                "  --dump WORKBOOK     print every worksheet as the prompt lists show it (UTF-8)\n"
                "  --help              show this help\n"
                "  --version           show the version\n",

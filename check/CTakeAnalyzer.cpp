@@ -22,6 +22,10 @@ constexpr double kSpeechAboveFloorDb = 20;
 // as −70, so that a faint click on a dead-quiet floor does not count as speech: speech has
 // to reach −50 dBFS at least.
 constexpr double kLowestFloorDb = -70;
+// A take whose quietest tenth is above −40 dBFS has no quiet moment: it is all sound
+// (speech without a pause, a hum, a tone), not room noise, so sound at −20 dBFS or more
+// counts as speech, and such a take is not called silent or noisy.
+constexpr double kHighestFloorDb = -40;
 // Speech whose peak stays below −24 dBFS uses less than a sixteenth of the range: raising
 // it to the −6 to −3 dBFS peaks that speech corpora are normalised to raises its noise by
 // 18 dB or more with it.
@@ -153,7 +157,8 @@ TakeVerdict CTakeAnalyzer::Verdict() const {
     verdict.noiseFloorDb = NoiseFloorDb();
     verdict.clippedRuns = m_nClippedRuns;
     verdict.empty = m_nSamples == 0;
-    const double speechDb = std::max(verdict.noiseFloorDb, kLowestFloorDb) + kSpeechAboveFloorDb;
+    const double speechDb =
+        std::clamp(verdict.noiseFloorDb, kLowestFloorDb, kHighestFloorDb) + kSpeechAboveFloorDb;
     verdict.silenceOnly = !verdict.empty && !(m_dLoudestWindowDb >= speechDb);
     if (verdict.empty || verdict.silenceOnly) {
         return verdict;
@@ -163,7 +168,7 @@ TakeVerdict CTakeAnalyzer::Verdict() const {
     // The last windows end up to one window before the take; together they still cover
     // at least its last 50 ms.
     verdict.endsCutOff = MaxOf(m_lastWindowsDb, m_nWindows) >= speechDb;
-    verdict.noisy = verdict.noiseFloorDb > kNoisyFloorDb;
+    verdict.noisy = verdict.noiseFloorDb > kNoisyFloorDb && verdict.noiseFloorDb <= kHighestFloorDb;
     return verdict;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <string_view>
 #include <vector>
 
 // Takes made of tones, noise and silence, mono 16-bit at 44100 samples per second as the
@@ -112,12 +113,23 @@ inline std::vector<Take> Takes() {
         {"burst-at-end", Join({Noise(1, -60), Sine(0.5, -6)}), "ends cut off"},
         {"bursts-at-both", Join({Sine(0.4, -12), Noise(0.3, -60), Sine(0.4, -12)}),
          "starts cut off, ends cut off"},
+        // All sound, no quiet moment: not silent, and cut off at both ends.
+        {"tone-throughout", Sine(1.5, -6), "starts cut off, ends cut off"},
         {"silence", Silence(1.5), "silence only"},
         {"noise-only", Noise(1.5, -40), "silence only"},
         {"noisy", Join({Noise(0.3, -44), Sine(1, -6), Noise(0.3, -44, 4)}),
          "noisy: floor \u221244 dBFS"},
         {"empty", Samples(), "empty"},
     };
+}
+
+inline Samples TakeNamed(std::string_view name) {
+    for (Take& take : Takes()) {
+        if (take.name == name) {
+            return std::move(take.samples);
+        }
+    }
+    return {};
 }
 
 } // namespace synthetic
