@@ -43,8 +43,8 @@ constexpr double kQuietestLevelDb = -200;
 constexpr std::size_t kLevelSteps = std::size_t(-kQuietestLevelDb / kLevelStepDb) + 1;
 // The mean squares are of the samples' top 24 bits, whose full scale is 2^23.
 constexpr double kFullScaleSquare = double(1ull << 46);
-// Squares are summed exactly in 64 bits over at most this many samples at a time.
-constexpr std::size_t kExactSumSamples = 4096;
+// Samples are summed in blocks of at most this many, within one window.
+constexpr std::size_t kBlockSamples = 4096;
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 
 double MeanSquareDb(double squares, double samples) {
@@ -65,14 +65,14 @@ CTakeAnalyzer::CTakeAnalyzer(unsigned samplesPerSec, unsigned channels, unsigned
 void CTakeAnalyzer::Add(std::span<const std::int32_t> samples) {
     while (!samples.empty()) {
         const std::size_t count =
-            std::min({samples.size(), m_nWindowSamples - m_nInWindow, kExactSumSamples});
+            std::min({samples.size(), m_nWindowSamples - m_nInWindow, kBlockSamples});
         AddToWindow(samples.data(), count);
         samples = samples.subspan(count);
     }
 }
 
 void CTakeAnalyzer::Add(std::span<const std::int16_t> samples) {
-    std::array<std::int32_t, kExactSumSamples> wide;
+    std::array<std::int32_t, kBlockSamples> wide;
     while (!samples.empty()) {
         const std::size_t count = std::min(samples.size(), wide.size());
         for (std::size_t i = 0; i < count; ++i) {
@@ -83,27 +83,53 @@ void CTakeAnalyzer::Add(std::span<const std::int16_t> samples) {
     }
 }
 
-// count samples that all fall into the current window.
+// count samples that all fall into the current window. The sums run in eight lanes and
+// without a branch, so that they vectorise; the squares of 24-bit values are exact enough in
+// single precision over one window. Only a block that reaches full scale is walked again
+// for its runs.
 void CTakeAnalyzer::AddToWindow(const std::int32_t* samples, std::size_t count) {
-    std::int64_t squares = 0;
-    std::int64_t peak = m_nPeak;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::int32_t sample = samples[i];
-        const std::int64_t top = sample >> 8;
-        squares += top * top;
-        peak = std::max(peak, std::abs(std::int64_t(sample)));
-        if (sample >= m_nFullScale || sample == std::numeric_limits<std::int32_t>::min())
-            [[unlikely]] {
-            NoteFullScale(m_nSamples + i);
+    constexpr std::size_t kLanes = 8;
+    std::array<float, kLanes> squares{};
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    std::size_t i = 0;
+    const auto add = [&](std::size_t lane, std::int32_t sample) {
+        const float top = float(sample >> 8);
+        squares[lane] += top * top;
+        highest = std::max(highest, sample);
+        lowest = std::min(lowest, sample);
+    };
+    for (; i + kLanes <= count; i += kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            add(lane, samples[i + lane]);
         }
     }
-    m_nPeak = peak;
+    for (; i < count; ++i) {
+        add(0, samples[i]);
+    }
+    if (highest >= m_nFullScale || lowest == std::numeric_limits<std::int32_t>::min())
+        [[unlikely]] {
+        NoteRuns(samples, count);
+    }
+    double sum = 0;
+    for (const float lane : squares) {
+        sum += lane;
+    }
+    m_nPeak = std::max({m_nPeak, std::int64_t(highest), -std::int64_t(lowest)});
     m_nSamples += count;
-    m_dSquares += double(squares);
-    m_dWindowSquares += double(squares);
+    m_dSquares += sum;
+    m_dWindowSquares += sum;
     m_nInWindow += count;
     if (m_nInWindow == m_nWindowSamples) {
         CloseWindow();
+    }
+}
+
+void CTakeAnalyzer::NoteRuns(const std::int32_t* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (samples[i] >= m_nFullScale || samples[i] == std::numeric_limits<std::int32_t>::min()) {
+            NoteFullScale(m_nSamples + i);
+        }
     }
 }
 

@@ -42,6 +42,7 @@ public:
 
 private:
     void AddToWindow(const std::int32_t* samples, std::size_t count);
+    void NoteRuns(const std::int32_t* samples, std::size_t count);
     void NoteFullScale(std::uint64_t index);
     void CloseWindow();
     double NoiseFloorDb() const;
