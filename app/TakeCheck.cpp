@@ -134,9 +134,7 @@ int RunTakeCheck(int argc, char** argv) {
     QString usageError;
     const QStringList paths = ParsePaths(argc, argv, &usageError);
     if (!usageError.isEmpty()) {
-        std::fprintf(stderr, "sonimer: %s\n\n", usageError.toLocal8Bit().constData());
-        PrintUsage(stderr);
-        return 2;
+        return ReportUsageError(usageError);
     }
     CheckCounts counts;
     for (const QString& path : paths) {

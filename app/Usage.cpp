@@ -24,3 +24,9 @@ void PrintUsage(std::FILE* stream) {
                "  --version           show the version\n",
                stream);
 }
+
+int ReportUsageError(const QString& what) {
+    std::fprintf(stderr, "sonimer: %s\n\n", what.toLocal8Bit().constData());
+    PrintUsage(stderr);
+    return 2;
+}
