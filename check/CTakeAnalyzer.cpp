@@ -158,9 +158,6 @@ void CTakeAnalyzer::CloseWindow() {
 }
 
 double CTakeAnalyzer::NoiseFloorDb() const {
-    if (m_nWindows == 0) {
-        return kMinusInfinity;
-    }
     const auto rank = std::uint64_t(kNoisePercentile * double(m_nWindows - 1));
     std::uint64_t below = 0;
     std::size_t step = 0;
@@ -180,20 +177,24 @@ TakeVerdict CTakeAnalyzer::Verdict() const {
     verdict.seconds = double(m_nSamples / m_nChannels) / m_nSamplesPerSec;
     verdict.peakDb = m_nPeak > 0 ? 20 * std::log10(double(m_nPeak) / 2147483648.0) : kMinusInfinity;
     verdict.rmsDb = MeanSquareDb(m_dSquares, double(m_nSamples));
-    verdict.noiseFloorDb = NoiseFloorDb();
     verdict.clippedRuns = m_nClippedRuns;
     verdict.empty = m_nSamples == 0;
+    // The take's last, shorter window: part of its end, of its start while the take is
+    // shorter than 50 ms, and all there is of a take shorter than one window.
+    const double lastPart =
+        m_nInWindow > 0 ? MeanSquareDb(m_dWindowSquares, double(m_nInWindow)) : kMinusInfinity;
+    verdict.noiseFloorDb = m_nWindows > 0 ? NoiseFloorDb() : lastPart;
     const double speechDb =
         std::clamp(verdict.noiseFloorDb, kLowestFloorDb, kHighestFloorDb) + kSpeechAboveFloorDb;
-    verdict.silenceOnly = !verdict.empty && !(m_dLoudestWindowDb >= speechDb);
+    verdict.silenceOnly = !verdict.empty && !(std::max(m_dLoudestWindowDb, lastPart) >= speechDb);
     if (verdict.empty || verdict.silenceOnly) {
         return verdict;
     }
     verdict.tooQuiet = verdict.peakDb < kTooQuietPeakDb;
-    verdict.startsCutOff = MaxOf(m_firstWindowsDb, m_nWindows) >= speechDb;
-    // The last windows end up to one window before the take; together they still cover
-    // at least its last 50 ms.
-    verdict.endsCutOff = MaxOf(m_lastWindowsDb, m_nWindows) >= speechDb;
+    const double startDb = MaxOf(m_firstWindowsDb, m_nWindows);
+    verdict.startsCutOff =
+        (m_nWindows < kEdgeWindows ? std::max(startDb, lastPart) : startDb) >= speechDb;
+    verdict.endsCutOff = std::max(MaxOf(m_lastWindowsDb, m_nWindows), lastPart) >= speechDb;
     verdict.noisy = verdict.noiseFloorDb > kNoisyFloorDb && verdict.noiseFloorDb <= kHighestFloorDb;
     return verdict;
 }

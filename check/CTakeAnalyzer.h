@@ -45,6 +45,7 @@ private:
     void NoteRuns(const std::int32_t* samples, std::size_t count);
     void NoteFullScale(std::uint64_t index);
     void CloseWindow();
+    // The floor of the complete windows; there must be one at least.
     double NoiseFloorDb() const;
     static double MaxOf(const std::array<double, kEdgeWindows>& levels, std::uint64_t count);
 

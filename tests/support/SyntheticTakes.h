@@ -115,6 +115,8 @@ inline std::vector<Take> Takes() {
          "starts cut off, ends cut off"},
         // All sound, no quiet moment: not silent, and cut off at both ends.
         {"tone-throughout", Sine(1.5, -6), "starts cut off, ends cut off"},
+        // Shorter than one 10 ms window.
+        {"click", Sine(0.005, -6), "starts cut off, ends cut off"},
         {"silence", Silence(1.5), "silence only"},
         {"noise-only", Noise(1.5, -40), "silence only"},
         {"noisy", Join({Noise(0.3, -44), Sine(1, -6), Noise(0.3, -44, 4)}),
