@@ -202,9 +202,7 @@ int RunHeadlessTake(int argc, char** argv) {
     TakeArguments arguments;
     const QString usageError = ParseArguments(argc, argv, &arguments);
     if (!usageError.isEmpty()) {
-        std::fprintf(stderr, "sonimer: %s\n\n", usageError.toLocal8Bit().constData());
-        PrintUsage(stderr);
-        return 2;
+        return ReportUsageError(usageError);
     }
     QCoreApplication app(argc, argv);
     InstallStopSignals();

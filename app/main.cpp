@@ -1,5 +1,6 @@
 #include "app/CRecordApp.h"
 #include "app/HeadlessTake.h"
+#include "app/TakeCheck.h"
 #include "app/Usage.h"
 #include "app/WorkbookDump.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         }
         if (arg == "--record" || arg == "--seconds") {
             return RunHeadlessTake(argc, argv);
+        }
+        if (arg == "--check") {
+            return RunTakeCheck(argc, argv);
         }
         if (arg == "--dump") {
             return RunWorkbookDump(argc, argv);

@@ -1,0 +1,150 @@
+#include "app/TakeCheck.h"
+
+#include "app/Usage.h"
+#include "check/CTakeAnalyzer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// Earlier takes kept by re-takes: checked only when named.
+const QString kPreviousFolder = QStringLiteral("previous");
+
+struct CheckCounts {
+    int ok = 0;
+    int warnings = 0;
+    int faults = 0;
+    int skipped = 0;
+};
+
+// The paths to check, or a usage error in error.
+QStringList ParsePaths(int argc, char** argv, QString* error) {
+    QStringList paths;
+    bool haveCheck = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--check" && !haveCheck) {
+            haveCheck = true;
+        } else if (arg.starts_with("--")) {
+            *error = QStringLiteral("unexpected argument %1").arg(QFile::decodeName(argv[i]));
+            return {};
+        } else {
+            paths << QFile::decodeName(argv[i]);
+        }
+    }
+    if (paths.isEmpty()) {
+        *error = QStringLiteral("--check needs a WAV file or a take folder");
+    }
+    return paths;
+}
+
+// A name as one cell of a line: backslash, TAB, LF and CR escaped.
+QString Cell(QString text) {
+    return text.replace('\\', QLatin1String("\\\\"))
+        .replace('\t', QLatin1String("\\t"))
+        .replace('\n', QLatin1String("\\n"))
+        .replace('\r', QLatin1String("\\r"));
+}
+
+QString Decibels(double level) {
+    return std::isfinite(level) ? QString::number(level, 'f', 1) : QStringLiteral("-inf");
+}
+
+void Skip(const QString& path, const QString& reason, CheckCounts& counts) {
+    std::fprintf(stderr, "sonimer: %s: %s, skipped\n", path.toLocal8Bit().constData(),
+                 reason.toLocal8Bit().constData());
+    ++counts.skipped;
+}
+
+void CheckFile(const QString& path, CheckCounts& counts) {
+    TakeVerdict verdict;
+    QString error;
+    if (!CTakeAnalyzer::JudgeFile(path, &verdict, &error)) {
+        Skip(path, error, counts);
+        return;
+    }
+    const QString line = QStringList{Cell(path),
+                                     QString::number(verdict.seconds, 'f', 2),
+                                     Decibels(verdict.peakDb),
+                                     Decibels(verdict.rmsDb),
+                                     QString::number(verdict.clippedRuns),
+                                     verdict.Text()}
+                             .join('\t');
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    switch (verdict.Grade()) {
+    case TakeVerdict::Rating::ok:
+        ++counts.ok;
+        break;
+    case TakeVerdict::Rating::warning:
+        ++counts.warnings;
+        break;
+    case TakeVerdict::Rating::fault:
+        ++counts.faults;
+        break;
+    }
+}
+
+// The folder's WAV files by name, then its folders, except hidden ones (the recording
+// locks, unfinished takes) and the earlier takes in previous/; links to folders are not
+// followed, so no loop can form.
+void CheckFolder(const QString& path, CheckCounts& counts) {
+    const QDir folder(path);
+    if (!folder.isReadable()) {
+        Skip(path, QStringLiteral("the folder cannot be read"), counts);
+        return;
+    }
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+    for (const QFileInfo& entry : entries) {
+        const QString entryPath = folder.filePath(entry.fileName());
+        if (!entry.isDir()) {
+            if (entry.fileName().endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+                CheckFile(entryPath, counts);
+            }
+        } else if (!entry.isSymLink() && entry.fileName() != kPreviousFolder) {
+            CheckFolder(entryPath, counts);
+        }
+    }
+}
+
+void PrintSummary(const CheckCounts& counts) {
+    const int takes = counts.ok + counts.warnings + counts.faults;
+    QString summary = QStringLiteral("checked %1 takes: %2 ok, %3 with warnings, %4 with faults")
+                          .arg(takes)
+                          .arg(counts.ok)
+                          .arg(counts.warnings)
+                          .arg(counts.faults);
+    if (counts.skipped > 0) {
+        summary += QStringLiteral(", %1 skipped").arg(counts.skipped);
+    }
+    std::printf("%s\n", summary.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int RunTakeCheck(int argc, char** argv) {
+    QString usageError;
+    const QStringList paths = ParsePaths(argc, argv, &usageError);
+    if (!usageError.isEmpty()) {
+        return ReportUsageError(usageError);
+    }
+    CheckCounts counts;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            CheckFolder(path, counts);
+        } else {
+            CheckFile(path, counts);
+        }
+    }
+    PrintSummary(counts);
+    const bool written = std::fflush(stdout) == 0;
+    return written && counts.faults == 0 && counts.skipped == 0 ? 0 : 1;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// `sonimer --check PATH...`: the verdict on every take in the given WAV files and take
+// folders, one line each, no display needed.
+int RunTakeCheck(int argc, char** argv);

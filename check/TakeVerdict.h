@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+
+// What a finished take holds and what is wrong with it: its measures, the faults found in
+// its samples (CTakeAnalyzer) and the sound its capture lost, which only the recorder knows
+// and sets itself. Levels are in dB of full scale, −∞ for digital silence.
+struct TakeVerdict {
+    enum class Rating { ok, warning, fault };
+
+    double seconds = 0;
+    double peakDb = -std::numeric_limits<double>::infinity();
+    double rmsDb = -std::numeric_limits<double>::infinity();
+    // The level of the take's quiet parts: between the words and around them.
+    double noiseFloorDb = -std::numeric_limits<double>::infinity();
+    // Runs of samples at full scale: each is one place where the sound was cut flat.
+    std::uint64_t clippedRuns = 0;
+
+    bool empty = false;        // no samples at all
+    bool silenceOnly = false;  // nothing rises well above the take's own noise floor
+    bool tooQuiet = false;     // the speech peaks too low to use
+    bool startsCutOff = false; // speech within the first moments: it began before the take
+    bool endsCutOff = false;   // speech within the last moments: it went on after the take
+    bool noisy = false;        // a noise floor high enough to hear under the speech
+    double lostSeconds = 0;    // sound the capture lost in this take
+
+    // A fault makes the take unusable as it stands; a warning is worth a listen.
+    Rating Grade() const;
+    // "ok", or the findings named, faults first, separated by ", ": for example
+    // "clipped 14×, starts cut off" or "too quiet: peak −31 dBFS".
+    QString Text() const;
+};
