@@ -4,6 +4,7 @@
 #include "app/CRecordApp.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "ui/CPromptDisplay.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
@@ -21,7 +22,7 @@
 CRecordDlg* g_pMainDlg = nullptr;
 QFont g_fontPrompt;
 
-enum class ControlKind { Tab, Static, PushButton, Radio, Monitor };
+enum class ControlKind { Tab, Static, Prompt, PushButton, Radio, Monitor };
 
 struct TemplateControl {
     int id; // -1 for the level labels, which nothing addresses
@@ -36,7 +37,7 @@ namespace {
 // The layout in template order, which is also the order of creation and of the tab key.
 constexpr TemplateControl kTemplate[] = {
     {1001, ControlKind::Tab, "", true, 7, 7, 325, 198},
-    {1011, ControlKind::Static, "Static", true, 27, 209, 516, 233},
+    {1011, ControlKind::Prompt, "Static", true, 27, 209, 516, 233},
     {1012, ControlKind::PushButton, "选取文件", true, 579, 259, 52, 14},
     {1018, ControlKind::Radio, "sequence", false, 544, 227, 52, 10},
     {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10},
@@ -71,7 +72,7 @@ QColor ColourFromBgr(unsigned colour) {
 
 QLabel* CreateStatic(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    // Prompts are shown as they stand: no markup, and long ones wrap like a static does.
+    // Texts are shown as they stand: no markup, and long ones wrap like a static does.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
@@ -160,6 +161,11 @@ QWidget* CRecordDlg::CreateControl(const TemplateControl& control) {
         return &m_wndMonitor;
     case ControlKind::Static:
         return CreateStatic(this, text);
+    case ControlKind::Prompt: {
+        auto* prompt = new CPromptDisplay(this);
+        prompt->setText(text);
+        return prompt;
+    }
     case ControlKind::PushButton:
         return CreatePushButton(this, text);
     case ControlKind::Radio:

@@ -200,7 +200,10 @@ TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
         }
         Dlg().DrawSamples(buffer, 1000);
     }
-    Dlg().SetDlgItemText(CRecordDlg::IDC_PROMPT, "你好世界 Hello");
+    // A prompt too long for the specified font, drawn smaller to fit.
+    Dlg().SetDlgItemText(CRecordDlg::IDC_PROMPT,
+                         "How much wood would a woodchuck chuck if a woodchuck could chuck "
+                         "wood? 今天天气很好，我们一起去公园散步。");
     QTest::qWait(50);
     const QString folder = SONIMER_BINARY_DIR "/tests/ui";
     ASSERT_TRUE(QDir().mkpath(folder));
