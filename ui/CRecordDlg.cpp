@@ -5,6 +5,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "ui/CPromptDisplay.h"
+#include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
@@ -22,7 +23,7 @@
 CRecordDlg* g_pMainDlg = nullptr;
 QFont g_fontPrompt;
 
-enum class ControlKind { Tab, Static, Prompt, PushButton, Radio, Monitor };
+enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor };
 
 struct TemplateControl {
     int id; // -1 for the level labels, which nothing addresses
@@ -43,7 +44,7 @@ constexpr TemplateControl kTemplate[] = {
     {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10},
     {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30},
     {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52},
-    {1024, ControlKind::Static, "", true, 566, 380, 100, 60},
+    {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185},
     {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8},
@@ -161,6 +162,8 @@ QWidget* CRecordDlg::CreateControl(const TemplateControl& control) {
         return &m_wndMonitor;
     case ControlKind::Static:
         return CreateStatic(this, text);
+    case ControlKind::TakeLine:
+        return new CTakeLine(this);
     case ControlKind::Prompt: {
         auto* prompt = new CPromptDisplay(this);
         prompt->setText(text);
@@ -247,9 +250,11 @@ void CRecordDlg::EnsureFonts() {
     m_fontList = CreateFontIndirect({50, kFontWeightDefault, "Arial"});
     g_fontPrompt = CreateFontIndirect({120, kFontWeightDefault, "Arial"});
     m_fontStatus = CreateFontIndirect({30, kFontWeightBold, "Arial"});
+    m_fontTakeLine = CreateFontIndirect({20, kFontWeightDefault, "Arial"});
     GetDlgItem(IDC_PROMPT)->setFont(g_fontPrompt);
     GetDlgItem(IDC_STATUS_CAPTION)->setFont(m_fontStatus);
     GetDlgItem(IDC_STATUS)->setFont(m_fontStatus);
+    TakeLine().setFont(m_fontTakeLine);
     SetDlgItemText(IDC_STATUS, "已停止");
     m_bFontsCreated = true;
 }
@@ -274,6 +279,10 @@ void CRecordDlg::SetDlgItemText(int id, const QString& text) {
 
 QWidget* CRecordDlg::GetDlgItem(int id) const {
     return m_controls.value(id);
+}
+
+CTakeLine& CRecordDlg::TakeLine() const {
+    return *static_cast<CTakeLine*>(GetDlgItem(IDC_TAKE_LINE));
 }
 
 void CRecordDlg::ShowCurrentSheet() {

@@ -30,11 +30,12 @@ constexpr unsigned kRed = 255;
 constexpr unsigned kBlack = 0;
 const QString kRecording = "正在录音";
 const QString kStopped = "已停止";
-// What the line below the status says when a row starts no take.
+// What the take line below the status says when a row starts no take.
 const QString kNoRow = "请先选择一行";
+const QString kNoNameColumn = "此工作表只有一列，没有录音名";
 const QString kNoName = "此行没有录音名";
 const QString kBrokenText = "录音名含无效字符";
-const QString kSeparator = "录音名不能含 \\ / : 或空字符";
+const QString kNulCharacter = "录音名不能含空字符";
 const QString kDotsOnly = "录音名不能只有句点";
 const QString kEmptyCell(10, u' ');
 
@@ -198,8 +199,14 @@ protected:
         EXPECT_EQ(made, newTakes);
     }
 
-    QString ReasonText() const {
-        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_STATUS_REASON))->text();
+    QLabel* TakeLine() const {
+        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_TAKE_LINE));
+    }
+    QString ReasonText() const { return TakeLine()->toolTip().isEmpty() ? TakeLine()->text() : ""; }
+    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file.
+    QString TakeFileText() const { return TakeLine()->toolTip(); }
+    QString FileLine(const QString& name, const QString& folder) const {
+        return name + ".wav — " + Folder(folder) + "/";
     }
     QString StatusText() const {
         return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text();
@@ -257,15 +264,18 @@ TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     Click(list, 3);
     Press(list, Qt::Key_Return);
     Speak();
+    EXPECT_EQ(TakeFileText(), FileLine("take03", "day1"));
     Press(list, Qt::Key_Down);
     EXPECT_EQ(PromptText(), "prompt 4");
     ExpectStatus(true);
+    EXPECT_EQ(TakeFileText(), FileLine("take03", "day1")) << "the file being written";
     EXPECT_EQ(g_pTakeRecorder, static_cast<CSoundRecorder*>(list));
     EXPECT_TRUE(list->IsRecording());
     EXPECT_EQ(Takes(Folder("day1")), QStringList{"take03.wav"});
     Speak();
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
+    EXPECT_EQ(TakeFileText(), FileLine("take04", "day1")) << "the file the next Enter writes";
     ExpectCompleteTake(Folder("day1/take03.wav"));
     Press(list, Qt::Key_Return);
     ExpectStatus(true);
@@ -358,6 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Enter on a row without a take name starts nothing; the status stays "已停止" and the line
 // below it says why, until another row is chosen.
+// Every row that cannot be recorded says why on the take line as soon as it is chosen, and
+// Enter on it starts nothing and shows no message box; a row that can names its file.
 TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     const std::pair<QString, QString> cases[] = {
         {kEmptyCell, kNoName},
@@ -365,10 +377,10 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
         {"\t \u3000", kNoName},
         {QString("a") + QChar(0xD800), kBrokenText},
         {QString(QChar(0xDC00)) + "a", kBrokenText},
-        {"a/b", kSeparator},
-        {"a\\b", kSeparator},
-        {"c:d", kSeparator},
-        {QString("x") + QChar(0), kSeparator},
+        {"a/b", "录音名不能含 /"},
+        {"a\\b:", "录音名不能含 \\"},
+        {"c:d/", "录音名不能含 :"},
+        {QString("x") + QChar(0), kNulCharacter},
         {"...", kDotsOnly},
     };
     std::vector<Row> rows;
@@ -377,18 +389,20 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     }
     rows.push_back({"named", "take"});
     CPromptListCtrl* list = AddSheet("names", Folder("names"), rows);
-    CPromptListCtrl* single = AddSheet("single", Folder("single"), {{"only a prompt"}});
+    CPromptListCtrl* single = AddSheet("single", Folder("names"), {{"only a prompt"}});
     const Files before = FilesBelow(root.path());
     for (int row = 0; row < int(std::size(cases)); ++row) {
         SCOPED_TRACE(row);
         Click(list, row);
-        EXPECT_EQ(ReasonText(), "");
+        EXPECT_EQ(ReasonText(), cases[row].second);
         Press(list, Qt::Key_Return);
         ExpectStatus(false);
         EXPECT_EQ(ReasonText(), cases[row].second);
+        EXPECT_EQ(TakeFileText(), "");
     }
-    Press(list, Qt::Key_Down); // onto a row with a take name: the reason no longer applies
+    Press(list, Qt::Key_Down); // onto a row with a take name: its file is named
     EXPECT_EQ(ReasonText(), "");
+    EXPECT_EQ(TakeFileText().toStdString(), FileLine("take", "names").toStdString());
     // Enter on a row this list does not have.
     g_nCurrentRow = 40;
     Press(list, Qt::Key_Return);
@@ -400,7 +414,7 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     Click(single, 0);
     EXPECT_EQ(PromptText(), "only a prompt");
     Press(single, Qt::Key_Return);
-    EXPECT_EQ(ReasonText(), kNoName);
+    EXPECT_EQ(ReasonText(), kNoNameColumn);
     QTest::mouseClick(single->viewport(), Qt::LeftButton, {},
                       QPoint(10, single->viewport()->height() - 2));
     EXPECT_EQ(g_nCurrentRow, -1);
@@ -419,7 +433,7 @@ TEST_F(TakeSessionTest, ContinuousMoveOntoARowWithoutTakeNameEndsTheTake) {
     const std::pair<QString, QString> cases[] = {
         {kEmptyCell, kNoName},
         {QString("a") + QChar(0xDBFF), kBrokenText},
-        {"sub/take", kSeparator},
+        {"sub/take", "录音名不能含 /"},
         {"..", kDotsOnly},
     };
     std::vector<Row> rows{{"p0", "take00"}};
@@ -450,7 +464,7 @@ TEST_F(TakeSessionTest, ContinuousMoveOntoARowWithoutTakeNameEndsTheTake) {
         EXPECT_EQ(ReasonText(), reason);
         Press(list, Qt::Key_Down); // stopped: moving on starts nothing
         ExpectStatus(false);
-        EXPECT_EQ(ReasonText(), "");
+        EXPECT_EQ(TakeFileText(), FileLine(list->GetItemText(g_nCurrentRow, 1), "day1"));
     }
     ExpectEarlierFilesKept(before, "day1", taken);
 }
