@@ -153,6 +153,19 @@ void ShowTakeLine() {
     ShowTakeFile(line, TakePath(list->GetItemText(g_nCurrentRow, kTakeNameColumn)));
 }
 
+void ShowSheetRow(CPromptListCtrl& list) {
+    QItemSelectionModel* selection = list.selectionModel();
+    const QModelIndex index = list.model()->index(g_nCurrentRow, kPromptColumn);
+    if (index.isValid()) {
+        selection->setCurrentIndex(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list.scrollTo(index);
+    } else {
+        selection->clear();
+    }
+    ShowRow(list, g_nCurrentRow);
+}
+
 bool IsTakeName(const QString& text) {
     return NoTakeNameReason(text).isEmpty();
 }

@@ -27,6 +27,11 @@ QString TakePath(const QString& name);
 // that row records none.
 void ShowTakeLine();
 
+// The list just put on show takes the current row, which all lists share: the row is
+// highlighted and holds the list's focus (no row does when the list has no such row), and its
+// prompt and the take line show what the next Enter records.
+void ShowSheetRow(CPromptListCtrl& list);
+
 // Enter: starts the take of the current row on this list, or ends the running take.
 void ToggleTake(CPromptListCtrl& list);
 // A click on row (-1: no row): the row becomes current and its prompt is shown.

@@ -3,6 +3,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CRecordApp.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "ui/CPromptDisplay.h"
 #include "ui/CTakeLine.h"
@@ -295,6 +296,7 @@ void CRecordDlg::ShowCurrentSheet() {
     if (g_nCurrentSheet >= 0 && g_nCurrentSheet < g_nSheets &&
         g_sheetLists[g_nCurrentSheet] != nullptr) {
         g_sheetLists[g_nCurrentSheet]->show();
+        ShowSheetRow(*g_sheetLists[g_nCurrentSheet]);
     }
     update();
 }

@@ -535,6 +535,65 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     ExpectCompleteTake(Folder("first/take02.wav"));
 }
 
+// The row index is shared by all lists: after a change of tab the new list highlights that
+// row and the display shows its prompt, which is what the next Enter records; a list without
+// that row highlights none and records nothing. The tab changes by mouse and by keyboard.
+TEST_F(TakeSessionTest, TabChangeShowsAndHighlightsTheRowTheNextEnterRecords) {
+    CPromptListCtrl* first = AddSheet("A", Folder("day1"), NumberedRows(8));
+    CPromptListCtrl* second = AddSheet("B", Folder("day1"),
+                                       {{"b0", "b-take0"},
+                                        {"b1", "b-take1"},
+                                        {"b2", "b-take2"},
+                                        {"b3", "b-take3"},
+                                        {"b4", "b-take4"},
+                                        {"b5", "b-take5"},
+                                        {"b6", "b-take6"}});
+    CPromptListCtrl* shorter = AddSheet("C", Folder("day1"), {{"c0", "c-take0"}});
+    CSheetTabCtrl& tabs = dialog->m_tabSheets;
+    Click(first, 2);
+    Click(second, 4); // highlighted there before, while hidden
+    g_nCurrentRow = 2;
+    Click(first, 6);
+    const auto highlighted = [](const CPromptListCtrl* list) {
+        QList<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+            rows << index.row();
+        }
+        return rows;
+    };
+
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    ASSERT_TRUE(second->isVisible());
+    EXPECT_EQ(highlighted(second), QList<int>{6});
+    EXPECT_EQ(second->currentIndex().row(), 6);
+    EXPECT_EQ(PromptText(), "b6");
+    EXPECT_EQ(TakeFileText(), FileLine("b-take6", "day1"));
+    QCoreApplication::processEvents(); // the list's reports of the new highlight
+    EXPECT_EQ(g_nCurrentRow, 6);
+    Press(second, Qt::Key_Return);
+    ExpectStatus(true);
+    EXPECT_EQ(PromptText(), "b6");
+    Speak();
+    Press(second, Qt::Key_Return);
+    ExpectStatus(false);
+    EXPECT_EQ(Takes(Folder("day1")), QStringList{"b-take6.wav"});
+
+    tabs.setFocus();
+    QTest::keyClick(&tabs, Qt::Key_Right);
+    ASSERT_TRUE(shorter->isVisible());
+    EXPECT_EQ(highlighted(shorter), QList<int>{});
+    EXPECT_EQ(PromptText(), "");
+    EXPECT_EQ(ReasonText(), kNoRow);
+    Press(shorter, Qt::Key_Return);
+    ExpectStatus(false);
+    QTest::keyClick(&tabs, Qt::Key_Left);
+    QTest::keyClick(&tabs, Qt::Key_Left);
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_EQ(highlighted(first), QList<int>{6});
+    EXPECT_EQ(PromptText(), "prompt 6");
+    EXPECT_EQ(Takes(Folder("day1")), QStringList{"b-take6.wav"});
+}
+
 TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
     struct Case {
         const char* how;
