@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -113,11 +112,7 @@ int RunWorkbookDump(int argc, char** argv) {
     XlsWorkbook workbook;
     errno = 0;
     if (!workbook.Open(file)) {
-        const int cause = errno;
-        std::string reason = XlsErrorText(workbook.Error());
-        if (workbook.Error() == XlsError::CannotRead && cause != 0) {
-            reason += std::string(": ") + std::strerror(cause);
-        }
+        const std::string reason = XlsFailureText(workbook.Error(), errno);
         std::fprintf(stderr, "sonimer: cannot open %s: %s\n", file, reason.c_str());
         return 1;
     }

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -34,8 +35,17 @@ void FillCells(CSheetModel& cells, const XlsSheet& sheet) {
     cells.EndFill();
 }
 
+// Opens the workbook, or tells the user which file cannot be opened and the reader's reason.
 bool OpenXls(XlsWorkbook& workbook, const QString& path) {
-    return workbook.Open(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    errno = 0;
+    if (workbook.Open(file)) {
+        return true;
+    }
+    const std::string reason = XlsFailureText(workbook.Error(), errno);
+    ShowUserMessage(QStringLiteral("Program cannot open %1\n%2")
+                        .arg(QFileInfo(path).fileName(), QString::fromStdString(reason)));
+    return false;
 }
 
 void ReportSheetsLeftOut(int count) {
@@ -111,12 +121,12 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     const int nFirstNew = g_nSheets;
     const QString previousFolder = g_strTakeFolder;
     const QString fullPath = QFileInfo(path).absoluteFilePath();
-    UseTakeFolderOf(fullPath);
 
+    // A file that is no workbook gets no take folder beside it.
     XlsWorkbook workbook;
     const bool opened = OpenXls(workbook, fullPath);
-    if (!opened) {
-        ShowUserMessage(QStringLiteral("Program cannot open example.xls"));
+    if (opened) {
+        UseTakeFolderOf(fullPath);
     }
     const SheetCounts counts = opened ? AddSheets(*this, workbook) : SheetCounts();
 

@@ -34,7 +34,8 @@ static void PrintTo(const QString& text, std::ostream* out) {
 namespace {
 
 const QString kEmptyCell(10, ' ');
-constexpr const char* kCannotOpen = "Program cannot open example.xls";
+constexpr const char* kNotCompound = "not an Excel 97-2003 workbook (no compound file header)";
+constexpr const char* kNoSuchFile = "the file cannot be read: No such file or directory";
 
 // Plays the user at every modal window that opens: types the next queued path into the open
 // dialog and presses Enter (a null path presses Escape), and reads and confirms message boxes.
@@ -258,8 +259,8 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
 struct SheetlessCase {
     const char* label;
     const char* name;
-    QByteArray content; // written as the workbook; null: a fixture of that name
-    const char* message;
+    QByteArray content;  // written as the workbook; null: a fixture of that name
+    std::string message; // empty: none
 };
 
 class ImportWithoutSheetsTest : public ImportTest,
@@ -284,9 +285,13 @@ TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
     }
     ChooseInOpenDialog(workbook);
 
-    EXPECT_EQ(m_user.messages, c.message ? QStringList{c.message} : QStringList());
-    if (c.message) {
+    const QString message = QString::fromStdString(c.message);
+    EXPECT_EQ(m_user.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) {
         EXPECT_EQ(m_user.captions, QStringList{"Sonimer Sample"});
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(workbook).path() + "/" +
+                                       QFileInfo(workbook).completeBaseName()))
+            << "a take folder beside a file that cannot be opened";
     }
     EXPECT_EQ(g_nSheets, 5);
     EXPECT_EQ(Tabs().count(), 5);
@@ -297,28 +302,57 @@ TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Workbooks, ImportWithoutSheetsTest,
-    ::testing::Values(SheetlessCase{"NotAWorkbook", "notes.xls",
-                                    "these are notes, not a workbook\n", kCannotOpen},
-                      // A typed name of a file that is not there.
-                      SheetlessCase{"NoSuchFile", "missing.xls", "", kCannotOpen},
-                      // A compound file without a workbook stream opens with no sheets.
-                      SheetlessCase{"NoWorkbookStream", "bad-no-workbook-stream.xls", QByteArray(),
-                                    nullptr}),
+    ::testing::Values(
+        SheetlessCase{"NotAWorkbook", "notes.xls", "these are notes, not a workbook\n",
+                      "Program cannot open notes.xls\n" + std::string(kNotCompound)},
+        // A typed name of a file that is not there.
+        SheetlessCase{"NoSuchFile", "missing.xls", "",
+                      "Program cannot open missing.xls\n" + std::string(kNoSuchFile)},
+        // A compound file without a workbook stream opens with no sheets.
+        SheetlessCase{"NoWorkbookStream", "bad-no-workbook-stream.xls", QByteArray(), ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ImportTest, FirstWorkbookThatCannotBeReadAddsNothing) {
-    const QString notes = Path("notes.xls");
-    QFile file(notes);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a workbook");
-    file.close();
-    ChooseInOpenDialog(notes);
+struct UnreadableCase {
+    const char* fixture; // copied as day1.xls; null: none, a folder when folder is set
+    bool folder;
+    const char* reason;
+};
 
-    EXPECT_EQ(m_user.messages, QStringList{QString(kCannotOpen)});
-    EXPECT_EQ(g_nSheets, 0);
-    EXPECT_EQ(Tabs().count(), 0);
-    // The folder is made before the file is read, as for any workbook chosen.
-    EXPECT_TRUE(QFileInfo(Path("notes")).isDir());
+// A first workbook that cannot be opened adds nothing and makes no take folder; the message
+// names the file and the reader's reason.
+TEST_F(ImportTest, WorkbookThatCannotBeOpenedNamesItselfAndTheReason) {
+    const UnreadableCase cases[] = {
+        {"bad-not-compound.xls", false, kNotCompound},
+        {"bad-encrypted.xls", false, "the workbook is protected with a password"},
+        {"bad-truncated.xls", false, "the compound file is damaged or truncated"},
+        {"bad-chain-loop.xls", false, "the compound file is damaged or truncated"},
+        {"bad-not-biff8.xls", false, "the Workbook stream is not an Excel 97-2003 workbook"},
+        {nullptr, false, kNoSuchFile},
+        {nullptr, true, "the file cannot be read: Is a directory"},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QTemporaryDir root;
+        const QString workbook = root.filePath("day1.xls");
+        if (c.fixture) {
+            CopyFixture(root, c.fixture, "day1.xls");
+        } else if (c.folder) {
+            ASSERT_TRUE(QDir().mkdir(workbook));
+        }
+        m_user.messages.clear();
+        if (c.folder) {
+            // The open dialog goes into a folder typed into it; the command line hands it on.
+            EXPECT_FALSE(m_dialog->OpenWorkbook(workbook));
+        } else {
+            ChooseInOpenDialog(workbook);
+        }
+        EXPECT_EQ(m_user.messages,
+                  QStringList{"Program cannot open day1.xls\n" + QString::fromUtf8(c.reason)});
+        EXPECT_EQ(g_nSheets, 0);
+        EXPECT_EQ(Tabs().count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("day1")));
+        EXPECT_EQ(g_strTakeFolder, "");
+    }
 }
 
 TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
