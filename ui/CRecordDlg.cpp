@@ -85,6 +85,9 @@ QPushButton* CreatePushButton(QWidget* parent, const QString& text) {
     auto* button = new QPushButton(text, parent);
     // No default button: Enter outside a prompt list clicks only a button that has the focus.
     button->setAutoDefault(false);
+    // A click leaves the focus where it is, in the list whose takes Enter toggles; the Tab
+    // key still reaches the button.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

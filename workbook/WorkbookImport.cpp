@@ -1,6 +1,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/DuplicateTakeNames.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
 #include "ui/SheetTable.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
 
 #include <cerrno>
 #include <memory>
@@ -110,10 +113,16 @@ void CRecordDlg::OnOpenFile() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name is taken as it stands, whether or not such a file exists.
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
+    // The focus goes back to where it was when the dialog closes, so that Enter in a list
+    // goes on toggling takes; an import that adds sheets then moves it into the new list.
+    const QPointer<QWidget> focus = focusWidget();
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (focus) {
+        focus->setFocus(Qt::OtherFocusReason);
     }
-    OpenWorkbook(dialog.selectedFiles().constFirst());
+    if (chosen) {
+        OpenWorkbook(dialog.selectedFiles().constFirst());
+    }
 }
 
 bool CRecordDlg::OpenWorkbook(const QString& path) {
@@ -141,6 +150,12 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
         g_nCurrentSheet = nFirstNew;
         ShowCurrentSheet();
     }
+    if (counts.added > 0) {
+        // The keyboard goes on in the list now shown, at the row all lists share.
+        CPromptListCtrl* shown = g_sheetLists[nFirstNew];
+        ShowSheetRow(*shown);
+        shown->setFocus(Qt::OtherFocusReason);
+    }
     RedrawMonitor();
     if (counts.leftOut > 0) {
         ReportSheetsLeftOut(counts.leftOut);
@@ -163,6 +178,8 @@ bool CRecordDlg::AddSheet(const XlsSheet& sheet) {
                              list.get())) {
         return false;
     }
+    // Tab goes from the sheet tabs into the list on show and from there to the open button.
+    QWidget::setTabOrder(list.get(), m_btnOpen);
     m_pLastList = list.release();
     g_sheetFolders[g_nSheets] = g_strTakeFolder;
     g_sheetLists[g_nSheets] = m_pLastList;

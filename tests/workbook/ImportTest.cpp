@@ -392,6 +392,51 @@ TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
               QStringList{"3 sheets were left out: at most 50 sheets can be open at a time."});
 }
 
+// Where the keyboard is after the open dialog: in the newly shown list after an import; back
+// where it was after a cancelled dialog or a file that cannot be opened, so that during a take
+// Enter in the list still ends it; on the open button when the user had tabbed to it.
+TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        << "this test needs the private sound server (tools/pulse-server.sh)";
+    // The offscreen platform does not give the activation back to the dialog when a modal
+    // window closes, as a desktop does; this does, and tells which widget has the focus.
+    const auto focus = [this] {
+        m_dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_dialog->isActiveWindow(); }));
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(focus(), m_dialog->m_btnOpen);
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    CPromptListCtrl* first = g_sheetLists[0];
+    EXPECT_EQ(focus(), first);
+    QTest::keyClick(first, Qt::Key_Space);
+    QTest::keyClick(first, Qt::Key_Down); // row 0 has no take name
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_EQ(g_bRecording, 1);
+
+    ChooseInOpenDialog(QString()); // clicked with the mouse during the take, then cancelled
+    EXPECT_EQ(focus(), first);
+    ChooseInOpenDialog(Path("missing.xls"));
+    EXPECT_EQ(m_user.messages.size(), 1);
+    EXPECT_EQ(focus(), first);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(g_bRecording, 0);
+
+    // Tab from the list reaches the button, where Enter opens the dialog; after it the focus
+    // is on the button again, and after an import in the new list.
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(focus(), m_dialog->m_btnOpen);
+    m_user.paths.append(QString());
+    QTest::keyClick(m_dialog->m_btnOpen, Qt::Key_Return);
+    EXPECT_EQ(m_user.openDialogs, 4);
+    EXPECT_EQ(focus(), m_dialog->m_btnOpen);
+    m_user.paths.append(Workbook("gnumeric-formulas.xls"));
+    QTest::keyClick(m_dialog->m_btnOpen, Qt::Key_Return);
+    EXPECT_EQ(g_nSheets, 4);
+    EXPECT_EQ(focus(), g_sheetLists[3]);
+    EXPECT_TRUE(g_sheetLists[3]->isVisible());
+}
+
 // A take started in one workbook's list goes on while another workbook is imported: filling
 // the new lists moves no row, and the next Enter ends the take with a complete file.
 TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
