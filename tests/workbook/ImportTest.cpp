@@ -5,6 +5,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/support/CompleteTake.h"
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -470,7 +471,7 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     EXPECT_FALSE(first->IsRecording());
     EXPECT_EQ(QDir(Path("writeexcel-sheets")).entryList({"*.wav"}, QDir::Files),
               QStringList{"提示.wav"});
-    EXPECT_GT(QFileInfo(Path("writeexcel-sheets/提示.wav")).size(), 46);
+    ExpectCompleteTake(Path("writeexcel-sheets/提示.wav")); // completed after the stop
     EXPECT_TRUE(QDir(Path("gnumeric-formulas")).entryList({"*.wav"}, QDir::Files).isEmpty());
 }
 
