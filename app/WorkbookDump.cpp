@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -111,14 +110,11 @@ int RunWorkbookDump(int argc, char** argv) {
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");
     errno = 0;
+    errno = 0;
     const std::unique_ptr<Workbook> opened = OpenWorkbookFile(file);
     const Workbook& workbook = *opened;
     if (workbook.Error() != XlsError::None) {
-        const int cause = errno;
-        std::string reason = XlsErrorText(workbook.Error());
-        if (workbook.Error() == XlsError::CannotRead && cause != 0) {
-            reason += std::string(": ") + std::strerror(cause);
-        }
+        const std::string reason = XlsFailureText(workbook.Error(), errno);
         std::fprintf(stderr, "sonimer: cannot open %s: %s\n", file, reason.c_str());
         return 1;
     }

@@ -80,7 +80,27 @@ void CReportList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit returnPressed();
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        ClickFocusedRow();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+// Space is a click on the row that holds the focus, or on the first row when none does: it
+// selects that row alone and reports the click after the change of selection.
+void CReportList::ClickFocusedRow() {
+    QModelIndex focus = currentIndex();
+    if (!focus.isValid()) {
+        focus = model()->index(0, 0);
+    }
+    if (!focus.isValid()) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(focus, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    m_pReporter->Flush();
+    emit rowClicked(focus.row());
 }
 
 // Home and End go to the first and the last row, as in a list, not to the first and the last

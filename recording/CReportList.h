@@ -13,7 +13,7 @@ class CItemChangeReporter;
 //    that caused them has been handled by the view (for a left press, after its release);
 //    itemChanged tells the row that holds the focus afterwards from the others;
 //  - rowClicked after the selection change of a left click, with the clicked row or -1 when
-//    the click hit no row;
+//    the click hit no row, and of Space, which clicks the row that holds the focus;
 //  - returnPressed when Enter reaches the list's own key handling.
 class CReportList : public QTableView {
     Q_OBJECT
@@ -50,6 +50,7 @@ protected:
 
 private:
     int RowAt(const QMouseEvent* event) const;
+    void ClickFocusedRow();
     void NotePress(const QMouseEvent* event);
 
     CSheetModel m_cells;

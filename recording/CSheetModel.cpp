@@ -88,10 +88,19 @@ int CSheetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CSheetModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) {
+    if (!index.isValid()) {
         return QVariant();
     }
-    return CellText(index.row(), index.column());
+    if (role == Qt::DisplayRole) {
+        return CellText(index.row(), index.column());
+    }
+    if (role == Qt::ToolTipRole && HasText(index.row(), index.column())) {
+        // The whole text of a cell that the column cuts off; as rich text, so that a long
+        // prompt wraps, with the cell's characters escaped and its white space kept.
+        return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+            .arg(CellText(index.row(), index.column()).toHtmlEscaped());
+    }
+    return QVariant();
 }
 
 bool CSheetModel::Contains(int row, int column) const {

@@ -4,18 +4,23 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
+#include "ui/CTakeLine.h"
+#include "ui/SheetTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
 
-// What the status line says under "已停止" when a row starts no take.
+// What the take line says when the current row cannot be recorded.
 const QString kNoRow = QStringLiteral("请先选择一行");
+const QString kNoNameColumn = QStringLiteral("此工作表只有一列，没有录音名");
 const QString kNoName = QStringLiteral("此行没有录音名");
 const QString kBrokenText = QStringLiteral("录音名含无效字符");
-const QString kSeparator = QStringLiteral("录音名不能含 \\ / : 或空字符");
+const QString kSeparator = QStringLiteral("录音名不能含 %1");
+const QString kNulCharacter = QStringLiteral("录音名不能含空字符");
 const QString kDotsOnly = QStringLiteral("录音名不能只有句点");
 
 void ShowPrompt(const QString& text) {
@@ -34,9 +39,18 @@ bool IsBlank(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-bool HasSeparator(const QString& text) {
-    return text.contains(u'\\') || text.contains(u'/') || text.contains(u':') ||
-           text.contains(QChar(0));
+// Why text cannot name a file directly in the take folder because of a character it holds,
+// naming the first such character; empty when it holds none.
+QString SeparatorReason(const QString& text) {
+    for (const QChar c : text) {
+        if (c == QChar(0)) {
+            return kNulCharacter;
+        }
+        if (c == u'\\' || c == u'/' || c == u':') {
+            return kSeparator.arg(c);
+        }
+    }
+    return {};
 }
 
 // Why row of this list starts no take, or an empty string when its take may start.
@@ -44,7 +58,25 @@ QString NoTakeReason(const CPromptListCtrl& list, int row) {
     if (row < 0 || row >= list.model()->rowCount()) {
         return kNoRow;
     }
+    if (list.model()->columnCount() <= kTakeNameColumn) {
+        return kNoNameColumn;
+    }
     return NoTakeNameReason(list.GetItemText(row, kTakeNameColumn));
+}
+
+// The list on show, or null before the first import.
+const CPromptListCtrl* ShownList() {
+    for (int i = 0; i < g_nSheets; ++i) {
+        if (g_sheetLists[i] != nullptr && !g_sheetLists[i]->isHidden()) {
+            return g_sheetLists[i];
+        }
+    }
+    return nullptr;
+}
+
+void ShowTakeFile(CTakeLine& line, const QString& path) {
+    const QFileInfo file(path + QStringLiteral(".wav"));
+    line.ShowTakeFile(file.fileName(), QFileInfo(path).path());
 }
 
 // Starts the take of row on this list's recorder, making the take folder first when it is
@@ -53,21 +85,22 @@ QString NoTakeReason(const CPromptListCtrl& list, int row) {
 // that cannot start is reported to the user. Both leave the state Stopped.
 void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
     EnsureTakeFolder();
-    const QString reason = NoTakeReason(list, row);
-    if (!reason.isEmpty()) {
-        ShowNoTake(reason);
+    if (!NoTakeReason(list, row).isEmpty()) {
+        ShowStatus(false);
         return;
     }
     if (followsOn) {
         list.FollowOnNextTake();
     }
-    if (!list.StartRecording(TakePath(list.GetItemText(row, kTakeNameColumn)))) {
+    const QString path = TakePath(list.GetItemText(row, kTakeNameColumn));
+    if (!list.StartRecording(path)) {
         ShowStatus(false);
         ShowUserMessage(list.StartFailureText());
         return;
     }
     g_bRecording = 1;
     g_pTakeRecorder = &list;
+    g_strTakeFile = path;
     ShowStatus(true);
 }
 
@@ -79,12 +112,11 @@ void RestartTake(CPromptListCtrl& list, int row) {
     StartTake(list, row, followsOn);
 }
 
-// Makes row current and shows its prompt; a reason given for another row's missing take no
-// longer applies.
+// Makes row current and shows its prompt and where its take goes.
 void ShowRow(const CPromptListCtrl& list, int row) {
     g_nCurrentRow = row;
     ShowPrompt(list.GetItemText(row, kPromptColumn));
-    ClearNoTakeReason();
+    ShowTakeLine();
 }
 
 } // namespace
@@ -96,13 +128,47 @@ QString NoTakeNameReason(const QString& text) {
     if (!text.isValidUtf16()) {
         return kBrokenText;
     }
-    if (HasSeparator(text)) {
-        return kSeparator;
+    if (const QString reason = SeparatorReason(text); !reason.isEmpty()) {
+        return reason;
     }
     if (text.count(u'.') == text.size()) {
         return kDotsOnly;
     }
     return {};
+}
+
+void ShowTakeLine() {
+    if (!g_pMainDlg) {
+        return;
+    }
+    CTakeLine& line = g_pMainDlg->TakeLine();
+    if (g_bRecording) {
+        ShowTakeFile(line, g_strTakeFile);
+        return;
+    }
+    const CPromptListCtrl* list = ShownList();
+    if (list == nullptr) {
+        line.ShowNothing();
+        return;
+    }
+    if (const QString reason = NoTakeReason(*list, g_nCurrentRow); !reason.isEmpty()) {
+        line.ShowReason(reason);
+        return;
+    }
+    ShowTakeFile(line, TakePath(list->GetItemText(g_nCurrentRow, kTakeNameColumn)));
+}
+
+void ShowSheetRow(CPromptListCtrl& list) {
+    QItemSelectionModel* selection = list.selectionModel();
+    const QModelIndex index = list.model()->index(g_nCurrentRow, kPromptColumn);
+    if (index.isValid()) {
+        selection->setCurrentIndex(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list.scrollTo(index);
+    } else {
+        selection->clear();
+    }
+    ShowRow(list, g_nCurrentRow);
 }
 
 bool IsTakeName(const QString& text) {

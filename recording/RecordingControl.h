@@ -14,12 +14,23 @@ constexpr int kTakeNameColumn = 1;
 
 // Why a column-1 text names no file directly in the take folder, or an empty string when it
 // does. No take name is: an empty text or one of white space only (an empty cell reads as ten
-// spaces), a text with "\", "/", ":" or NUL, one of full stops only, and one holding half of a
-// surrogate pair (a file name cannot keep it, so it would share a file with another name).
+// spaces), a text with "\", "/", ":" or NUL (the reason names which), one of full stops only,
+// and one holding half of a surrogate pair (a file name cannot keep it, so it would share a
+// file with another name).
 QString NoTakeNameReason(const QString& text);
 bool IsTakeName(const QString& text);
 // The path handed to the recorder, which appends ".wav": the take folder, "/" and the name.
 QString TakePath(const QString& name);
+
+// Shows on the take line below the status where the next Enter's take goes: the file being
+// written while a take runs, else the file of the current row of the list on show, or why
+// that row records none.
+void ShowTakeLine();
+
+// The list just put on show takes the current row, which all lists share: the row is
+// highlighted and holds the list's focus (no row does when the list has no such row), and its
+// prompt and the take line show what the next Enter records.
+void ShowSheetRow(CPromptListCtrl& list);
 
 // Enter: starts the take of the current row on this list, or ends the running take.
 void ToggleTake(CPromptListCtrl& list);

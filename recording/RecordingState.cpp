@@ -1,6 +1,7 @@
 #include "recording/RecordingState.h"
 
 #include "audio/CSoundRecorder.h"
+#include "recording/RecordingControl.h"
 #include "ui/CRecordDlg.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@ int g_nCurrentRow = -1;
 bool g_bRowClicked = false;
 QString g_strTakeFolder;
 CSoundRecorder* g_pTakeRecorder = nullptr;
+QString g_strTakeFile;
 
 namespace {
 
@@ -27,32 +29,14 @@ bool FolderExists(const QString& path) {
     return QFileInfo(folder).isDir();
 }
 
-namespace {
-
-void ShowStatusLine(bool recording, const QString& reason) {
+void ShowStatus(bool recording) {
     if (!g_pMainDlg) {
         return;
     }
     // The colour goes first, so that the new text is drawn in it.
     g_pMainDlg->SetStatusColor(recording ? kRed : kBlack);
     g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS, recording ? "正在录音" : "已停止");
-    g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS_REASON, reason);
-}
-
-} // namespace
-
-void ShowStatus(bool recording) {
-    ShowStatusLine(recording, QString());
-}
-
-void ShowNoTake(const QString& reason) {
-    ShowStatusLine(false, reason);
-}
-
-void ClearNoTakeReason() {
-    if (g_pMainDlg) {
-        g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS_REASON, QString());
-    }
+    ShowTakeLine();
 }
 
 void EndTake() {
@@ -60,6 +44,7 @@ void EndTake() {
         g_pTakeRecorder->EndRecording();
         g_pTakeRecorder = nullptr;
     }
+    g_strTakeFile.clear();
     g_bRecording = 0;
 }
 

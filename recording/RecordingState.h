@@ -13,17 +13,15 @@ extern QString g_strTakeFolder; // where the next take goes, without a trailing 
 // The recorder that holds the running take, null while stopped. Every stop goes to it, so a
 // take started in one list ends in that list's recorder whatever list the user is in.
 extern CSoundRecorder* g_pTakeRecorder;
+// The path of the running take's file, less ".wav"; empty while stopped.
+extern QString g_strTakeFile;
 
 // True when path (less one trailing "/" or "\") names an existing directory.
 bool FolderExists(const QString& path);
 
-// Shows the status line: red "正在录音" while a take runs, black "已停止" otherwise, and
-// clears the line below it.
+// Shows the status line, red "正在录音" while a take runs and black "已停止" otherwise, and
+// the take line below it.
 void ShowStatus(bool recording);
-// Shows black "已停止" with the reason no take started on the line below it.
-void ShowNoTake(const QString& reason);
-// Clears the reason below the status line, leaving the status as it is.
-void ClearNoTakeReason();
 
 // Ends the running take, if any, through the recorder that holds it, completing its file,
 // without touching the status line.

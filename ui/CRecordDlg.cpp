@@ -3,7 +3,10 @@
 #include "app/CAboutDlg.h"
 #include "app/CRecordApp.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "ui/CPromptDisplay.h"
+#include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
@@ -21,7 +24,7 @@
 CRecordDlg* g_pMainDlg = nullptr;
 QFont g_fontPrompt;
 
-enum class ControlKind { Tab, Static, PushButton, Radio, Monitor };
+enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor };
 
 struct TemplateControl {
     int id; // -1 for the level labels, which nothing addresses
@@ -36,13 +39,13 @@ namespace {
 // The layout in template order, which is also the order of creation and of the tab key.
 constexpr TemplateControl kTemplate[] = {
     {1001, ControlKind::Tab, "", true, 7, 7, 325, 198},
-    {1011, ControlKind::Static, "Static", true, 27, 209, 516, 233},
+    {1011, ControlKind::Prompt, "Static", true, 27, 209, 516, 233},
     {1012, ControlKind::PushButton, "选取文件", true, 579, 259, 52, 14},
     {1018, ControlKind::Radio, "sequence", false, 544, 227, 52, 10},
     {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10},
     {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30},
     {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52},
-    {1024, ControlKind::Static, "", true, 566, 380, 100, 60},
+    {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185},
     {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8},
@@ -71,7 +74,7 @@ QColor ColourFromBgr(unsigned colour) {
 
 QLabel* CreateStatic(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    // Prompts are shown as they stand: no markup, and long ones wrap like a static does.
+    // Texts are shown as they stand: no markup, and long ones wrap like a static does.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
@@ -82,6 +85,9 @@ QPushButton* CreatePushButton(QWidget* parent, const QString& text) {
     auto* button = new QPushButton(text, parent);
     // No default button: Enter outside a prompt list clicks only a button that has the focus.
     button->setAutoDefault(false);
+    // A click leaves the focus where it is, in the list whose takes Enter toggles; the Tab
+    // key still reaches the button.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -160,6 +166,13 @@ QWidget* CRecordDlg::CreateControl(const TemplateControl& control) {
         return &m_wndMonitor;
     case ControlKind::Static:
         return CreateStatic(this, text);
+    case ControlKind::TakeLine:
+        return new CTakeLine(this);
+    case ControlKind::Prompt: {
+        auto* prompt = new CPromptDisplay(this);
+        prompt->setText(text);
+        return prompt;
+    }
     case ControlKind::PushButton:
         return CreatePushButton(this, text);
     case ControlKind::Radio:
@@ -241,9 +254,11 @@ void CRecordDlg::EnsureFonts() {
     m_fontList = CreateFontIndirect({50, kFontWeightDefault, "Arial"});
     g_fontPrompt = CreateFontIndirect({120, kFontWeightDefault, "Arial"});
     m_fontStatus = CreateFontIndirect({30, kFontWeightBold, "Arial"});
+    m_fontTakeLine = CreateFontIndirect({20, kFontWeightDefault, "Arial"});
     GetDlgItem(IDC_PROMPT)->setFont(g_fontPrompt);
     GetDlgItem(IDC_STATUS_CAPTION)->setFont(m_fontStatus);
     GetDlgItem(IDC_STATUS)->setFont(m_fontStatus);
+    TakeLine().setFont(m_fontTakeLine);
     SetDlgItemText(IDC_STATUS, "已停止");
     m_bFontsCreated = true;
 }
@@ -270,6 +285,10 @@ QWidget* CRecordDlg::GetDlgItem(int id) const {
     return m_controls.value(id);
 }
 
+CTakeLine& CRecordDlg::TakeLine() const {
+    return *static_cast<CTakeLine*>(GetDlgItem(IDC_TAKE_LINE));
+}
+
 void CRecordDlg::ShowCurrentSheet() {
     for (int i = 0; i < g_nSheets; ++i) {
         if (g_sheetLists[i] != nullptr) {
@@ -280,6 +299,7 @@ void CRecordDlg::ShowCurrentSheet() {
     if (g_nCurrentSheet >= 0 && g_nCurrentSheet < g_nSheets &&
         g_sheetLists[g_nCurrentSheet] != nullptr) {
         g_sheetLists[g_nCurrentSheet]->show();
+        ShowSheetRow(*g_sheetLists[g_nCurrentSheet]);
     }
     update();
 }

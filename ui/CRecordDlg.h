@@ -12,6 +12,7 @@
 #include <QString>
 
 class CPromptListCtrl;
+class CTakeLine;
 class XlsSheet;
 struct TemplateControl;
 class QAction;
@@ -36,7 +37,7 @@ public:
         IDC_RADIO_SELECT = 1019,
         IDC_STATUS_CAPTION = 1020,
         IDC_STATUS = 1021,
-        IDC_STATUS_REASON = 1024, // below the status: why the last Enter or move started no take
+        IDC_TAKE_LINE = 1024, // below the status: the take's file, or why there is none
         IDC_SHOW_SHEET = 1022,
         IDC_MONITOR = 1023,
         IDC_LEVEL_INFINITY = 1027,
@@ -55,6 +56,8 @@ public:
     void SetDlgItemText(int id, const QString& text);
     // The control with that id, or null.
     QWidget* GetDlgItem(int id) const;
+    // Control 1024.
+    CTakeLine& TakeLine() const;
 
     // Shows the sheet g_nCurrentSheet: selects its tab and shows its list only.
     void ShowCurrentSheet();
@@ -78,6 +81,7 @@ public:
     unsigned m_crStatus = 0;                 // text colour of the status line
     QFont m_fontStatus;                      // statics 1020 and 1021, from the first paint on
     QFont m_fontList;                        // every prompt list, from the first paint on
+    QFont m_fontTakeLine;                    // the take line 1024, from the first paint on
     CPromptListCtrl* m_pLastList = nullptr;  // the prompt list created last
     CWaveMonitor m_wndMonitor;               // control 1023
     QRadioButton* m_btnContinuous = nullptr; // control 1018

@@ -1,6 +1,7 @@
 #include "ui/CSheetTabCtrl.h"
 
 #include "recording/CPromptListCtrl.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "ui/SheetTable.h"
 
@@ -130,10 +131,11 @@ void CSheetTabCtrl::OnSelchange() {
     if (selected < 0 || selected >= g_nSheets) {
         return;
     }
+    g_strTakeFolder = g_sheetFolders[selected];
     if (g_sheetLists[selected] != nullptr) {
         g_sheetLists[selected]->show();
+        ShowSheetRow(*g_sheetLists[selected]);
     }
-    g_strTakeFolder = g_sheetFolders[selected];
 }
 
 void CSheetTabCtrl::ShowPage(int index, bool show) {

@@ -1,6 +1,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/DuplicateTakeNames.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
 #include "ui/SheetTable.h"
@@ -12,7 +13,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -34,8 +38,18 @@ void FillCells(CSheetModel& cells, const XlsSheet& sheet) {
     cells.EndFill();
 }
 
+// Opens the workbook of any format, or tells the user which file cannot be opened and the
+// reader's reason.
 std::unique_ptr<Workbook> OpenAnyWorkbook(const QString& path) {
-    return OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    errno = 0;
+    std::unique_ptr<Workbook> workbook =
+        OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    if (workbook->Error() != XlsError::None) {
+        const std::string reason = XlsFailureText(workbook->Error(), errno);
+        ShowUserMessage(QStringLiteral("Program cannot open %1\n%2")
+                            .arg(QFileInfo(path).fileName(), QString::fromStdString(reason)));
+    }
+    return workbook;
 }
 
 void ReportSheetsLeftOut(int count) {
@@ -101,10 +115,16 @@ void CRecordDlg::OnOpenFile() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name is taken as it stands, whether or not such a file exists.
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
+    // The focus goes back to where it was when the dialog closes, so that Enter in a list
+    // goes on toggling takes; an import that adds sheets then moves it into the new list.
+    const QPointer<QWidget> focus = focusWidget();
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (focus) {
+        focus->setFocus(Qt::OtherFocusReason);
     }
-    OpenWorkbook(dialog.selectedFiles().constFirst());
+    if (chosen) {
+        OpenWorkbook(dialog.selectedFiles().constFirst());
+    }
 }
 
 bool CRecordDlg::OpenWorkbook(const QString& path) {
@@ -112,12 +132,12 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     const int nFirstNew = g_nSheets;
     const QString previousFolder = g_strTakeFolder;
     const QString fullPath = QFileInfo(path).absoluteFilePath();
-    UseTakeFolderOf(fullPath);
 
+    // A file that is no workbook gets no take folder beside it.
     const std::unique_ptr<Workbook> workbook = OpenAnyWorkbook(fullPath);
     const bool opened = workbook->Error() == XlsError::None;
-    if (!opened) {
-        ShowUserMessage(QStringLiteral("Program cannot open example.xls"));
+    if (opened) {
+        UseTakeFolderOf(fullPath);
     }
     const SheetCounts counts = opened ? AddSheets(*this, *workbook) : SheetCounts();
 
@@ -131,6 +151,12 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     if (bSwitch && counts.added > 0) {
         g_nCurrentSheet = nFirstNew;
         ShowCurrentSheet();
+    }
+    if (counts.added > 0) {
+        // The keyboard goes on in the list now shown, at the row all lists share.
+        CPromptListCtrl* shown = g_sheetLists[nFirstNew];
+        ShowSheetRow(*shown);
+        shown->setFocus(Qt::OtherFocusReason);
     }
     RedrawMonitor();
     if (counts.leftOut > 0) {
@@ -154,6 +180,8 @@ bool CRecordDlg::AddSheet(const XlsSheet& sheet) {
                              list.get())) {
         return false;
     }
+    // Tab goes from the sheet tabs into the list on show and from there to the open button.
+    QWidget::setTabOrder(list.get(), m_btnOpen);
     m_pLastList = list.release();
     g_sheetFolders[g_nSheets] = g_strTakeFolder;
     g_sheetLists[g_nSheets] = m_pLastList;

@@ -47,13 +47,18 @@ protected:
 };
 
 // The dialog runs modally and opens the workbook once its loop runs, as the program does for
-// `sonimer WORKBOOK`; the user then reads two prompts in the continuous mode.
+// `sonimer WORKBOOK`; the user then reads two prompts in the continuous mode with the keyboard
+// alone, every key going where the focus is, and Escape ends the program.
 TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
     const QString workbook = CopyFixture(m_root, "gnumeric-formulas.xls", "day1.xls");
     CRecordDlg dialog;
     QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
     QTimer::singleShot(0, &dialog, [&dialog] {
-        const auto closeAtEnd = qScopeGuard([&dialog] { dialog.reject(); });
+        const auto closeAtEnd = qScopeGuard([&dialog] {
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         // The dialog makes its fonts when it first paints.
         ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.m_fontList.pixelSize() > 0; }));
@@ -61,17 +66,21 @@ TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
         CPromptListCtrl* list = g_sheetLists[0];
         ASSERT_TRUE(list->isVisible());
         EXPECT_EQ(list->font(), dialog.m_fontList);
+        const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        ASSERT_EQ(QApplication::focusWidget(), list);
 
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(0, 0)).center());
-        QTest::keyClick(list, Qt::Key_Return);
+        key(Qt::Key_Space); // chooses the first row
+        EXPECT_EQ(g_nCurrentRow, 0);
+        key(Qt::Key_Return);
         EXPECT_EQ(g_bRecording, 1);
         EXPECT_TRUE(Heard());
-        QTest::keyClick(list, Qt::Key_Down);
+        key(Qt::Key_Down);
         EXPECT_EQ(g_nCurrentRow, 1);
+        EXPECT_EQ(g_bRecording, 1);
         EXPECT_TRUE(Heard());
-        QTest::keyClick(list, Qt::Key_Return);
+        key(Qt::Key_Escape); // ends the take with its file complete and the program
         EXPECT_EQ(g_bRecording, 0);
+        EXPECT_FALSE(dialog.isVisible());
     });
     dialog.exec();
 

@@ -1,7 +1,10 @@
 #include "recording/CReportList.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +157,27 @@ TEST_F(ReportListTest, StyleOfTheList) {
         EXPECT_EQ(list.columnWidth(column), 150);
     }
     EXPECT_GE(list.rowHeight(0), QFontMetrics(list.font()).height());
+}
+
+// A cell's tooltip holds its whole text as it stands, markup and white space included; an
+// empty cell has none.
+TEST_F(ReportListTest, EveryCellShowsItsWholeTextInATooltip) {
+    const QString longText =
+        QString("utt_0001 <b>not bold</b>  &amp; two spaces ") + QString(200, u'长');
+    list.Cells().SetCellText(2, 1, longText);
+    list.Cells().SetCellText(3, 1, QString(10, u' '));
+    const auto tipAt = [this](int row) {
+        const QPoint at = RowCentre(row);
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::isVisible()
+                   ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText()
+                   : QString();
+    };
+    EXPECT_EQ(tipAt(3).toStdString(), ""); // first: a tooltip once shown fades out slowly
+    EXPECT_EQ(tipAt(2).toStdString(), longText.toStdString());
+    EXPECT_EQ(tipAt(1).toStdString(), "r1c1");
+    QToolTip::hideText();
 }
 
 } // namespace

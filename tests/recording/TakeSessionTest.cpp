@@ -31,11 +31,12 @@ constexpr unsigned kRed = 255;
 constexpr unsigned kBlack = 0;
 const QString kRecording = "正在录音";
 const QString kStopped = "已停止";
-// What the line below the status says when a row starts no take.
+// What the take line below the status says when a row starts no take.
 const QString kNoRow = "请先选择一行";
+const QString kNoNameColumn = "此工作表只有一列，没有录音名";
 const QString kNoName = "此行没有录音名";
 const QString kBrokenText = "录音名含无效字符";
-const QString kSeparator = "录音名不能含 \\ / : 或空字符";
+const QString kNulCharacter = "录音名不能含空字符";
 const QString kDotsOnly = "录音名不能只有句点";
 const QString kEmptyCell(10, u' ');
 
@@ -202,8 +203,14 @@ protected:
         EXPECT_EQ(made, newTakes);
     }
 
-    QString ReasonText() const {
-        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_STATUS_REASON))->text();
+    QLabel* TakeLine() const {
+        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_TAKE_LINE));
+    }
+    QString ReasonText() const { return TakeLine()->toolTip().isEmpty() ? TakeLine()->text() : ""; }
+    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file.
+    QString TakeFileText() const { return TakeLine()->toolTip(); }
+    QString FileLine(const QString& name, const QString& folder) const {
+        return name + ".wav — " + Folder(folder) + "/";
     }
     QString StatusText() const {
         return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text();
@@ -268,15 +275,18 @@ TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     Click(list, 3);
     Press(list, Qt::Key_Return);
     Speak();
+    EXPECT_EQ(TakeFileText(), FileLine("take03", "day1"));
     Press(list, Qt::Key_Down);
     EXPECT_EQ(PromptText(), "prompt 4");
     ExpectStatus(true);
+    EXPECT_EQ(TakeFileText(), FileLine("take03", "day1")) << "the file being written";
     EXPECT_EQ(g_pTakeRecorder, static_cast<CSoundRecorder*>(list));
     EXPECT_TRUE(list->IsRecording());
     EXPECT_EQ(Takes(Folder("day1")), QStringList{"take03.wav"});
     Speak();
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
+    EXPECT_EQ(TakeFileText(), FileLine("take04", "day1")) << "the file the next Enter writes";
     ExpectCompleteTake(Folder("day1/take03.wav"));
     Press(list, Qt::Key_Return);
     ExpectStatus(true);
@@ -386,6 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Enter on a row without a take name starts nothing; the status stays "已停止" and the line
 // below it says why, until another row is chosen.
+// Every row that cannot be recorded says why on the take line as soon as it is chosen, and
+// Enter on it starts nothing and shows no message box; a row that can names its file.
 TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     const std::pair<QString, QString> cases[] = {
         {kEmptyCell, kNoName},
@@ -393,10 +405,10 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
         {"\t \u3000", kNoName},
         {QString("a") + QChar(0xD800), kBrokenText},
         {QString(QChar(0xDC00)) + "a", kBrokenText},
-        {"a/b", kSeparator},
-        {"a\\b", kSeparator},
-        {"c:d", kSeparator},
-        {QString("x") + QChar(0), kSeparator},
+        {"a/b", "录音名不能含 /"},
+        {"a\\b:", "录音名不能含 \\"},
+        {"c:d/", "录音名不能含 :"},
+        {QString("x") + QChar(0), kNulCharacter},
         {"...", kDotsOnly},
     };
     std::vector<Row> rows;
@@ -405,18 +417,20 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     }
     rows.push_back({"named", "take"});
     CPromptListCtrl* list = AddSheet("names", Folder("names"), rows);
-    CPromptListCtrl* single = AddSheet("single", Folder("single"), {{"only a prompt"}});
+    CPromptListCtrl* single = AddSheet("single", Folder("names"), {{"only a prompt"}});
     const Files before = FilesBelow(root.path());
     for (int row = 0; row < int(std::size(cases)); ++row) {
         SCOPED_TRACE(row);
         Click(list, row);
-        EXPECT_EQ(ReasonText(), "");
+        EXPECT_EQ(ReasonText(), cases[row].second);
         Press(list, Qt::Key_Return);
         ExpectStatus(false);
         EXPECT_EQ(ReasonText(), cases[row].second);
+        EXPECT_EQ(TakeFileText(), "");
     }
-    Press(list, Qt::Key_Down); // onto a row with a take name: the reason no longer applies
+    Press(list, Qt::Key_Down); // onto a row with a take name: its file is named
     EXPECT_EQ(ReasonText(), "");
+    EXPECT_EQ(TakeFileText().toStdString(), FileLine("take", "names").toStdString());
     // Enter on a row this list does not have.
     g_nCurrentRow = 40;
     Press(list, Qt::Key_Return);
@@ -428,7 +442,7 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     Click(single, 0);
     EXPECT_EQ(PromptText(), "only a prompt");
     Press(single, Qt::Key_Return);
-    EXPECT_EQ(ReasonText(), kNoName);
+    EXPECT_EQ(ReasonText(), kNoNameColumn);
     QTest::mouseClick(single->viewport(), Qt::LeftButton, {},
                       QPoint(10, single->viewport()->height() - 2));
     EXPECT_EQ(g_nCurrentRow, -1);
@@ -447,7 +461,7 @@ TEST_F(TakeSessionTest, ContinuousMoveOntoARowWithoutTakeNameEndsTheTake) {
     const std::pair<QString, QString> cases[] = {
         {kEmptyCell, kNoName},
         {QString("a") + QChar(0xDBFF), kBrokenText},
-        {"sub/take", kSeparator},
+        {"sub/take", "录音名不能含 /"},
         {"..", kDotsOnly},
     };
     std::vector<Row> rows{{"p0", "take00"}};
@@ -478,7 +492,7 @@ TEST_F(TakeSessionTest, ContinuousMoveOntoARowWithoutTakeNameEndsTheTake) {
         EXPECT_EQ(ReasonText(), reason);
         Press(list, Qt::Key_Down); // stopped: moving on starts nothing
         ExpectStatus(false);
-        EXPECT_EQ(ReasonText(), "");
+        EXPECT_EQ(TakeFileText(), FileLine(list->GetItemText(g_nCurrentRow, 1), "day1"));
     }
     ExpectEarlierFilesKept(before, "day1", taken);
 }
@@ -547,6 +561,65 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     EXPECT_EQ(Takes(Folder("first")), QStringList{"take02.wav"});
     EXPECT_EQ(Takes(Folder("second")), QStringList{"take01.wav"});
     ExpectCompleteTake(Folder("first/take02.wav"));
+}
+
+// The row index is shared by all lists: after a change of tab the new list highlights that
+// row and the display shows its prompt, which is what the next Enter records; a list without
+// that row highlights none and records nothing. The tab changes by mouse and by keyboard.
+TEST_F(TakeSessionTest, TabChangeShowsAndHighlightsTheRowTheNextEnterRecords) {
+    CPromptListCtrl* first = AddSheet("A", Folder("day1"), NumberedRows(8));
+    CPromptListCtrl* second = AddSheet("B", Folder("day1"),
+                                       {{"b0", "b-take0"},
+                                        {"b1", "b-take1"},
+                                        {"b2", "b-take2"},
+                                        {"b3", "b-take3"},
+                                        {"b4", "b-take4"},
+                                        {"b5", "b-take5"},
+                                        {"b6", "b-take6"}});
+    CPromptListCtrl* shorter = AddSheet("C", Folder("day1"), {{"c0", "c-take0"}});
+    CSheetTabCtrl& tabs = dialog->m_tabSheets;
+    Click(first, 2);
+    Click(second, 4); // highlighted there before, while hidden
+    g_nCurrentRow = 2;
+    Click(first, 6);
+    const auto highlighted = [](const CPromptListCtrl* list) {
+        QList<int> rows;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+            rows << index.row();
+        }
+        return rows;
+    };
+
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    ASSERT_TRUE(second->isVisible());
+    EXPECT_EQ(highlighted(second), QList<int>{6});
+    EXPECT_EQ(second->currentIndex().row(), 6);
+    EXPECT_EQ(PromptText(), "b6");
+    EXPECT_EQ(TakeFileText(), FileLine("b-take6", "day1"));
+    QCoreApplication::processEvents(); // the list's reports of the new highlight
+    EXPECT_EQ(g_nCurrentRow, 6);
+    Press(second, Qt::Key_Return);
+    ExpectStatus(true);
+    EXPECT_EQ(PromptText(), "b6");
+    Speak();
+    Press(second, Qt::Key_Return);
+    ExpectStatus(false);
+    EXPECT_EQ(Takes(Folder("day1")), QStringList{"b-take6.wav"});
+
+    tabs.setFocus();
+    QTest::keyClick(&tabs, Qt::Key_Right);
+    ASSERT_TRUE(shorter->isVisible());
+    EXPECT_EQ(highlighted(shorter), QList<int>{});
+    EXPECT_EQ(PromptText(), "");
+    EXPECT_EQ(ReasonText(), kNoRow);
+    Press(shorter, Qt::Key_Return);
+    ExpectStatus(false);
+    QTest::keyClick(&tabs, Qt::Key_Left);
+    QTest::keyClick(&tabs, Qt::Key_Left);
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_EQ(highlighted(first), QList<int>{6});
+    EXPECT_EQ(PromptText(), "prompt 6");
+    EXPECT_EQ(Takes(Folder("day1")), QStringList{"b-take6.wav"});
 }
 
 TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {

@@ -1,6 +1,7 @@
 #include "RecordDlgFixture.h"
 
 #include "recording/RecordingState.h"
+#include "ui/CTakeLine.h"
 #include "ui/MonitorGlobals.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         {1019, {899, 372, 78, 16}, false, "选择录音"},
         {1020, {849, 473, 129, 49}, true, "录音状态:"},
         {1021, {849, 530, 137, 85}, true, "已停止"},
-        {1024, {849, 618, 150, 98}, true, ""},
+        {1024, {822, 618, 177, 101}, true, ""},
         {1022, {860, 629, 75, 23}, false, "Button1"},
         {1023, {507, 33, 434, 301}, true, nullptr},
         {1027, {950, 179, 32, 13}, true, "-\u221E"},
@@ -200,7 +201,11 @@ TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
         }
         Dlg().DrawSamples(buffer, 1000);
     }
-    Dlg().SetDlgItemText(CRecordDlg::IDC_PROMPT, "你好世界 Hello");
+    // A prompt too long for the specified font, drawn smaller to fit.
+    Dlg().SetDlgItemText(CRecordDlg::IDC_PROMPT,
+                         "How much wood would a woodchuck chuck if a woodchuck could chuck "
+                         "wood? 今天天气很好，我们一起去公园散步。");
+    Dlg().TakeLine().ShowTakeFile("utt_0001.wav", "/data/prompts/day1");
     QTest::qWait(50);
     const QString folder = SONIMER_BINARY_DIR "/tests/ui";
     ASSERT_TRUE(QDir().mkpath(folder));

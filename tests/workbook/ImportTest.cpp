@@ -35,7 +35,8 @@ static void PrintTo(const QString& text, std::ostream* out) {
 namespace {
 
 const QString kEmptyCell(10, ' ');
-constexpr const char* kCannotOpen = "Program cannot open example.xls";
+constexpr const char* kNotCompound = "not an Excel 97-2003 workbook (no compound file header)";
+constexpr const char* kNoSuchFile = "the file cannot be read: No such file or directory";
 
 // Plays the user at every modal window that opens: types the next queued path into the open
 // dialog and presses Enter (a null path presses Escape), and reads and confirms message boxes.
@@ -260,8 +261,8 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
 struct SheetlessCase {
     const char* label;
     const char* name;
-    QByteArray content; // written as the workbook; null: a fixture of that name
-    const char* message;
+    QByteArray content;  // written as the workbook; null: a fixture of that name
+    std::string message; // empty: none
 };
 
 class ImportWithoutSheetsTest : public ImportTest,
@@ -286,9 +287,13 @@ TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
     }
     ChooseInOpenDialog(workbook);
 
-    EXPECT_EQ(m_user.messages, c.message ? QStringList{c.message} : QStringList());
-    if (c.message) {
+    const QString message = QString::fromStdString(c.message);
+    EXPECT_EQ(m_user.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) {
         EXPECT_EQ(m_user.captions, QStringList{"Sonimer Sample"});
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(workbook).path() + "/" +
+                                       QFileInfo(workbook).completeBaseName()))
+            << "a take folder beside a file that cannot be opened";
     }
     EXPECT_EQ(g_nSheets, 5);
     EXPECT_EQ(Tabs().count(), 5);
@@ -299,28 +304,57 @@ TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Workbooks, ImportWithoutSheetsTest,
-    ::testing::Values(SheetlessCase{"NotAWorkbook", "notes.xls",
-                                    "these are notes, not a workbook\n", kCannotOpen},
-                      // A typed name of a file that is not there.
-                      SheetlessCase{"NoSuchFile", "missing.xls", "", kCannotOpen},
-                      // A compound file without a workbook stream opens with no sheets.
-                      SheetlessCase{"NoWorkbookStream", "bad-no-workbook-stream.xls", QByteArray(),
-                                    nullptr}),
+    ::testing::Values(
+        SheetlessCase{"NotAWorkbook", "notes.xls", "these are notes, not a workbook\n",
+                      "Program cannot open notes.xls\n" + std::string(kNotCompound)},
+        // A typed name of a file that is not there.
+        SheetlessCase{"NoSuchFile", "missing.xls", "",
+                      "Program cannot open missing.xls\n" + std::string(kNoSuchFile)},
+        // A compound file without a workbook stream opens with no sheets.
+        SheetlessCase{"NoWorkbookStream", "bad-no-workbook-stream.xls", QByteArray(), ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ImportTest, FirstWorkbookThatCannotBeReadAddsNothing) {
-    const QString notes = Path("notes.xls");
-    QFile file(notes);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a workbook");
-    file.close();
-    ChooseInOpenDialog(notes);
+struct UnreadableCase {
+    const char* fixture; // copied as day1.xls; null: none, a folder when folder is set
+    bool folder;
+    const char* reason;
+};
 
-    EXPECT_EQ(m_user.messages, QStringList{QString(kCannotOpen)});
-    EXPECT_EQ(g_nSheets, 0);
-    EXPECT_EQ(Tabs().count(), 0);
-    // The folder is made before the file is read, as for any workbook chosen.
-    EXPECT_TRUE(QFileInfo(Path("notes")).isDir());
+// A first workbook that cannot be opened adds nothing and makes no take folder; the message
+// names the file and the reader's reason.
+TEST_F(ImportTest, WorkbookThatCannotBeOpenedNamesItselfAndTheReason) {
+    const UnreadableCase cases[] = {
+        {"bad-not-compound.xls", false, kNotCompound},
+        {"bad-encrypted.xls", false, "the workbook is protected with a password"},
+        {"bad-truncated.xls", false, "the compound file is damaged or truncated"},
+        {"bad-chain-loop.xls", false, "the compound file is damaged or truncated"},
+        {"bad-not-biff8.xls", false, "the Workbook stream is not an Excel 97-2003 workbook"},
+        {nullptr, false, kNoSuchFile},
+        {nullptr, true, "the file cannot be read: Is a directory"},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QTemporaryDir root;
+        const QString workbook = root.filePath("day1.xls");
+        if (c.fixture) {
+            CopyFixture(root, c.fixture, "day1.xls");
+        } else if (c.folder) {
+            ASSERT_TRUE(QDir().mkdir(workbook));
+        }
+        m_user.messages.clear();
+        if (c.folder) {
+            // The open dialog goes into a folder typed into it; the command line hands it on.
+            EXPECT_FALSE(m_dialog->OpenWorkbook(workbook));
+        } else {
+            ChooseInOpenDialog(workbook);
+        }
+        EXPECT_EQ(m_user.messages,
+                  QStringList{"Program cannot open day1.xls\n" + QString::fromUtf8(c.reason)});
+        EXPECT_EQ(g_nSheets, 0);
+        EXPECT_EQ(Tabs().count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("day1")));
+        EXPECT_EQ(g_strTakeFolder, "");
+    }
 }
 
 TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
@@ -358,6 +392,51 @@ TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
     EXPECT_EQ(ShownPages(), std::vector<int>{48});
     EXPECT_EQ(m_user.messages,
               QStringList{"3 sheets were left out: at most 50 sheets can be open at a time."});
+}
+
+// Where the keyboard is after the open dialog: in the newly shown list after an import; back
+// where it was after a cancelled dialog or a file that cannot be opened, so that during a take
+// Enter in the list still ends it; on the open button when the user had tabbed to it.
+TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        << "this test needs the private sound server (tools/pulse-server.sh)";
+    // The offscreen platform does not give the activation back to the dialog when a modal
+    // window closes, as a desktop does; this does, and tells which widget has the focus.
+    const auto focus = [this] {
+        m_dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_dialog->isActiveWindow(); }));
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(focus(), m_dialog->m_btnOpen);
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    CPromptListCtrl* first = g_sheetLists[0];
+    EXPECT_EQ(focus(), first);
+    QTest::keyClick(first, Qt::Key_Space);
+    QTest::keyClick(first, Qt::Key_Down); // row 0 has no take name
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_EQ(g_bRecording, 1);
+
+    ChooseInOpenDialog(QString()); // clicked with the mouse during the take, then cancelled
+    EXPECT_EQ(focus(), first);
+    ChooseInOpenDialog(Path("missing.xls"));
+    EXPECT_EQ(m_user.messages.size(), 1);
+    EXPECT_EQ(focus(), first);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(g_bRecording, 0);
+
+    // Tab from the list reaches the button, where Enter opens the dialog; after it the focus
+    // is on the button again, and after an import in the new list.
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(focus(), m_dialog->m_btnOpen);
+    m_user.paths.append(QString());
+    QTest::keyClick(m_dialog->m_btnOpen, Qt::Key_Return);
+    EXPECT_EQ(m_user.openDialogs, 4);
+    EXPECT_EQ(focus(), m_dialog->m_btnOpen);
+    m_user.paths.append(Workbook("gnumeric-formulas.xls"));
+    QTest::keyClick(m_dialog->m_btnOpen, Qt::Key_Return);
+    EXPECT_EQ(g_nSheets, 4);
+    EXPECT_EQ(focus(), g_sheetLists[3]);
+    EXPECT_TRUE(g_sheetLists[3]->isVisible());
 }
 
 // A take started in one workbook's list goes on while another workbook is imported: filling

@@ -1,5 +1,7 @@
 #include "workbook/reader/XlsError.h"
 
+#include <cstring>
+
 const char* XlsErrorText(XlsError error) {
     switch (error) {
     case XlsError::None:
@@ -28,4 +30,12 @@ const char* XlsErrorText(XlsError error) {
         return "not enough memory to read the workbook";
     }
     return "unknown error";
+}
+
+std::string XlsFailureText(XlsError error, int cause) {
+    std::string text = XlsErrorText(error);
+    if (error == XlsError::CannotRead && cause != 0) {
+        text.append(": ").append(std::strerror(cause));
+    }
+    return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Why a workbook, of any format, could not be opened.
 enum class XlsError {
     None,
@@ -18,3 +20,6 @@ enum class XlsError {
 
 // A short English description, e.g. for a message on standard error.
 const char* XlsErrorText(XlsError error);
+// The description followed, for a file that cannot be read, by the system's reason (cause, an
+// errno value taken right after the failed open; 0 when unknown).
+std::string XlsFailureText(XlsError error, int cause);
