@@ -216,6 +216,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         return;
     }
     ReportTakeEnd(take, end, written);
+    NotifyTakeComplete(take.fileName, m_fLastLostSeconds.load());
     if (end.failure != MMSYSERR_NOERROR && end.capture == m_nRunningCapture.load()) {
         EndTakeFromCapture();
     }
@@ -245,6 +246,14 @@ void CSoundRecorder::ReportTakeEnd(const Take& take, const CSoundIn::CaptureEnd&
         ShowUserMessage(QStringLiteral("%1: %2").arg(QFileInfo(take.fileName).fileName(),
                                                      causes.join(QStringLiteral("; "))));
     }
+}
+
+// On the capture thread; the notice runs on the main thread unless the recorder is gone.
+void CSoundRecorder::NotifyTakeComplete(const QString& fileName, double lostSeconds) {
+    QMetaObject::invokeMethod(
+        m_pMainThreadContext.get(),
+        [this, fileName, lostSeconds] { OnTakeComplete(fileName, lostSeconds); },
+        Qt::QueuedConnection);
 }
 
 // On the capture thread: the notice runs on the main thread, unless the take has been

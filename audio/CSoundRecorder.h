@@ -63,6 +63,12 @@ public:
     // (after its message), the sound server gone, or the 4 GiB limit of a WAV file.
     // The file is still held; StopRecording completes it.
     virtual void OnTakeEnded() {}
+    // Called on the main thread once a take's file (fileName, ".wav" included) is complete,
+    // with the seconds of sound its capture lost; not for a take that never started.
+    virtual void OnTakeComplete(const QString& fileName, double lostSeconds) {
+        (void)fileName;
+        (void)lostSeconds;
+    }
 
     static void CaptureDataCallback(CBuffer* buffer, void* owner);
     void OnCaptureData(const CBuffer& buffer);
@@ -98,6 +104,7 @@ private:
     void ReportTakeEnd(const Take& take, const CSoundIn::CaptureEnd& end, bool written);
     void FailTake(Take& take, DWORD_PTR capture, bool writeFailure);
     void EndTakeFromCapture();
+    void NotifyTakeComplete(const QString& fileName, double lostSeconds);
     void CompleteRefusedStop(DWORD_PTR capture);
     Take* FindTake(DWORD_PTR capture);
     // Whether a take of this name has ended and waits for its last sound.

@@ -1,5 +1,6 @@
 #include "recording/CPromptListCtrl.h"
 
+#include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 
@@ -36,6 +37,14 @@ void CPromptListCtrl::OnTakeEnded() {
     } else {
         EndRecording();
     }
+}
+
+// The take is judged off this thread; the take line shows the verdict once it is in.
+void CPromptListCtrl::OnTakeComplete(const QString& fileName, double lostSeconds) {
+    static const QMetaObject::Connection shown =
+        connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, [] { ShowTakeLine(); });
+    (void)shown;
+    CTakeVerdicts::Shared().Judge(fileName, lostSeconds);
 }
 
 bool CPromptListCtrl::event(QEvent* event) {

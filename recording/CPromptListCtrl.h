@@ -17,6 +17,7 @@ public:
 
     // A take of this list stopped by itself (write failure, sound server gone, size limit).
     void OnTakeEnded() override;
+    void OnTakeComplete(const QString& fileName, double lostSeconds) override;
 
 protected:
     bool event(QEvent* event) override;

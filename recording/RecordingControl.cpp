@@ -2,6 +2,7 @@
 
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CTakeLine.h"
@@ -74,9 +75,12 @@ const CPromptListCtrl* ShownList() {
     return nullptr;
 }
 
-void ShowTakeFile(CTakeLine& line, const QString& path) {
-    const QFileInfo file(path + QStringLiteral(".wav"));
-    line.ShowTakeFile(file.fileName(), QFileInfo(path).path());
+// The file, and the verdict on the take in it when one ended in this session.
+void ShowTakeFile(CTakeLine& line, const QString& path, bool recording) {
+    const QString fileName = path + QStringLiteral(".wav");
+    const TakeVerdict* verdict = recording ? nullptr : CTakeVerdicts::Shared().Find(fileName);
+    line.ShowTakeFile(QFileInfo(fileName).fileName(), QFileInfo(path).path(),
+                      verdict ? verdict->Text() : QString());
 }
 
 // Starts the take of row on this list's recorder, making the take folder first when it is
@@ -143,7 +147,7 @@ void ShowTakeLine() {
     }
     CTakeLine& line = g_pMainDlg->TakeLine();
     if (g_bRecording) {
-        ShowTakeFile(line, g_strTakeFile);
+        ShowTakeFile(line, g_strTakeFile, true);
         return;
     }
     const CPromptListCtrl* list = ShownList();
@@ -155,7 +159,7 @@ void ShowTakeLine() {
         line.ShowReason(reason);
         return;
     }
-    ShowTakeFile(line, TakePath(list->GetItemText(g_nCurrentRow, kTakeNameColumn)));
+    ShowTakeFile(line, TakePath(list->GetItemText(g_nCurrentRow, kTakeNameColumn)), false);
 }
 
 void ShowSheetRow(CPromptListCtrl& list) {

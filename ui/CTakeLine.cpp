@@ -6,18 +6,23 @@ CTakeLine::CTakeLine(QWidget* parent) : QLabel(parent) {
     setWordWrap(true);
 }
 
-void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder) {
+void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
+                             const QString& verdict) {
     const QString place = folder.endsWith(u'/') ? folder : folder + u'/';
     const QString whole = fileName + QStringLiteral(" — ") + place;
     const QFontMetrics metrics(font());
     const int width = contentsRect().width();
-    setToolTip(whole);
-    if (metrics.horizontalAdvance(whole) <= width) {
-        setText(whole);
-        return;
+    QString text = metrics.horizontalAdvance(whole) <= width
+                       ? whole
+                       : metrics.elidedText(fileName, Qt::ElideMiddle, width) + u'\n' +
+                             metrics.elidedText(place, Qt::ElideMiddle, width);
+    if (verdict.isEmpty()) {
+        setToolTip(whole);
+    } else {
+        setToolTip(whole + u'\n' + verdict);
+        text += u'\n' + metrics.elidedText(verdict, Qt::ElideRight, width);
     }
-    setText(metrics.elidedText(fileName, Qt::ElideMiddle, width) + u'\n' +
-            metrics.elidedText(place, Qt::ElideMiddle, width));
+    setText(text);
 }
 
 void CTakeLine::ShowReason(const QString& reason) {

@@ -1,4 +1,5 @@
 #include "platform/UserMessage.h"
+#include "check/CTakeAnalyzer.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/audio/AudioTestSupport.h"
@@ -311,6 +312,27 @@ TEST_F(TakeSessionTest, EnterTwiceAtOnceReTakesTheRowAndKeepsTheEarlierTake) {
     EXPECT_TRUE(g_messages.empty()) << g_messages.front().toStdString();
     ExpectCompleteTake(Folder("day1/take02.wav"));
     ExpectCompleteTake(Folder("day1/previous/take02/1.wav"));
+}
+
+// Once a take's file is complete its verdict joins the take line of its row, as the checker
+// gives it for that file; a new take of the row takes the verdict away until it is judged.
+TEST_F(TakeSessionTest, TheTakeLineGivesTheVerdictOfTheRowsTake) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(4));
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    Press(list, Qt::Key_Return);
+    ExpectCompleteTake(Folder("day1/take01.wav"));
+    TakeVerdict verdict;
+    QString error;
+    ASSERT_TRUE(CTakeAnalyzer::JudgeFile(Folder("day1/take01.wav"), &verdict, &error));
+    const QString expected = "take01.wav — " + Folder("day1") + "/\n" + verdict.Text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TakeFileText() == expected; }, 5000))
+        << TakeFileText().toStdString();
+    Press(list, Qt::Key_Return);
+    EXPECT_FALSE(TakeFileText().contains(verdict.Text())) << TakeFileText().toStdString();
+    Speak();
+    Press(list, Qt::Key_Return);
 }
 
 TEST_F(TakeSessionTest, NothingHappensBeforeTheFirstClick) {
