@@ -2,9 +2,11 @@
 // costs), and the drawing of one captured buffer of 1000 samples (what the capture thread
 // spends per buffer, about 44 times a second). Two signals: a 440 Hz tone at -6 dBFS, and
 // full-scale noise, the worst case for the length of the trace's segments. The baseline is
-// filling the panel alone, which every replay does first.
+// filling the panel alone, which every replay does first. The live level's peak search per
+// buffer is measured beside the drawing.
 
 #include "bench/BenchMain.h"
+#include "ui/CLevelMeter.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 
@@ -71,6 +73,16 @@ BENCHMARK(BM_DrawSamples1000)
     ->Arg(kNoise)
     ->ArgNames({"noise"})
     ->Unit(benchmark::kMicrosecond);
+
+// The live level's share of that: its peak search over the same buffer.
+void BM_LevelMeterFeed1000(benchmark::State& state) {
+    CLevelMeter meter;
+    const std::vector<short> samples = MakeSignal(kNoise, 1000);
+    for (auto _ : state) {
+        meter.Feed(samples.data(), unsigned(samples.size()));
+    }
+}
+BENCHMARK(BM_LevelMeterFeed1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
@@ -24,7 +25,7 @@
 CRecordDlg* g_pMainDlg = nullptr;
 QFont g_fontPrompt;
 
-enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor };
+enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor, Level };
 
 struct TemplateControl {
     int id; // -1 for the level labels, which nothing addresses
@@ -48,6 +49,7 @@ constexpr TemplateControl kTemplate[] = {
     {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185},
+    {1028, ControlKind::Level, "", true, 566, 209, 86, 12},
     {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8},
     {-1, ControlKind::Static, "-6", true, 633, 151, 18, 10},
     {-1, ControlKind::Static, "-12", true, 633, 88, 18, 9},
@@ -112,7 +114,8 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 } // namespace
 
 CRecordDlg::CRecordDlg(QWidget* parent)
-    : QDialog(parent), m_wndMonitor(this), m_tabSheets(this), m_hIcon(CRecordApp::LoadIcon()) {
+    : QDialog(parent), m_wndMonitor(this), m_levelMeter(this), m_tabSheets(this),
+      m_hIcon(CRecordApp::LoadIcon()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
@@ -164,6 +167,8 @@ QWidget* CRecordDlg::CreateControl(const TemplateControl& control) {
         return &m_tabSheets;
     case ControlKind::Monitor:
         return &m_wndMonitor;
+    case ControlKind::Level:
+        return &m_levelMeter;
     case ControlKind::Static:
         return CreateStatic(this, text);
     case ControlKind::TakeLine:
@@ -322,6 +327,7 @@ void CRecordDlg::RestartMonitor() {
 }
 
 void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
+    m_levelMeter.Feed(samples, count);
     {
         const std::lock_guard lock(g_mtxMonitor);
         DrawMonitorSamples(samples, count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CMonitorTarget.h"
+#include "ui/CLevelMeter.h"
 #include "ui/CSheetTabCtrl.h"
 #include "ui/CWaveMonitor.h"
 
@@ -40,6 +41,7 @@ public:
         IDC_TAKE_LINE = 1024, // below the status: the take's file, or why there is none
         IDC_SHOW_SHEET = 1022,
         IDC_MONITOR = 1023,
+        IDC_LEVEL = 1028, // the live input level beside the monitor
         IDC_LEVEL_INFINITY = 1027,
     };
     // The About item of the window menu.
@@ -84,6 +86,7 @@ public:
     QFont m_fontTakeLine;                    // the take line 1024, from the first paint on
     CPromptListCtrl* m_pLastList = nullptr;  // the prompt list created last
     CWaveMonitor m_wndMonitor;               // control 1023
+    CLevelMeter m_levelMeter;                // control 1028
     QRadioButton* m_btnContinuous = nullptr; // control 1018
     QPushButton* m_btnOpen = nullptr;        // control 1012
     QString m_strPrompt;                     // text of 1011 in data exchange

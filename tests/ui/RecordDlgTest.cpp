@@ -44,6 +44,7 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         {1022, {860, 629, 75, 23}, false, "Button1"},
         {1023, {507, 33, 434, 301}, true, nullptr},
         {1027, {950, 179, 32, 13}, true, "-\u221E"},
+        {1028, {849, 340, 129, 20}, true, ""},
     };
     EXPECT_EQ(Dlg().size(), QSize(1005, 730));
     EXPECT_EQ(Dlg().windowTitle(), "Qirun录音");
@@ -205,8 +206,8 @@ TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
     Dlg().SetDlgItemText(CRecordDlg::IDC_PROMPT,
                          "How much wood would a woodchuck chuck if a woodchuck could chuck "
                          "wood? 今天天气很好，我们一起去公园散步。");
-    Dlg().TakeLine().ShowTakeFile("utt_0001.wav", "/data/prompts/day1");
-    QTest::qWait(50);
+    Dlg().TakeLine().ShowTakeFile("utt_0001.wav", "/data/prompts/day1", "starts cut off");
+    QTest::qWait(2 * int(CLevelMeter::kUpdate.count()));
     const QString folder = SONIMER_BINARY_DIR "/tests/ui";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/RecordDlg.png";
