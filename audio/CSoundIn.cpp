@@ -47,6 +47,11 @@ void CSoundIn::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs) {
+    const CWaveFormat format;
+    return waveInKeepOpen(format.GetFormat(), preRollMs);
+}
+
 bool CSoundIn::Start(WAVEFORMATEX* format) {
     if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
         monitor->RestartMonitor();

@@ -54,6 +54,10 @@ public:
     void EndAllNow();
     // The code of the device call that made the last Start fail, 0 after a successful one.
     MMRESULT LastStartError() const { return m_nLastStartError.load(); }
+    // With preRollMs above 0: the sound input opens now and stays open, and every capture
+    // that does not follow on from another begins preRollMs before its start; with 0, as
+    // before. For every capture of the process, in the default format.
+    static MMRESULT KeepInputOpen(unsigned preRollMs);
 
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;

@@ -126,8 +126,48 @@ void CInputStream::Detach(Tap* tap) {
 void CInputStream::ScheduleIdleClose() {
     if (m_pIdleTimer) {
         CancelTimer(m_pIdleTimer);
+        m_pIdleTimer = nullptr;
     }
-    m_pIdleTimer = StartTimer(m_idleClose, &CInputStream::OnIdle, this);
+    if (m_preRoll.count() == 0) {
+        m_pIdleTimer = StartTimer(m_idleClose, &CInputStream::OnIdle, this);
+    }
+}
+
+namespace {
+
+// Opens the stream on behalf of no take.
+class NoTap final : public CInputStream::Tap {
+public:
+    void OnSound() override {}
+    void OnBroken() override {}
+};
+
+} // namespace
+
+MMRESULT CInputStream::KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
+                                std::chrono::milliseconds preRoll) {
+    static NoTap opener;
+    if (preRoll.count() == 0) {
+        LockLoop();
+        m_preRoll = preRoll;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_taps.empty() && m_pStream) {
+                ScheduleIdleClose();
+            }
+        }
+        UnlockLoop();
+        return MMSYSERR_NOERROR;
+    }
+    if (const MMRESULT result = Attach(&opener, spec)) {
+        return result;
+    }
+    LockLoop();
+    m_preRoll = preRoll;
+    const MMRESULT result = Run(fragmentBytes);
+    UnlockLoop();
+    Detach(&opener);
+    return result;
 }
 
 void CInputStream::OnIdle(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self) {
@@ -233,13 +273,30 @@ std::uint64_t CInputStream::SpanStart(bool following, pa_usec_t* clock) {
     const std::uint64_t now = Now();
     *clock = pa_rtclock_now();
     if (m_lastSpanEndClock == 0 || *clock - m_lastSpanEndClock >= kFollowOnUsec) {
-        return now;
+        return WithPreRoll(now, clock);
     }
     if (following) {
         *clock = m_lastSpanEndClock;
         return m_nLastSpanEnd;
     }
-    return m_nLastSpanEnd + Bytes(*clock - m_lastSpanEndClock);
+    return WithPreRoll(m_nLastSpanEnd + Bytes(*clock - m_lastSpanEndClock), clock);
+}
+
+// The span starts the pre-roll earlier, as far as the ring reaches; its clock time moves back
+// as far, so its length still runs to its end.
+std::uint64_t CInputStream::WithPreRoll(std::uint64_t start, pa_usec_t* clock) const {
+    if (m_preRoll.count() == 0) {
+        return start;
+    }
+    std::uint64_t oldest = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        oldest = Oldest();
+    }
+    const std::uint64_t back =
+        std::min(Bytes(pa_usec_t(m_preRoll.count()) * 1000), start - std::min(start, oldest));
+    *clock -= pa_bytes_to_usec(back, &m_spec);
+    return start - back;
 }
 
 std::uint64_t CInputStream::SpanEnd(std::uint64_t start, pa_usec_t startClock) {

@@ -84,6 +84,12 @@ public:
 
     // How long the stream stays open after the last tap left.
     void SetIdleClose(std::chrono::milliseconds delay) { m_idleClose = delay; }
+    // With preRoll above 0: opens the stream for spec now and keeps it open, and makes every
+    // span that does not follow on begin preRoll before its moment (as far as the ring
+    // reaches back), so a word begun just before the key is kept. With 0: no pre-roll, and
+    // the stream closes again once idle.
+    MMRESULT KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
+                      std::chrono::milliseconds preRoll);
 
     // How many seconds of sound the ring keeps.
     static constexpr int kRingSeconds = 12;
@@ -95,6 +101,7 @@ private:
     MMRESULT OpenStream(std::uint32_t fragmentBytes);
     void CloseStream();
     void Append(const char* data, size_t size);
+    std::uint64_t WithPreRoll(std::uint64_t start, pa_usec_t* clock) const;
     // Whole frames of the stream's format in duration.
     std::uint64_t Bytes(pa_usec_t duration) const;
     void Break();
@@ -112,11 +119,12 @@ private:
     pa_sample_spec m_spec{};
     pa_time_event* m_pIdleTimer = nullptr; // loop lock
     std::chrono::milliseconds m_idleClose{10000};
+    std::chrono::milliseconds m_preRoll{0}; // loop lock
     // The end of the last span and the clock time it ended at (loop lock); 0 when none.
     std::uint64_t m_nLastSpanEnd = 0;
     pa_usec_t m_lastSpanEndClock = 0;
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<Tap*> m_taps;
     std::vector<char> m_ring;
     std::uint64_t m_nWritten = 0;

@@ -149,6 +149,16 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs) {
+    pa_sample_spec spec{};
+    if (!format || !SampleSpecFor(*format, &spec)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    // Fragments of the length of a capture buffer (1000 frames), as a take asks for.
+    return CInputStream::Shared().KeepOpen(spec, 1000 * format->nBlockAlign,
+                                           std::chrono::milliseconds(preRollMs));
+}
+
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;

@@ -22,6 +22,10 @@ using HWAVEIN = WaveInDevice*;
 // must be CALLBACK_THREAD.
 MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags);
+// With preRollMs above 0: opens the process's record stream now, in format, and keeps it
+// open, and every recording that does not follow on from another starts preRollMs before
+// the moment of its start. With 0: no pre-roll, and the stream closes once no device uses it.
+MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size);

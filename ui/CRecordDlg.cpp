@@ -2,6 +2,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CRecordApp.h"
+#include "audio/CSoundIn.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 
 #include <clocale>
 
@@ -36,6 +38,8 @@ struct TemplateControl {
 };
 
 namespace {
+
+const char* const kPreRollSetting = "capture/preRoll";
 
 // The layout in template order, which is also the order of creation and of the tab key.
 constexpr TemplateControl kTemplate[] = {
@@ -244,6 +248,10 @@ void CRecordDlg::CreateSystemMenu() {
     m_pActMaximize = addCommand("Ma&ximize", SC_MAXIMIZE);
     m_pSysMenu->addSeparator();
     addCommand("&Close\tAlt+F4", SC_CLOSE);
+    m_pSysMenu->addSeparator();
+    m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
+    m_pActPreRoll->setCheckable(true);
+    SetPreRoll(QSettings().value(kPreRollSetting, false).toBool());
     const QString about = CRecordApp::LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
         m_pSysMenu->addSeparator();
@@ -335,8 +343,19 @@ void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
     m_wndMonitor.RequestRepaint();
 }
 
+// Off by default, so takes begin at the key unless the user asks; the choice is remembered.
+// While it is on the sound input stays open, so the system shows the microphone in use.
+void CRecordDlg::SetPreRoll(bool on) {
+    m_pActPreRoll->setChecked(on);
+    QSettings().setValue(kPreRollSetting, on);
+    CSoundIn::KeepInputOpen(on ? kPreRollMs : 0);
+}
+
 void CRecordDlg::OnSysCommand(unsigned command) {
     switch (command & 0xFFF0) {
+    case IDM_PREROLL:
+        SetPreRoll(!m_pActPreRoll->isChecked());
+        break;
     case IDM_ABOUTBOX: {
         CAboutDlg about(this);
         about.exec();

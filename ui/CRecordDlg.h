@@ -46,6 +46,9 @@ public:
     };
     // The About item of the window menu.
     static constexpr unsigned IDM_ABOUTBOX = 0x0010;
+    // Window-menu item: keep the half second before each Enter in the take (remembered).
+    static constexpr unsigned IDM_PREROLL = 0x0020;
+    static constexpr unsigned kPreRollMs = 500;
 
     explicit CRecordDlg(QWidget* parent = nullptr);
     ~CRecordDlg() override;
@@ -109,6 +112,7 @@ private:
     QWidget* CreateControl(const TemplateControl& control);
     QList<QRadioButton*> ModeButtons() const;
     void CreateSystemMenu();
+    void SetPreRoll(bool on);
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);
     void OnInitDialog();
@@ -119,6 +123,7 @@ private:
     QHash<int, QWidget*> m_controls; // the controls by id (the level labels have none)
     bool m_bFontsCreated = false;
     QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
+    QAction* m_pActPreRoll = nullptr;
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;

@@ -297,4 +297,24 @@ TEST_F(SoundRecorderTest, ThreadsStartWithTheFirstTake) {
     ExpectCompleteTake(ReadFileBytes(Take("first.wav")));
 }
 
+// With the pre-roll on, the input stays open and a take begins half a second before its
+// start, in one piece with the rest; off, it begins at its start.
+TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
+    for (const unsigned preRoll : {500u, 0u}) {
+        ASSERT_EQ(CSoundIn::KeepInputOpen(preRoll), 0u);
+        QThread::msleep(1000); // the input has run for longer than the pre-roll
+        Recorder recorder;
+        QElapsedTimer timer;
+        ASSERT_TRUE(recorder.StartRecording(Take("preroll")));
+        timer.start();
+        QThread::msleep(1000);
+        recorder.EndRecording();
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        recorder.StopRecording();
+        const std::vector<std::int16_t> samples = Samples(ReadFileBytes(Take("preroll.wav")));
+        EXPECT_NEAR(double(samples.size()) / 44100.0, elapsed + preRoll / 1000.0, 0.01) << preRoll;
+        EXPECT_LT(Analyse(samples).worstStep, 1.1) << preRoll;
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 #include <functional>
@@ -62,6 +63,7 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
               });
     RightClick(&Dlg(), kFreeArea);
     EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
+                                  "Keep the &half second before each Enter", "-",
                                   "&About Sonimer Sample..."}));
 }
 
@@ -109,6 +111,37 @@ TEST_F(RecordDlgTest, TheWindowMenuOpensOnlyOverControlsThatTakeNoInput) {
     EXPECT_FALSE(opened);
     RightClick(&Dlg().m_wndMonitor, QPoint(100, 100));
     QTRY_VERIFY(opened);
+}
+
+// The pre-roll item is off at first, turns on and off from the menu, and the choice is
+// remembered for the next session.
+TEST_F(RecordDlgTest, ThePreRollItemTogglesAndIsRemembered) {
+    const QString item = "Keep the &half second before each Enter";
+    const auto checked = [&](const CRecordDlg& dialog) {
+        for (QAction* action : dialog.findChildren<QMenu*>().front()->actions()) {
+            if (action->text() == item) {
+                return action->isChecked();
+            }
+        }
+        return false;
+    };
+    QSettings().remove("capture/preRoll");
+    {
+        CRecordDlg fresh;
+        EXPECT_FALSE(checked(fresh));
+    }
+    ChooseFromPopup(item);
+    RightClick(&Dlg(), kFreeArea);
+    QTRY_VERIFY(checked(Dlg()));
+    {
+        CRecordDlg next;
+        EXPECT_TRUE(checked(next));
+    }
+    ChooseFromPopup(item);
+    RightClick(&Dlg(), kFreeArea);
+    QTRY_VERIFY(!checked(Dlg()));
+    CRecordDlg last;
+    EXPECT_FALSE(checked(last));
 }
 
 TEST_F(RecordDlgTest, TheCloseItemClosesTheDialog) {
