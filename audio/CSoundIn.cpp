@@ -1,7 +1,7 @@
 #include "audio/CSoundIn.h"
 
 #include "audio/CMonitorTarget.h"
-#include "audio/ReportDiagnostic.h"
+#include "platform/ReportDiagnostic.h"
 
 #include <algorithm>
 #include <new>

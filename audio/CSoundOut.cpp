@@ -1,6 +1,6 @@
 #include "audio/CSoundOut.h"
 
-#include "audio/ReportDiagnostic.h"
+#include "platform/ReportDiagnostic.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "audio/CBuffer.h"
-#include "audio/CWaveFormat.h"
 #include "platform/CWinThread.h"
 #include "platform/WaveOut.h"
+#include "wave/CBuffer.h"
+#include "wave/CWaveFormat.h"
 
 #include <atomic>
 #include <condition_variable>

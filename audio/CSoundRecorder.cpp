@@ -1,6 +1,6 @@
 #include "audio/CSoundRecorder.h"
 
-#include "audio/ReportDiagnostic.h"
+#include "platform/ReportDiagnostic.h"
 #include "platform/UserMessage.h"
 #include "wave/CTakeFile.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/CBuffer.h"
-#include "audio/CWaveFormat.h"
 #include "platform/CChunkFile.h"
+#include "wave/CBuffer.h"
+#include "wave/CWaveFormat.h"
 
 #include <QString>
 

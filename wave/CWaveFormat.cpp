@@ -1,4 +1,4 @@
-#include "audio/CWaveFormat.h"
+#include "wave/CWaveFormat.h"
 
 CWaveFormat::CWaveFormat() : m_Format{}, m_nFramesPerBuffer(1000) {
     m_Format.wFormatTag = WAVE_FORMAT_PCM;

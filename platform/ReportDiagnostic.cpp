@@ -1,4 +1,4 @@
-#include "audio/ReportDiagnostic.h"
+#include "platform/ReportDiagnostic.h"
 
 #include <cstdarg>
 #include <cstdio>

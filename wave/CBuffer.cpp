@@ -1,6 +1,6 @@
-#include "audio/CBuffer.h"
+#include "wave/CBuffer.h"
 
-#include "audio/ReportDiagnostic.h"
+#include "platform/ReportDiagnostic.h"
 
 #include <new>
 
