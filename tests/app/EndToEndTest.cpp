@@ -4,6 +4,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/MonitorProbe.h"
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -22,16 +23,6 @@
 #include <csignal>
 
 namespace {
-
-// The monitor has drawn two buffers of the running take: it has captured sound.
-bool Heard() {
-    return QTest::qWaitFor(
-        [] {
-            const std::lock_guard lock(g_mtxMonitor);
-            return g_nMonitorPos >= 2000;
-        },
-        5000);
-}
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -73,11 +64,11 @@ TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
         EXPECT_EQ(g_nCurrentRow, 0);
         key(Qt::Key_Return);
         EXPECT_EQ(g_bRecording, 1);
-        EXPECT_TRUE(Heard());
+        EXPECT_TRUE(MonitorHasDrawn());
         key(Qt::Key_Down);
         EXPECT_EQ(g_nCurrentRow, 1);
         EXPECT_EQ(g_bRecording, 1);
-        EXPECT_TRUE(Heard());
+        EXPECT_TRUE(MonitorHasDrawn());
         key(Qt::Key_Escape); // ends the take with its file complete and the program
         EXPECT_EQ(g_bRecording, 0);
         EXPECT_FALSE(dialog.isVisible());

@@ -1,9 +1,11 @@
-#include "platform/UserMessage.h"
 #include "check/CTakeAnalyzer.h"
+#include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/MonitorProbe.h"
 #include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -40,12 +42,6 @@ const QString kBrokenText = "录音名含无效字符";
 const QString kNulCharacter = "录音名不能含空字符";
 const QString kDotsOnly = "录音名不能只有句点";
 const QString kEmptyCell(10, u' ');
-
-std::vector<QString> g_messages;
-
-void RecordMessage(const QString& text) {
-    g_messages.push_back(text);
-}
 
 using Row = std::vector<QString>;
 
@@ -108,13 +104,7 @@ void Press(CPromptListCtrl* list, int key, Qt::KeyboardModifiers modifiers = {},
 // Lets the running take capture some sound: the monitor has drawn at least two buffers
 // since the take started.
 void Speak() {
-    const bool heard = QTest::qWaitFor(
-        [] {
-            const std::lock_guard lock(g_mtxMonitor);
-            return g_nMonitorPos >= 2000;
-        },
-        5000);
-    EXPECT_TRUE(heard) << "no sound reached the take";
+    EXPECT_TRUE(MonitorHasDrawn()) << "no sound reached the take";
 }
 
 // The main dialog with sheets added as the import adds them, each with its own take folder.
@@ -129,7 +119,7 @@ protected:
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         g_messages.clear();
-        SetUserMessageHandler(&RecordMessage);
+        SetUserMessageHandler(&CollectMessage);
     }
 
     void TearDown() override {
@@ -309,7 +299,7 @@ TEST_F(TakeSessionTest, EnterTwiceAtOnceReTakesTheRowAndKeepsTheEarlierTake) {
     ExpectStatus(true);
     Speak();
     Press(list, Qt::Key_Return);
-    EXPECT_TRUE(g_messages.empty()) << g_messages.front().toStdString();
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
     ExpectCompleteTake(Folder("day1/take02.wav"));
     ExpectCompleteTake(Folder("day1/previous/take02/1.wav"));
 }
@@ -543,7 +533,7 @@ TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMov
     Speak();
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_EQ(g_messages, std::vector<QString>{});
+    EXPECT_TRUE(g_messages.isEmpty());
     ExpectEarlierFilesKept(before, "day1", {"take02.wav"});
 }
 
@@ -710,8 +700,8 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
     EXPECT_EQ(g_pTakeRecorder, nullptr);
-    EXPECT_EQ(g_messages, std::vector<QString>{"Unable to write to file " + blocker +
-                                               "/takes/take00.wav: Not a directory"});
+    EXPECT_EQ(g_messages, QStringList{"Unable to write to file " + blocker +
+                                      "/takes/take00.wav: Not a directory"});
     EXPECT_FALSE(list->IsRecording());
 }
 
@@ -731,7 +721,7 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(g_messages, std::vector<QString>{"Unable to write to file"});
+    EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
     EXPECT_TRUE(QTest::qWaitFor([] { return g_bRecording == 0; }, 2000));
     ExpectStatus(false);
     EXPECT_EQ(g_pTakeRecorder, nullptr);

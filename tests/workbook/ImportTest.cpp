@@ -6,6 +6,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/MonitorProbe.h"
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -460,12 +461,7 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     EXPECT_TRUE(first->IsRecording());
     EXPECT_EQ(static_cast<QLabel*>(m_dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text(),
               "正在录音");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [] {
-            const std::lock_guard lock(g_mtxMonitor);
-            return g_nMonitorPos >= 2000;
-        },
-        5000));
+    EXPECT_TRUE(MonitorHasDrawn());
 
     QTest::keyClick(g_sheetLists[3], Qt::Key_Return);
     EXPECT_EQ(g_bRecording, 0);

@@ -1,5 +1,6 @@
 // Prompt lists in .xlsx, .ods, .csv and .tsv, written by real programs, read through the one
 // workbook interface; and hostile archives, XML and text, each with its outcome.
+#include "tests/support/FixturePath.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-    return std::string(SONIMER_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
 
 const std::u16string kEmpty(10, u' ');
 
@@ -55,7 +52,7 @@ const std::vector<std::u16string> kSpreadsheetPrompts = {
 class SpreadsheetFixture : public testing::TestWithParam<const char*> {};
 
 TEST_P(SpreadsheetFixture, GivesTheCellsAsTyped) {
-    const auto workbook = OpenWorkbookFile(Fixture(GetParam()));
+    const auto workbook = OpenWorkbookFile(FixturePath(GetParam()));
     ASSERT_EQ(workbook->Error(), XlsError::None) << XlsErrorText(workbook->Error());
     EXPECT_EQ(Render(*workbook), kSpreadsheetPrompts);
 }
@@ -76,7 +73,7 @@ class TextFixture : public testing::TestWithParam<TextCase> {};
 // Comma, semicolon and TAB; UTF-8, GB18030 and UTF-16 with a byte order mark: every cell is
 // the text the file holds, quotes and line breaks undone.
 TEST_P(TextFixture, GivesEveryFieldAsText) {
-    const auto workbook = OpenWorkbookFile(Fixture(GetParam().file));
+    const auto workbook = OpenWorkbookFile(FixturePath(GetParam().file));
     ASSERT_EQ(workbook->Error(), XlsError::None) << XlsErrorText(workbook->Error());
     std::vector<std::u16string> expected = {
         std::u16string(u"# ") + GetParam().title + u" 7x4",

@@ -1,5 +1,6 @@
 // Damaged and hostile workbooks: each gives a clear outcome, the same from a path and from
 // memory, and keeps whatever the file really holds.
+#include "tests/support/FixturePath.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
 
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-    return std::string(SONIMER_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
 
 std::vector<char> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,10 +57,10 @@ class BadInput : public testing::TestWithParam<BadCase> {};
 TEST_P(BadInput, GivesItsOutcomeFromPathAndMemory) {
     const BadCase& c = GetParam();
     XlsWorkbook fromPath;
-    const bool opened = fromPath.Open(Fixture(c.file));
+    const bool opened = fromPath.Open(FixturePath(c.file));
     ExpectOutcome(fromPath, opened, c);
 
-    const std::vector<char> bytes = ReadAll(Fixture(c.file));
+    const std::vector<char> bytes = ReadAll(FixturePath(c.file));
     ASSERT_FALSE(bytes.empty());
     XlsWorkbook fromMemory;
     const bool openedFromMemory = fromMemory.OpenMemory(bytes.data(), bytes.size());
@@ -95,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 // almost empty sheet of that size stores one cell, not one per place.
 TEST(BadInput, HugeDimensionsCostNothingPerEmptyCell) {
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(Fixture("bad-huge-dimensions.xls")));
+    ASSERT_TRUE(workbook.Open(FixturePath("bad-huge-dimensions.xls")));
     const XlsSheet& sheet = *workbook.SheetAt(0);
     EXPECT_EQ(sheet.RowCount(), 65536u);
     EXPECT_EQ(sheet.ColumnCount(), 256u);
@@ -106,7 +103,7 @@ TEST(BadInput, HugeDimensionsCostNothingPerEmptyCell) {
 // claimed row; a sheet's size reaches as far as its cell records, formatted blanks included.
 TEST(BadInput, DimensionsClaimingMoreThanTheCellsHoldAreHeldToThem) {
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(Fixture("bad-empty-sheets-claim-rows.xls")));
+    ASSERT_TRUE(workbook.Open(FixturePath("bad-empty-sheets-claim-rows.xls")));
     ASSERT_EQ(workbook.SheetCount(), 4000u);
     EXPECT_EQ(workbook.SheetAt(0)->RowCount(), 0u);
     EXPECT_EQ(workbook.SheetAt(3999)->ColumnCount(), 0u);
@@ -120,7 +117,7 @@ TEST(BadInput, DimensionsClaimingMoreThanTheCellsHoldAreHeldToThem) {
 
 TEST(BadInput, MissingFileDirectoryPipeAndEmptyMemory) {
     XlsWorkbook workbook;
-    EXPECT_FALSE(workbook.Open(Fixture("no-such-workbook.xls")));
+    EXPECT_FALSE(workbook.Open(FixturePath("no-such-workbook.xls")));
     EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
     EXPECT_FALSE(workbook.Open(SONIMER_SOURCE_DIR));
     EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
@@ -138,9 +135,9 @@ TEST(BadInput, MissingFileDirectoryPipeAndEmptyMemory) {
 // Opening again forgets the previous workbook entirely.
 TEST(BadInput, FailedOpenAfterGoodOneLeavesNoSheets) {
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(Fixture("built-records.xls")));
+    ASSERT_TRUE(workbook.Open(FixturePath("built-records.xls")));
     ASSERT_EQ(workbook.SheetCount(), 1u);
-    EXPECT_FALSE(workbook.Open(Fixture("bad-truncated.xls")));
+    EXPECT_FALSE(workbook.Open(FixturePath("bad-truncated.xls")));
     EXPECT_EQ(workbook.SheetCount(), 0u);
     EXPECT_EQ(workbook.SheetAt(0), nullptr);
 }

@@ -1,5 +1,6 @@
 // Workbooks written by real spreadsheet programs (and by our builder for records they never
 // write): each cell's text against what the fixture script told the writer to write.
+#include "tests/support/FixturePath.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
 
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string Fixture(const char* name) {
-    return std::string(SONIMER_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
 
 std::string Utf8(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
@@ -39,7 +36,7 @@ class FixtureCell : public testing::TestWithParam<CellCase> {};
 TEST_P(FixtureCell, ShowsWhatTheWriterWrote) {
     const CellCase& c = GetParam();
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(Fixture(c.file))) << XlsErrorText(workbook.Error());
+    ASSERT_TRUE(workbook.Open(FixturePath(c.file))) << XlsErrorText(workbook.Error());
     const XlsSheet* sheet = workbook.SheetAt(c.sheet);
     ASSERT_NE(sheet, nullptr);
     ASSERT_LT(c.row, sheet->RowCount());
@@ -181,7 +178,7 @@ class FixtureSheets : public testing::TestWithParam<SheetsCase> {};
 TEST_P(FixtureSheets, ListsTheWorksheets) {
     const SheetsCase& c = GetParam();
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(Fixture(c.file))) << XlsErrorText(workbook.Error());
+    ASSERT_TRUE(workbook.Open(FixturePath(c.file))) << XlsErrorText(workbook.Error());
     ASSERT_EQ(workbook.SheetCount(), c.sheets.size());
     for (std::size_t i = 0; i < c.sheets.size(); ++i) {
         const XlsSheet* sheet = workbook.SheetAt(i);
@@ -215,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 // after an 8-bit start becoming UTF-16 as a whole.
 TEST(XlsCell, KeepsNarrowAndWideText) {
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(Fixture("built-records.xls")));
+    ASSERT_TRUE(workbook.Open(FixturePath("built-records.xls")));
     const XlsSheet& sheet = *workbook.SheetAt(0);
     const XlsCell& narrow = sheet.CellAt(0, 0);
     ASSERT_EQ(narrow.Kind(), CellKind::NarrowText);
@@ -231,7 +228,7 @@ TEST(XlsCell, KeepsNarrowAndWideText) {
 // visit agrees with CellAt.
 TEST(XlsSheet, VisitsOnlyStoredCellsInOrder) {
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(Fixture("xlwt-numbers-grid.xls")));
+    ASSERT_TRUE(workbook.Open(FixturePath("xlwt-numbers-grid.xls")));
     const XlsSheet& grid = *workbook.SheetAt(1);
     const auto cells = grid.Cells();
     ASSERT_EQ(cells.size(), 3u);
