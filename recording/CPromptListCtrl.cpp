@@ -22,6 +22,7 @@ CPromptListCtrl::CPromptListCtrl(QWidget* parent) : CReportList(parent) {
     connect(this, &CReportList::itemChanging, this, &CPromptListCtrl::OnItemchanging);
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
     connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
+    m_pMarks = new CTakeMarks(*this);
 }
 
 CPromptListCtrl::~CPromptListCtrl() {

@@ -2,6 +2,7 @@
 
 #include "audio/CSoundRecorder.h"
 #include "recording/CReportList.h"
+#include "recording/CTakeMarks.h"
 
 // The list of one worksheet, which is also the sound recorder of its takes. It turns what the
 // user does on it into the recording control: Enter toggles a take, a click chooses the
@@ -18,6 +19,9 @@ public:
     // A take of this list stopped by itself (write failure, sound server gone, size limit).
     void OnTakeEnded() override;
 
+    // Which rows have their take; the import gives it the list's take folder.
+    CTakeMarks& Marks() { return *m_pMarks; }
+
 protected:
     bool event(QEvent* event) override;
 
@@ -29,4 +33,6 @@ private:
     void OnItemchanged(int row, bool focused);
     void OnItemchanging(int row);
     void OnReturn();
+
+    CTakeMarks* m_pMarks = nullptr;
 };

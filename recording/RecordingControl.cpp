@@ -68,6 +68,7 @@ void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
     }
     g_bRecording = 1;
     g_pTakeRecorder = &list;
+    NoteTakeStarted(list, list.GetItemText(row, kTakeNameColumn));
     ShowStatus(true);
 }
 

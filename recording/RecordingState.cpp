@@ -1,6 +1,7 @@
 #include "recording/RecordingState.h"
 
 #include "audio/CSoundRecorder.h"
+#include "recording/CTakeMarks.h"
 #include "ui/CRecordDlg.h"
 
 #include <QFileInfo>
@@ -59,6 +60,7 @@ void EndTake() {
     if (g_pTakeRecorder) {
         g_pTakeRecorder->EndRecording();
         g_pTakeRecorder = nullptr;
+        NoteTakeEnded();
     }
     g_bRecording = 0;
 }

@@ -154,6 +154,7 @@ bool CRecordDlg::AddSheet(const XlsSheet& sheet) {
         return false;
     }
     m_pLastList = list.release();
+    m_pLastList->Marks().SetTakeFolder(g_strTakeFolder);
     g_sheetFolders[g_nSheets] = g_strTakeFolder;
     g_sheetLists[g_nSheets] = m_pLastList;
     ++g_nSheets;

@@ -1,0 +1,183 @@
+#include "platform/UserMessage.h"
+#include "recording/CPromptListCtrl.h"
+#include "recording/CTakeMarkDelegate.h"
+#include "recording/RecordingState.h"
+#include "tests/support/CollectedMessages.h"
+#include "tests/support/CompleteTake.h"
+#include "tests/support/EarlierTake.h"
+#include "tests/support/SheetsAndRecordingReset.h"
+#include "ui/CRecordDlg.h"
+#include "ui/MonitorGlobals.h"
+#include "ui/SheetTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Mark = CTakeMarks::Mark;
+constexpr Mark N = Mark::None;
+constexpr Mark D = Mark::Done;
+constexpr Mark R = Mark::Recording;
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+std::vector<Mark> MarksOf(CPromptListCtrl* list) {
+    std::vector<Mark> marks;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        marks.push_back(list->Marks().MarkOf(row));
+    }
+    return marks;
+}
+
+std::string MarksText(const std::vector<Mark>& marks) {
+    std::string text;
+    for (Mark mark : marks) {
+        text += mark == D ? 'D' : mark == R ? 'R' : '.';
+    }
+    return text;
+}
+
+// Waits (handling events) until the list's marks are expected.
+void ExpectMarks(CPromptListCtrl* list, const std::vector<Mark>& expected) {
+    (void)QTest::qWaitFor([&] { return MarksOf(list) == expected; }, 5000);
+    EXPECT_EQ(MarksText(MarksOf(list)), MarksText(expected));
+}
+
+void Click(CPromptListCtrl* list, int row) {
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
+}
+
+void Press(CPromptListCtrl* list, int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(list, Qt::Key(key), modifiers);
+}
+
+// Lets the running take capture some sound.
+void Speak() {
+    const auto before = [] {
+        const std::lock_guard lock(g_mtxMonitor);
+        return g_nMonitorPos;
+    }();
+    const bool heard = QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(g_mtxMonitor);
+            return g_nMonitorPos >= before + 2000 || g_nMonitorPos < before;
+        },
+        5000);
+    EXPECT_TRUE(heard) << "no sound reached the take";
+}
+
+// The main dialog with the prompt workbook written by xlwt opened from a folder of its own:
+// day1 is "take00", "take01", "take02", a row without a take name, "take04", "take01" again
+// and "take06"; day2 "second0" and "second1".
+class ReviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            << "these tests need the private sound server (tools/pulse-server.sh)";
+        ResetSheetsAndRecording();
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QFile::copy(SONIMER_SOURCE_DIR "/tests/fixtures/xlwt-prompts.xls",
+                                root.filePath("day.xls")));
+        QDir().mkdir(Takes());
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+        dialog = std::make_unique<CRecordDlg>();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    void TearDown() override {
+        dialog.reset();
+        SetUserMessageHandler(nullptr);
+        ResetSheetsAndRecording();
+    }
+
+    QString Takes() const { return root.filePath("day"); }
+    QString Take(const QString& name) const { return Takes() + u'/' + name + ".wav"; }
+
+    CPromptListCtrl* Open() {
+        EXPECT_TRUE(dialog->OpenWorkbook(root.filePath("day.xls")));
+        EXPECT_EQ(g_nSheets, 2);
+        CPromptListCtrl* list = g_sheetLists[0];
+        list->setFocus();
+        return list;
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<CRecordDlg> dialog;
+};
+
+TEST_F(ReviewTest, OpeningMarksTheRowsWhoseTakesTheFolderHolds) {
+    WriteFile(Take("take01"), EarlierTake('a'));
+    WriteFile(Take("take06"), EarlierTake('b'));
+    WriteFile(Take("elsewhere"), EarlierTake('c'));
+    QDir().mkdir(Take("take02")); // a folder of that name is no take
+    CPromptListCtrl* list = Open();
+    EXPECT_EQ(MarksText(MarksOf(list)), MarksText({N, D, N, N, N, D, D}));
+    EXPECT_EQ(MarksText(MarksOf(g_sheetLists[1])), MarksText({N, N}));
+    EXPECT_EQ(list->GetItemText(1, 0), "prompt 1");
+    EXPECT_EQ(list->GetItemText(1, 1), "take01");
+
+    // The bar at the start of a done row is drawn; a row to do has none.
+    list->resize(400, 300);
+    const QImage shot = list->viewport()->grab().toImage();
+    const auto barAt = [&](int row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        return shot.pixelColor(cell.left() + CTakeMarkDelegate::kBarWidth / 2, cell.center().y());
+    };
+    EXPECT_GT(barAt(1).green(), 2 * barAt(1).red());
+    EXPECT_EQ(barAt(0), barAt(2));
+    EXPECT_NE(barAt(0), barAt(1));
+}
+
+TEST_F(ReviewTest, TakeIsMarkedRecordingWhileItRunsAndDoneWhenItEnds) {
+    CPromptListCtrl* list = Open();
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    ExpectMarks(list, {N, R, N, N, N, R, N});
+    // Continuous mode: Down ends the take and starts the next row's.
+    Press(list, Qt::Key_Down);
+    Speak();
+    ExpectMarks(list, {N, D, R, N, N, D, N});
+    Press(list, Qt::Key_Return);
+    ExpectMarks(list, {N, D, D, N, N, D, N});
+    ExpectCompleteTake(Take("take02"));
+}
+
+TEST_F(ReviewTest, MarksFollowFilesDeletedAndAddedOutsideTheProgram) {
+    WriteFile(Take("take00"), EarlierTake('a'));
+    WriteFile(Take("take04"), EarlierTake('b'));
+    CPromptListCtrl* list = Open();
+    ExpectMarks(list, {D, N, N, N, D, N, N});
+    ASSERT_TRUE(QFile::remove(Take("take00")));
+    WriteFile(Take("take06"), EarlierTake('c'));
+    ASSERT_TRUE(QFile::rename(Take("take04"), Take("take01")));
+    ExpectMarks(list, {N, D, N, N, N, D, D});
+
+    // The whole folder goes: no row is done; the take that makes it again is marked.
+    ASSERT_TRUE(QDir(Takes()).removeRecursively());
+    ExpectMarks(list, {N, N, N, N, N, N, N});
+    Click(list, 2);
+    Press(list, Qt::Key_Return);
+    Speak();
+    Press(list, Qt::Key_Return);
+    ExpectMarks(list, {N, N, D, N, N, N, N});
+    WriteFile(Take("take04"), EarlierTake('d'));
+    ExpectMarks(list, {N, N, D, N, D, N, N});
+}
+
+} // namespace
