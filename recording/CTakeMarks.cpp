@@ -2,9 +2,12 @@
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/CReportList.h"
+#include "recording/CReviewEvents.h"
 #include "recording/CTakeFolderWatch.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/RecordingControl.h"
+
+#include <QEvent>
 
 namespace {
 
@@ -25,10 +28,27 @@ CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
                     Reindex();
                 }
             });
+    // Connected after the recording control's own handlers, so the row is current by then.
+    connect(&list, &CReportList::rowClicked, this, &CTakeMarks::Tell);
+    connect(&list, &CReportList::itemChanged, this, &CTakeMarks::Tell);
+    connect(this, &CTakeMarks::progressChanged, this, &CTakeMarks::Tell);
+    list.installEventFilter(this);
     Reindex();
 }
 
 CTakeMarks::~CTakeMarks() = default;
+
+void CTakeMarks::Tell() {
+    emit CReviewEvents::Instance().changed();
+}
+
+// A list shown or hidden changes which list the progress is of.
+bool CTakeMarks::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_list && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        Tell();
+    }
+    return false;
+}
 
 void CTakeMarks::SetTakeFolder(const QString& folder) {
     if (m_pWatch) {
@@ -159,4 +179,5 @@ void NoteTakeEnded() {
         watch->SetRunningTake(QString());
     }
     g_runningTakeWatch.reset();
+    emit CReviewEvents::Instance().changed();
 }

@@ -43,7 +43,11 @@ signals:
     // The number of done rows changed.
     void progressChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void Tell();
     void Reindex();
     void MarkAll();
     void OnTakesChanged(const QStringList& names);

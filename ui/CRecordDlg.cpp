@@ -4,6 +4,7 @@
 #include "app/CRecordApp.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "ui/CReviewPanel.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
@@ -196,6 +197,7 @@ void CRecordDlg::OnInitDialog() {
         g_nMonitorPos = 0;
     }
     g_pRecordDlg = this;
+    m_pReview = new CReviewPanel(this);
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
     // The C library takes the user's locale, which decides how real numbers in the

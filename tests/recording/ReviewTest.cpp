@@ -7,12 +7,14 @@
 #include "tests/support/EarlierTake.h"
 #include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
+#include "ui/CReviewPanel.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/SheetTable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -178,6 +180,38 @@ TEST_F(ReviewTest, MarksFollowFilesDeletedAndAddedOutsideTheProgram) {
     ExpectMarks(list, {N, N, D, N, N, N, N});
     WriteFile(Take("take04"), EarlierTake('d'));
     ExpectMarks(list, {N, N, D, N, D, N, N});
+}
+
+QString ProgressShown(const CRecordDlg& dialog) {
+    return dialog.m_pReview->Progress()->text();
+}
+
+void ExpectProgress(const CRecordDlg& dialog, const QString& expected) {
+    (void)QTest::qWaitFor([&] { return ProgressShown(dialog) == expected; }, 5000);
+    EXPECT_EQ(ProgressShown(dialog), expected);
+}
+
+TEST_F(ReviewTest, ProgressCountsTheDoneRowsOfTheShownSheet) {
+    EXPECT_EQ(ProgressShown(*dialog), "");
+    WriteFile(Take("take01"), EarlierTake('a'));
+    CPromptListCtrl* list = Open();
+    EXPECT_EQ(ProgressShown(*dialog), "2 / 6"); // take01 names two rows
+    Click(list, 0);
+    Press(list, Qt::Key_Return);
+    Speak();
+    EXPECT_EQ(ProgressShown(*dialog), "2 / 6"); // a running take is not done yet
+    Press(list, Qt::Key_Return);
+    ExpectProgress(*dialog, "3 / 6");
+
+    const QRect day2 = dialog->m_tabSheets.tabRect(1);
+    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {}, day2.center());
+    ExpectProgress(*dialog, "0 / 2");
+    ASSERT_TRUE(QFile::remove(Take("take01")));
+    WriteFile(Take("second1"), EarlierTake('b'));
+    ExpectProgress(*dialog, "1 / 2");
+    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {},
+                      dialog->m_tabSheets.tabRect(0).center());
+    ExpectProgress(*dialog, "1 / 6");
 }
 
 } // namespace
