@@ -2,6 +2,7 @@
 
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "recording/ReviewKeys.h"
 
 #include <QKeyEvent>
 
@@ -44,6 +45,12 @@ bool CPromptListCtrl::event(QEvent* event) {
         return true;
     }
     return CReportList::event(event);
+}
+
+void CPromptListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (!HandleReviewKey(*this, *event)) {
+        CReportList::keyPressEvent(event);
+    }
 }
 
 bool CPromptListCtrl::PreTranslateMessage(QEvent* event) {

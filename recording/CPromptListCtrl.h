@@ -24,6 +24,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // The review keys (ReviewKeys.h) before the list's own.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Takes Enter (Return or keypad Enter, any modifiers, auto-repeated or not) before the

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -212,6 +213,63 @@ TEST_F(ReviewTest, ProgressCountsTheDoneRowsOfTheShownSheet) {
     QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {},
                       dialog->m_tabSheets.tabRect(0).center());
     ExpectProgress(*dialog, "1 / 6");
+}
+
+QString Shown(const CRecordDlg& dialog, int id) {
+    return static_cast<QLabel*>(dialog.GetDlgItem(id))->text();
+}
+
+TEST_F(ReviewTest, NextToDoKeysGoRoundTheListOnceAndLettersDoNotJump) {
+    WriteFile(Take("take00"), EarlierTake('a'));
+    WriteFile(Take("take02"), EarlierTake('b'));
+    CPromptListCtrl* list = Open();
+    // Before any click N chooses the row as a click would.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } moves[] = {
+        {Qt::Key_N, {}, 1}, {Qt::Key_N, {}, 4}, {Qt::Key_N, {}, 5},
+        {Qt::Key_N, {}, 6}, {Qt::Key_N, {}, 1}, {Qt::Key_N, Qt::ShiftModifier, 6},
+        {Qt::Key_A, {}, 6}, {Qt::Key_P, {}, 6}, // no jump to "a heading" or "prompt 0"
+    };
+    for (const auto& move : moves) {
+        Press(list, move.key, move.modifiers);
+        EXPECT_EQ(list->currentIndex().row(), move.row) << move.key;
+        EXPECT_EQ(g_nCurrentRow, move.row);
+        EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_PROMPT), list->GetItemText(move.row, 0));
+    }
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "已停止");
+
+    for (const char* name : {"take01", "take04", "take06"}) {
+        WriteFile(Take(name), EarlierTake('c'));
+    }
+    ExpectProgress(*dialog, "6 / 6");
+    Press(list, Qt::Key_N);
+    EXPECT_EQ(list->currentIndex().row(), 6);
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS_REASON), "没有其他未录的行");
+}
+
+TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
+    WriteFile(Take("take02"), EarlierTake('a'));
+    CPromptListCtrl* list = Open();
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    Press(list, Qt::Key_N); // the take of row 1 ends, row 4's starts
+    Speak();
+    ExpectMarks(list, {N, D, D, N, R, D, N});
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "正在录音");
+    ExpectCompleteTake(Take("take01"));
+
+    g_nRecordMode = 0; // select: the take goes on under its name
+    Press(list, Qt::Key_N, Qt::ShiftModifier);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(MarksText(MarksOf(list)), MarksText({N, D, D, N, R, D, N}));
+    Press(list, Qt::Key_Return);
+    ExpectMarks(list, {N, D, D, N, D, D, N});
+    ExpectCompleteTake(Take("take04"));
+    EXPECT_FALSE(QFileInfo::exists(Take("take00")));
 }
 
 } // namespace

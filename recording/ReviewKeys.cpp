@@ -1,0 +1,51 @@
+#include "recording/ReviewKeys.h"
+
+#include "recording/CPromptListCtrl.h"
+#include "recording/RecordingState.h"
+#include "ui/CRecordDlg.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+const QString kNothingToDo = QStringLiteral("没有其他未录的行"); // no other row without a take
+
+void ShowReason(const QString& reason) {
+    if (g_pMainDlg) {
+        g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS_REASON, reason);
+    }
+}
+
+} // namespace
+
+void MoveToNextToDo(CPromptListCtrl& list, int step) {
+    const int row = list.Marks().NextToDo(list.currentIndex().row(), step);
+    if (row < 0) {
+        ShowReason(kNothingToDo);
+        return;
+    }
+    g_bRowClicked = true;
+    const QModelIndex index = list.model()->index(row, 0);
+    list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+    list.scrollTo(index);
+}
+
+bool HandleReviewKey(CPromptListCtrl& list, const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers =
+        key.modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shift = modifiers == Qt::ShiftModifier;
+    if (modifiers != Qt::NoModifier && !shift) {
+        return false;
+    }
+    switch (key.key()) {
+    case Qt::Key_N:
+        if (!key.isAutoRepeat()) {
+            MoveToNextToDo(list, shift ? -1 : 1);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
