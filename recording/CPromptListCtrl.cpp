@@ -3,6 +3,7 @@
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/ReviewKeys.h"
+#include "recording/TakePlayback.h"
 
 #include <QKeyEvent>
 
@@ -27,6 +28,7 @@ CPromptListCtrl::CPromptListCtrl(QWidget* parent) : CReportList(parent) {
 }
 
 CPromptListCtrl::~CPromptListCtrl() {
+    EndPlaybackOn(*this);
     if (g_pTakeRecorder == this) {
         EndTake();
     }
@@ -38,6 +40,10 @@ void CPromptListCtrl::OnTakeEnded() {
     } else {
         EndRecording();
     }
+}
+
+void CPromptListCtrl::OnPlaybackEnd() {
+    NotePlaybackEnd(*this);
 }
 
 bool CPromptListCtrl::event(QEvent* event) {

@@ -18,6 +18,8 @@ public:
 
     // A take of this list stopped by itself (write failure, sound server gone, size limit).
     void OnTakeEnded() override;
+    // The take played back has no more sound (any thread).
+    void OnPlaybackEnd() override;
 
     // Which rows have their take; the import gives it the list's take folder.
     CTakeMarks& Marks() { return *m_pMarks; }

@@ -3,6 +3,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "recording/TakePlayback.h"
 #include "ui/CRecordDlg.h"
 
 #include <QDir>
@@ -39,14 +40,6 @@ bool HasSeparator(const QString& text) {
            text.contains(QChar(0));
 }
 
-// Why row of this list starts no take, or an empty string when its take may start.
-QString NoTakeReason(const CPromptListCtrl& list, int row) {
-    if (row < 0 || row >= list.model()->rowCount()) {
-        return kNoRow;
-    }
-    return NoTakeNameReason(list.GetItemText(row, kTakeNameColumn));
-}
-
 // Starts the take of row on this list's recorder, making the take folder first when it is
 // missing; a take that follows on from one just ended by the same key begins exactly where
 // that one ended. A row without a take name starts nothing and the status says why; a take
@@ -58,6 +51,7 @@ void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
         ShowNoTake(reason);
         return;
     }
+    StopTakePlayback();
     if (followsOn) {
         list.FollowOnNextTake();
     }
@@ -89,6 +83,13 @@ void ShowRow(const CPromptListCtrl& list, int row) {
 }
 
 } // namespace
+
+QString NoTakeReason(const CPromptListCtrl& list, int row) {
+    if (row < 0 || row >= list.model()->rowCount()) {
+        return kNoRow;
+    }
+    return NoTakeNameReason(list.GetItemText(row, kTakeNameColumn));
+}
 
 QString NoTakeNameReason(const QString& text) {
     if (IsBlank(text)) {

@@ -18,6 +18,8 @@ constexpr int kTakeNameColumn = 1;
 // surrogate pair (a file name cannot keep it, so it would share a file with another name).
 QString NoTakeNameReason(const QString& text);
 bool IsTakeName(const QString& text);
+// Why row of list starts no take (no such row, or no take name), or an empty string.
+QString NoTakeReason(const CPromptListCtrl& list, int row);
 // The path handed to the recorder, which appends ".wav": the take folder, "/" and the name.
 QString TakePath(const QString& name);
 

@@ -1,7 +1,12 @@
 #include "recording/ReviewKeys.h"
 
+#include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/CReviewEvents.h"
+#include "recording/EarlierTakes.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "recording/TakePlayback.h"
 #include "ui/CRecordDlg.h"
 
 #include <QKeyEvent>
@@ -45,7 +50,27 @@ bool HandleReviewKey(CPromptListCtrl& list, const QKeyEvent& key) {
             MoveToNextToDo(list, shift ? -1 : 1);
         }
         return true;
+    case Qt::Key_Space:
+        if (!key.isAutoRepeat()) {
+            TogglePlayTake(list, shift);
+        }
+        return true;
     default:
         return false;
     }
+}
+
+void RestoreEarlierTakeOfRow(CPromptListCtrl& list) {
+    const QString reason = NoTakeReason(list, g_nCurrentRow);
+    if (!reason.isEmpty()) {
+        ShowReason(reason);
+        return;
+    }
+    StopTakePlayback();
+    QString failure;
+    if (!RestoreEarlierTake(g_strTakeFolder, list.GetItemText(g_nCurrentRow, kTakeNameColumn),
+                            &failure)) {
+        ShowUserMessage(failure);
+    }
+    emit CReviewEvents::Instance().changed();
 }

@@ -228,6 +228,8 @@ void CRecordDlg::CreateSystemMenu() {
     m_pActMaximize = addCommand("Ma&ximize", SC_MAXIMIZE);
     m_pSysMenu->addSeparator();
     addCommand("&Close\tAlt+F4", SC_CLOSE);
+    m_pSysMenu->addSeparator();
+    CReviewPanel::AddCommands(*m_pSysMenu);
     const QString about = CRecordApp::LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
         m_pSysMenu->addSeparator();

@@ -2,6 +2,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/RecordingState.h"
+#include "tests/audio/PlaybackTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +116,7 @@ protected:
     CPromptListCtrl* Open() {
         EXPECT_TRUE(dialog->OpenWorkbook(root.filePath("day.xls")));
         EXPECT_EQ(g_nSheets, 2);
+        g_messages.clear(); // the import's word on the rows that share take01
         CPromptListCtrl* list = g_sheetLists[0];
         list->setFocus();
         return list;
@@ -270,6 +273,136 @@ TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
     ExpectMarks(list, {N, D, D, N, D, D, N});
     ExpectCompleteTake(Take("take04"));
     EXPECT_FALSE(QFileInfo::exists(Take("take00")));
+}
+
+// A take of constant samples (seed repeated in both bytes), which the sink hears as such.
+QByteArray ConstantTake(char seed, double seconds) {
+    return EarlierTake(seed, 2 * int(seconds * 44100));
+}
+
+// What a null sink of the test's own hears, into the file raw.
+struct Ears {
+    explicit Ears(const QString& path) : raw(path), listener(sink.Monitor(), path) {}
+    PrivateSink sink;
+    QString raw;
+    SinkListener listener;
+};
+
+// How many samples of the constant take of seed the listener has heard so far.
+size_t HeardOf(const QString& raw, char seed) {
+    const QByteArray bytes = ReadFileBytes(raw);
+    const std::int16_t value = std::int16_t(quint16(quint8(seed)) * 0x101);
+    size_t count = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        count += std::int16_t(quint8(bytes[i]) | quint8(bytes[i + 1]) << 8) == value;
+    }
+    return count;
+}
+
+TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
+    Ears ears(root.filePath("heard.raw"));
+    ASSERT_TRUE(ears.sink.IsLoaded() && ears.listener.WaitUntilListening());
+    const QString& raw = ears.raw;
+    WriteFile(Take("take01"), ConstantTake('x', 20));
+    WriteFile(Take("take02"), ConstantTake('y', 0.2));
+    CPromptListCtrl* list = Open();
+    const auto status = [&] { return Shown(*dialog, CRecordDlg::IDC_STATUS); };
+
+    Click(list, 1);
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(status(), "playing take01.wav");
+    EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'x') > 4410; })) << "the take was not heard";
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(status(), "已停止");
+    EXPECT_FALSE(list->IsPlaying());
+    const size_t heard = HeardOf(raw, 'x');
+    QTest::qWait(300);
+    EXPECT_LT(HeardOf(raw, 'x'), heard + 4410) << "the playback went on";
+
+    // A take's start ends the playback; while it runs Space plays nothing.
+    Press(list, Qt::Key_Space);
+    EXPECT_TRUE(list->IsPlaying());
+    Press(list, Qt::Key_Return);
+    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_EQ(status(), "正在录音");
+    Press(list, Qt::Key_Space);
+    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_EQ(status(), "正在录音");
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS_REASON), "录音时不能播放");
+    Press(list, Qt::Key_Return);
+
+    // A take played to its end gives the status back; a row without a take plays nothing.
+    Press(list, Qt::Key_Down);
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(status(), "playing take02.wav");
+    EXPECT_TRUE(WaitFor([&] { return status() == "已停止"; }));
+    EXPECT_GT(HeardOf(raw, 'y'), 0u);
+    Press(list, Qt::Key_N);
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS_REASON), "此行还没有录音");
+    EXPECT_EQ(status(), "已停止");
+}
+
+QAction* MenuItem(const CRecordDlg& dialog, const QString& text) {
+    for (QAction* action : dialog.findChild<QMenu*>()->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    ADD_FAILURE() << "no item " << text.toStdString();
+    return nullptr;
+}
+
+TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
+    Ears ears(root.filePath("heard.raw"));
+    ASSERT_TRUE(ears.sink.IsLoaded() && ears.listener.WaitUntilListening());
+    const QString& raw = ears.raw;
+    const QByteArray a = ConstantTake('a', 5), b = ConstantTake('b', 5), c = ConstantTake('c', 5);
+    WriteFile(Take("take01"), c);
+    QDir().mkpath(Takes() + "/previous/take01");
+    WriteFile(Takes() + "/previous/take01/1.wav", a);
+    WriteFile(Takes() + "/previous/take01/2.wav", b);
+    CPromptListCtrl* list = Open();
+    const auto earlierLine = [&] { return dialog->m_pReview->EarlierTakes()->text(); };
+    EXPECT_EQ(earlierLine(), "");
+    Click(list, 1);
+    EXPECT_EQ(earlierLine(), "2 earlier takes kept");
+    EXPECT_EQ(CReviewPanel::EarlierTakesLine(list, 1), "2 earlier takes kept");
+
+    Press(list, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "playing previous/take01/2.wav");
+    EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'b') > 4410; }));
+    EXPECT_EQ(HeardOf(raw, 'c'), 0u);
+
+    QAction* restore = MenuItem(*dialog, "Res&tore the earlier take");
+    ASSERT_NE(restore, nullptr);
+    restore->trigger();
+    EXPECT_FALSE(list->IsPlaying());
+    const auto fileAt = [&](const QString& path) { return ReadFileBytes(Takes() + u'/' + path); };
+    EXPECT_EQ(fileAt("take01.wav"), b);
+    EXPECT_EQ(fileAt("previous/take01/1.wav"), a);
+    EXPECT_EQ(fileAt("previous/take01/3.wav"), c);
+    EXPECT_FALSE(QFileInfo::exists(Takes() + "/previous/take01/2.wav"));
+    EXPECT_EQ(earlierLine(), "2 earlier takes kept");
+    restore->trigger(); // and back
+    EXPECT_EQ(fileAt("take01.wav"), c);
+    EXPECT_EQ(fileAt("previous/take01/4.wav"), b);
+    EXPECT_EQ(QDir(Takes() + "/previous/take01").count(), 4u); // ".", "..", 1.wav, 4.wav
+
+    // Refused while the take of that name runs, and on a row without an earlier take.
+    Press(list, Qt::Key_Return);
+    Speak();
+    restore->trigger();
+    ASSERT_EQ(g_messages.size(), 1) << g_messages.join("\n").toStdString();
+    EXPECT_TRUE(g_messages[0].endsWith("the take is being recorded"))
+        << g_messages[0].toStdString();
+    Press(list, Qt::Key_Return);
+    ExpectCompleteTake(Take("take01"));
+    EXPECT_EQ(fileAt("previous/take01/5.wav"), c);
+    Press(list, Qt::Key_Down);
+    restore->trigger();
+    ASSERT_EQ(g_messages.size(), 2);
+    EXPECT_TRUE(g_messages[1].endsWith("no earlier take is kept")) << g_messages[1].toStdString();
 }
 
 } // namespace

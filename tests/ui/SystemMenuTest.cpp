@@ -62,7 +62,9 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
               });
     RightClick(&Dlg(), kFreeArea);
     EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
-                                  "&About Sonimer Sample..."}));
+                                  "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
+                                  "&Next row to do\tN", "Pre&vious row to do\tShift+N",
+                                  "Res&tore the earlier take", "-", "&About Sonimer Sample..."}));
 }
 
 TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
