@@ -16,11 +16,15 @@
 namespace {
 
 constexpr int kProgressPixels = 18;
+const QString kKeyHint = QStringLiteral(
+    "Enter: record / stop    Space: play / stop the take    Shift+Space: play the earlier take    "
+    "N: next row to do    Shift+N: previous row to do");
 
 } // namespace
 
 CReviewPanel::CReviewPanel(QWidget* dialog)
-    : QObject(dialog), m_pProgress(new QLabel(dialog)), m_pEarlier(new QLabel(dialog)) {
+    : QObject(dialog), m_pProgress(new QLabel(dialog)), m_pEarlier(new QLabel(dialog)),
+      m_pKeyHint(new QLabel(kKeyHint, dialog)) {
     QFont font = m_pProgress->font();
     font.setPixelSize(kProgressPixels);
     font.setBold(true);
@@ -29,6 +33,9 @@ CReviewPanel::CReviewPanel(QWidget* dialog)
     m_pProgress->setGeometry(DialogUnitsToPixels(548, 209, 118, 15));
     m_pEarlier->setTextFormat(Qt::PlainText);
     m_pEarlier->setGeometry(DialogUnitsToPixels(548, 226, 118, 10));
+    // One line along the foot of the dialog, below the prompt's text.
+    m_pKeyHint->setTextFormat(Qt::PlainText);
+    m_pKeyHint->setGeometry(DialogUnitsToPixels(7, 441, 656, 8));
     connect(&CReviewEvents::Instance(), &CReviewEvents::changed, this, &CReviewPanel::Refresh);
     Refresh();
 }
