@@ -33,11 +33,11 @@ bool IsFile(DIR* dir, const dirent* entry) {
     return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-// The names of the take files in folder: its files NAME.wav, by NAME. Read with readdir
-// rather than QDir, which would look at every entry's attributes; a folder of takes holds
-// little else.
-QSet<QString> ReadTakeNames(const QString& folder) {
-    QSet<QString> names;
+// The names of the take files in folder: its files NAME.wav, by NAME as the file system
+// has it. Read with readdir rather than QDir, which would look at every entry's attributes,
+// and not decoded, as only the names that change are needed as text.
+QSet<QByteArray> ReadTakeNames(const QString& folder) {
+    QSet<QByteArray> names;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         return names;
@@ -50,8 +50,7 @@ QSet<QString> ReadTakeNames(const QString& folder) {
             !IsFile(dir, entry)) {
             continue;
         }
-        names.insert(
-            QFile::decodeName(QByteArray(entry->d_name, qsizetype(length - kTakeSuffixLength))));
+        names.insert(QByteArray(entry->d_name, qsizetype(length - kTakeSuffixLength)));
     }
     ::closedir(dir);
     return names;
@@ -88,7 +87,7 @@ CTakeFolderWatch::~CTakeFolderWatch() {
 }
 
 bool CTakeFolderWatch::IsDone(const QString& name) const {
-    return m_present.contains(name) && !IsRunning(name);
+    return m_present.contains(QFile::encodeName(name)) && !IsRunning(name);
 }
 
 // The watch ends when the folder goes; the folder made again is watched from then on.
@@ -100,16 +99,16 @@ void CTakeFolderWatch::Watch() {
 
 void CTakeFolderWatch::Rescan() {
     Watch();
-    QSet<QString> present = ReadTakeNames(m_strFolder);
+    QSet<QByteArray> present = ReadTakeNames(m_strFolder);
     QStringList changed;
-    for (const QString& name : std::as_const(m_present)) {
+    for (const QByteArray& name : std::as_const(m_present)) {
         if (!present.contains(name)) {
-            changed << name;
+            changed << QFile::decodeName(name);
         }
     }
-    for (const QString& name : std::as_const(present)) {
+    for (const QByteArray& name : std::as_const(present)) {
         if (!m_present.contains(name)) {
-            changed << name;
+            changed << QFile::decodeName(name);
         }
     }
     m_present = std::move(present);
@@ -124,9 +123,9 @@ void CTakeFolderWatch::Recheck(const QString& name) {
     }
     const QFileInfo file(m_strFolder + u'/' + name + QLatin1StringView(kTakeSuffix));
     if (file.isFile()) {
-        m_present.insert(name);
+        m_present.insert(QFile::encodeName(name));
     } else {
-        m_present.remove(name);
+        m_present.remove(QFile::encodeName(name));
     }
 }
 

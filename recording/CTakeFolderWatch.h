@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QSet>
@@ -42,7 +43,7 @@ private:
 
     QString m_strFolder;
     QFileSystemWatcher m_watcher;
-    QTimer m_rescan; // one read of the folder for a burst of changes
-    QSet<QString> m_present;
+    QTimer m_rescan;            // one read of the folder for a burst of changes
+    QSet<QByteArray> m_present; // file names less ".wav"
     QString m_strRunning;
 };
