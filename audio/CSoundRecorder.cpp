@@ -271,18 +271,24 @@ void CSoundRecorder::EndTakeFromCapture() {
 }
 
 void CSoundRecorder::Play() {
+    PlayFile(QStringLiteral("sound1.wav"));
+}
+
+bool CSoundRecorder::PlayFile(const QString& fileName) {
     StopRecording();
-    auto* file = new (std::nothrow) CWaveFile(QStringLiteral("sound1.wav"), nullptr);
+    auto* file = new (std::nothrow) CWaveFile(fileName, nullptr);
     if (!file || !file->IsOK()) {
         delete file;
         ReportDiagnostic("Unable to open file");
-        return;
+        return false;
     }
     m_pWaveFile = file;
     m_bPlaybackFile = true;
     if (!m_SoundOut.Start(file->GetFormat())) {
         ReleasePlaybackFile(); // nothing plays, so no fill can reach the file
+        return false;
     }
+    return true;
 }
 
 // Once Stop has returned no fill runs, so the file can go.

@@ -77,6 +77,10 @@ public:
     // start; a take or playback still running ends first. A file that cannot be opened
     // plays nothing.
     void Play();
+    // Plays fileName as Play plays "sound1.wav"; true when it plays.
+    bool PlayFile(const QString& fileName);
+    // True from a PlayFile that plays until the file has no more sound or StopPlaying.
+    bool IsPlaying() const { return m_bPlaybackFile.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.
     void StopPlaying();
     // Called when the played file has no more sound, on the thread that asked for it.

@@ -3,6 +3,7 @@
 // shown, on the offscreen platform. Also the peak memory the first import adds to the
 // process. bench/import_bench.py makes the workbook, runs this beside LibreOffice and prints
 // the figures; run alone, set SONIMER_BENCH_XLS to a workbook.
+#include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
@@ -19,16 +20,6 @@
 #include <memory>
 
 namespace {
-
-void ForgetSheets() {
-    for (int i = 0; i < kMaxSheets; ++i) {
-        g_sheetLists[i] = nullptr;
-        g_sheetFolders[i].clear();
-    }
-    g_nSheets = 0;
-    g_nCurrentSheet = 0;
-    g_strTakeFolder.clear();
-}
 
 // A figure of /proc/self/status in bytes ("VmRSS" now, "VmHWM" the peak).
 double StatusBytes(const char* field) {
@@ -74,19 +65,6 @@ double CellTextBytes(const char* file) {
         }
     }
     return bytes;
-}
-
-// A dialog shown and painted once, as after start-up, with an empty sheet table.
-std::unique_ptr<CRecordDlg> ShownDialog() {
-    ForgetSheets();
-    auto dialog = std::make_unique<CRecordDlg>();
-    dialog->show();
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog->m_fontList.pixelSize() <= 0 && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return dialog;
 }
 
 void ImportToFirstPaint(benchmark::State& state) {

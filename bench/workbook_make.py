@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Writes the benchmark workbook with xlwt: 65536 rows by 10 columns, numbers (integer and
-fractional) and distinct strings mixed."""
+"""Writes the benchmark workbook with xlwt: 65536 rows (or the number given after the file name)
+by 10 columns, numbers (integer and fractional) and distinct strings mixed."""
 import sys
 
 import xlwt
 
 book = xlwt.Workbook(encoding="utf-8")
 sheet = book.add_sheet("Prompts")
-for row in range(65536):
+rows = int(sys.argv[2]) if len(sys.argv) > 2 else 65536
+for row in range(rows):
     cells = [
         "Prompt number %d: please read this sentence aloud, clearly." % row,
         "take-%05d" % row,

@@ -3,6 +3,8 @@
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "recording/ReviewKeys.h"
+#include "recording/TakePlayback.h"
 
 #include <QKeyEvent>
 
@@ -23,9 +25,11 @@ CPromptListCtrl::CPromptListCtrl(QWidget* parent) : CReportList(parent) {
     connect(this, &CReportList::itemChanging, this, &CPromptListCtrl::OnItemchanging);
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
     connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
+    m_pMarks = new CTakeMarks(*this);
 }
 
 CPromptListCtrl::~CPromptListCtrl() {
+    EndPlaybackOn(*this);
     if (g_pTakeRecorder == this) {
         EndTake();
     }
@@ -47,11 +51,21 @@ void CPromptListCtrl::OnTakeComplete(const QString& fileName, double lostSeconds
     CTakeVerdicts::Shared().Judge(fileName, lostSeconds);
 }
 
+void CPromptListCtrl::OnPlaybackEnd() {
+    NotePlaybackEnd(*this);
+}
+
 bool CPromptListCtrl::event(QEvent* event) {
     if (PreTranslateMessage(event)) {
         return true;
     }
     return CReportList::event(event);
+}
+
+void CPromptListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (!HandleReviewKey(*this, *event)) {
+        CReportList::keyPressEvent(event);
+    }
 }
 
 bool CPromptListCtrl::PreTranslateMessage(QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "audio/CSoundRecorder.h"
 #include "recording/CReportList.h"
+#include "recording/CTakeMarks.h"
 
 // The list of one worksheet, which is also the sound recorder of its takes. It turns what the
 // user does on it into the recording control: Enter toggles a take, a click chooses the
@@ -18,9 +19,16 @@ public:
     // A take of this list stopped by itself (write failure, sound server gone, size limit).
     void OnTakeEnded() override;
     void OnTakeComplete(const QString& fileName, double lostSeconds) override;
+    // The take played back has no more sound (any thread).
+    void OnPlaybackEnd() override;
+
+    // Which rows have their take; the import gives it the list's take folder.
+    CTakeMarks& Marks() { return *m_pMarks; }
 
 protected:
     bool event(QEvent* event) override;
+    // The review keys (ReviewKeys.h) before the list's own.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Takes Enter (Return or keypad Enter, any modifiers, auto-repeated or not) before the
@@ -30,4 +38,6 @@ private:
     void OnItemchanged(int row, bool focused);
     void OnItemchanging(int row);
     void OnReturn();
+
+    CTakeMarks* m_pMarks = nullptr;
 };

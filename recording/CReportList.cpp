@@ -45,6 +45,9 @@ CReportList::CReportList(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     setWordWrap(false);
     setItemDelegate(new CListItemDelegate(this));
+    // Nothing is typed into a list: letters reach its key handling as they are pressed, not
+    // through an input method.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void CReportList::ApplyListStyle(const QFont& font) {

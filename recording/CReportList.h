@@ -32,6 +32,10 @@ public:
     // column 150 pixels wide and rows as high as the font needs.
     void ApplyListStyle(const QFont& font);
 
+    // Typed letters do not jump to a row that starts with them: a list is read row by row,
+    // and a jump would move the take on in the continuous mode.
+    void keyboardSearch(const QString&) override {}
+
 signals:
     void itemChanging(int row);
     void itemChanged(int row, bool focused);

@@ -4,6 +4,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
+#include "recording/TakePlayback.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CTakeLine.h"
 #include "ui/SheetTable.h"
@@ -54,27 +55,6 @@ QString SeparatorReason(const QString& text) {
     return {};
 }
 
-// Why row of this list starts no take, or an empty string when its take may start.
-QString NoTakeReason(const CPromptListCtrl& list, int row) {
-    if (row < 0 || row >= list.model()->rowCount()) {
-        return kNoRow;
-    }
-    if (list.model()->columnCount() <= kTakeNameColumn) {
-        return kNoNameColumn;
-    }
-    return NoTakeNameReason(list.GetItemText(row, kTakeNameColumn));
-}
-
-// The list on show, or null before the first import.
-const CPromptListCtrl* ShownList() {
-    for (int i = 0; i < g_nSheets; ++i) {
-        if (g_sheetLists[i] != nullptr && !g_sheetLists[i]->isHidden()) {
-            return g_sheetLists[i];
-        }
-    }
-    return nullptr;
-}
-
 // The file, and the verdict on the take in it when one ended in this session.
 void ShowTakeFile(CTakeLine& line, const QString& path, bool recording) {
     const QString fileName = path + QStringLiteral(".wav");
@@ -93,6 +73,7 @@ void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
         ShowStatus(false);
         return;
     }
+    StopTakePlayback();
     if (followsOn) {
         list.FollowOnNextTake();
     }
@@ -105,6 +86,7 @@ void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
     g_bRecording = 1;
     g_pTakeRecorder = &list;
     g_strTakeFile = path;
+    NoteTakeStarted(list, list.GetItemText(row, kTakeNameColumn));
     ShowStatus(true);
 }
 
@@ -124,6 +106,31 @@ void ShowRow(const CPromptListCtrl& list, int row) {
 }
 
 } // namespace
+
+void ShowRefusal(const QString& reason) {
+    if (g_pMainDlg) {
+        g_pMainDlg->TakeLine().ShowReason(reason);
+    }
+}
+
+CPromptListCtrl* ShownList() {
+    for (int i = 0; i < g_nSheets; ++i) {
+        if (g_sheetLists[i] != nullptr && !g_sheetLists[i]->isHidden()) {
+            return g_sheetLists[i];
+        }
+    }
+    return nullptr;
+}
+
+QString NoTakeReason(const CPromptListCtrl& list, int row) {
+    if (row < 0 || row >= list.model()->rowCount()) {
+        return kNoRow;
+    }
+    if (list.model()->columnCount() <= kTakeNameColumn) {
+        return kNoNameColumn;
+    }
+    return NoTakeNameReason(list.GetItemText(row, kTakeNameColumn));
+}
 
 QString NoTakeNameReason(const QString& text) {
     if (IsBlank(text)) {

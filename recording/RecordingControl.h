@@ -19,6 +19,12 @@ constexpr int kTakeNameColumn = 1;
 // file with another name).
 QString NoTakeNameReason(const QString& text);
 bool IsTakeName(const QString& text);
+// The list on show, or null before the first import.
+CPromptListCtrl* ShownList();
+// Shows why the current row records none, or what a review key could not do, on the take line.
+void ShowRefusal(const QString& reason);
+// Why row of list starts no take (no such row, or no take name), or an empty string.
+QString NoTakeReason(const CPromptListCtrl& list, int row);
 // The path handed to the recorder, which appends ".wav": the take folder, "/" and the name.
 QString TakePath(const QString& name);
 

@@ -1,6 +1,7 @@
 #include "recording/RecordingState.h"
 
 #include "audio/CSoundRecorder.h"
+#include "recording/CTakeMarks.h"
 #include "recording/RecordingControl.h"
 #include "ui/CRecordDlg.h"
 
@@ -43,6 +44,7 @@ void EndTake() {
     if (g_pTakeRecorder) {
         g_pTakeRecorder->EndRecording();
         g_pTakeRecorder = nullptr;
+        NoteTakeEnded();
     }
     g_strTakeFile.clear();
     g_bRecording = 0;

@@ -8,6 +8,7 @@
 #include "recording/RecordingState.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
+#include "ui/CReviewPanel.h"
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
@@ -218,6 +219,7 @@ void CRecordDlg::OnInitDialog() {
         g_nMonitorPos = 0;
     }
     g_pRecordDlg = this;
+    m_pReview = new CReviewPanel(this);
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
     // The C library takes the user's locale, which decides how real numbers in the
@@ -248,6 +250,8 @@ void CRecordDlg::CreateSystemMenu() {
     m_pActMaximize = addCommand("Ma&ximize", SC_MAXIMIZE);
     m_pSysMenu->addSeparator();
     addCommand("&Close\tAlt+F4", SC_CLOSE);
+    m_pSysMenu->addSeparator();
+    CReviewPanel::AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
     m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
     m_pActPreRoll->setCheckable(true);

@@ -14,6 +14,7 @@
 
 class CPromptListCtrl;
 class CTakeLine;
+class CReviewPanel;
 class XlsSheet;
 struct TemplateControl;
 class QAction;
@@ -96,6 +97,7 @@ public:
     int m_nMode = -1;                        // 0 = 1018 checked, 1 = 1019 checked, -1 = neither
     CSheetTabCtrl m_tabSheets;               // control 1001; destroyed first, deleting its pages
     QIcon m_hIcon;                           // the application icon
+    CReviewPanel* m_pReview = nullptr;       // progress of the shown sheet, its keys
 
 public slots:
     // Ends a running take with a complete file, then closes the dialog (Escape, the close

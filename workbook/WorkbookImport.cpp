@@ -183,6 +183,7 @@ bool CRecordDlg::AddSheet(const XlsSheet& sheet) {
     // Tab goes from the sheet tabs into the list on show and from there to the open button.
     QWidget::setTabOrder(list.get(), m_btnOpen);
     m_pLastList = list.release();
+    m_pLastList->Marks().SetTakeFolder(g_strTakeFolder);
     g_sheetFolders[g_nSheets] = g_strTakeFolder;
     g_sheetLists[g_nSheets] = m_pLastList;
     ++g_nSheets;

@@ -5,6 +5,7 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/EarlierTake.h"
 #include "tests/support/MonitorProbe.h"
 #include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
@@ -12,7 +13,6 @@
 #include "ui/SheetTable.h"
 
 #include <QAbstractButton>
-#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -64,24 +64,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
-}
-
-// A take recorded earlier: a complete WAV file whose sound is made of seed's bytes, so that
-// no two earlier takes are alike.
-QByteArray EarlierTake(char seed) {
-    const QByteArray sound(400, seed);
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(38 + sound.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(18) << quint16(1) << quint16(1) << quint32(44100) << quint32(88200) << quint16(2)
-        << quint16(16) << quint16(0);
-    out.writeRawData("data", 4);
-    out << quint32(sound.size());
-    out.writeRawData(sound.constData(), sound.size());
-    return bytes;
 }
 
 QPoint RowCentre(CPromptListCtrl* list, int row) {

@@ -63,6 +63,9 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
               });
     RightClick(&Dlg(), kFreeArea);
     EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
+                                  "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
+                                  "&Next row to do\tN", "Pre&vious row to do\tShift+N",
+                                  "Res&tore the earlier take", "-",
                                   "Keep the &half second before each Enter", "-",
                                   "&About Sonimer Sample..."}));
 }

@@ -1,0 +1,133 @@
+// The take marks on a 20 000-row sheet whose take folder holds a take for every row: opening
+// the workbook to the first painted list with its marks, beside the same workbook on an empty
+// folder (the ratio is what the marks add); the mark update when a take ends; and the read
+// of the whole folder that follows a change made outside the program.
+#include "bench/BenchDialog.h"
+#include "bench/BenchMain.h"
+#include "recording/CPromptListCtrl.h"
+#include "recording/CTakeFolderWatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kRows = 20000;
+
+QTemporaryDir* g_pRoot = nullptr;
+double g_fEmptyFolderSeconds = 0;
+
+// root/NAME/prompts.xls, written by bench/workbook_make.py, with the take folder beside it
+// holding a take file for every row when full.
+QString MakeWorkbook(const QString& name, bool full) {
+    const QString folder = g_pRoot->filePath(name);
+    QDir().mkpath(folder + "/prompts");
+    const QString book = folder + "/prompts.xls";
+    if (QProcess::execute("/usr/bin/python3", {SONIMER_BENCH_DIR "/workbook_make.py", book,
+                                               QString::number(kRows)}) != 0) {
+        return {};
+    }
+    for (int row = 0; full && row < kRows; ++row) {
+        QFile take(
+            QStringLiteral("%1/prompts/take-%2.wav").arg(folder).arg(row, 5, 10, QChar('0')));
+        if (!take.open(QIODevice::WriteOnly)) {
+            return {};
+        }
+    }
+    return book;
+}
+
+void BM_OpenToFirstPaintedList(benchmark::State& state) {
+    const bool full = state.range(0) != 0;
+    const QString book = MakeWorkbook(full ? "full" : "empty", full);
+    if (book.isEmpty()) {
+        state.SkipWithError("cannot write the workbook (python3-xlwt) or its takes");
+        return;
+    }
+    double total = 0;
+    int done = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CRecordDlg> dialog = ShownDialog();
+        const auto start = std::chrono::steady_clock::now();
+        dialog->OpenWorkbook(book);
+        g_sheetLists[0]->viewport()->repaint();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        done = g_sheetLists[0]->Marks().DoneRows();
+        dialog.reset();
+        ForgetSheets();
+    }
+    const double mean = total / double(state.iterations());
+    state.counters["done_rows"] = done;
+    if (!full) {
+        g_fEmptyFolderSeconds = mean;
+    } else if (g_fEmptyFolderSeconds > 0) {
+        state.counters["x_empty_folder"] = mean / g_fEmptyFolderSeconds;
+    }
+}
+BENCHMARK(BM_OpenToFirstPaintedList)
+    ->ArgName("folder_full")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The sheet opened on the full folder, shown as on its tab.
+struct OpenSheet {
+    std::unique_ptr<CRecordDlg> dialog = ShownDialog();
+    CPromptListCtrl* list = nullptr;
+    explicit OpenSheet(const QString& book) {
+        dialog->OpenWorkbook(book);
+        list = g_nSheets > 0 ? g_sheetLists[0] : nullptr;
+    }
+    ~OpenSheet() {
+        dialog.reset();
+        ForgetSheets();
+    }
+};
+
+// A take of row 0 ends: its row turns from recording to done and the row is repainted.
+void BM_MarkUpdateWhenATakeEnds(benchmark::State& state) {
+    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"));
+    if (!sheet.list) {
+        state.SkipWithError("no sheet");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        NoteTakeStarted(*sheet.list, QStringLiteral("take-00000"));
+        state.ResumeTiming();
+        NoteTakeEnded();
+    }
+}
+BENCHMARK(BM_MarkUpdateWhenATakeEnds)->Unit(benchmark::kMicrosecond);
+
+// The read of the 20 000-take folder after the watch reported a change.
+void BM_FolderReadAfterAChange(benchmark::State& state) {
+    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"));
+    if (!sheet.list) {
+        state.SkipWithError("no sheet");
+        return;
+    }
+    for (auto _ : state) {
+        sheet.list->Marks().Watch()->Rescan();
+    }
+}
+BENCHMARK(BM_FolderReadAfterAChange)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PreferOffscreenPlatform();
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    g_pRoot = &root;
+    return RunBenchmarks(argc, argv);
+}

@@ -1,0 +1,6 @@
+#include "recording/CReviewEvents.h"
+
+CReviewEvents& CReviewEvents::Instance() {
+    static CReviewEvents events;
+    return events;
+}

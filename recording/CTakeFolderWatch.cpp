@@ -1,0 +1,146 @@
+#include "recording/CTakeFolderWatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kTakeSuffix[] = ".wav";
+constexpr size_t kTakeSuffixLength = sizeof kTakeSuffix - 1;
+// Long enough to gather the few changes a take start or a copy makes.
+constexpr int kRescanDelayMs = 20;
+
+QHash<QString, std::weak_ptr<CTakeFolderWatch>>& Watches() {
+    static QHash<QString, std::weak_ptr<CTakeFolderWatch>> watches;
+    return watches;
+}
+
+bool IsFile(DIR* dir, const dirent* entry) {
+    if (entry->d_type == DT_REG) {
+        return true;
+    }
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) {
+        return false;
+    }
+    struct stat info {};
+    return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+// The names of the take files in folder: its files NAME.wav, by NAME as the file system
+// has it. Read with readdir rather than QDir, which would look at every entry's attributes,
+// and not decoded, as only the names that change are needed as text.
+QSet<QByteArray> ReadTakeNames(const QString& folder) {
+    QSet<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length <= kTakeSuffixLength ||
+            std::memcmp(entry->d_name + length - kTakeSuffixLength, kTakeSuffix,
+                        kTakeSuffixLength) != 0 ||
+            !IsFile(dir, entry)) {
+            continue;
+        }
+        names.insert(QByteArray(entry->d_name, qsizetype(length - kTakeSuffixLength)));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+std::shared_ptr<CTakeFolderWatch> CTakeFolderWatch::For(const QString& folder) {
+    const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    std::weak_ptr<CTakeFolderWatch>& slot = Watches()[key];
+    std::shared_ptr<CTakeFolderWatch> watch = slot.lock();
+    if (!watch) {
+        watch.reset(new CTakeFolderWatch(key));
+        slot = watch;
+    }
+    return watch;
+}
+
+CTakeFolderWatch::CTakeFolderWatch(const QString& folder) : m_strFolder(folder) {
+    m_rescan.setSingleShot(true);
+    m_rescan.setInterval(kRescanDelayMs);
+    connect(&m_rescan, &QTimer::timeout, this, &CTakeFolderWatch::Rescan);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_rescan,
+            qOverload<>(&QTimer::start));
+    Watch();
+    m_present = ReadTakeNames(m_strFolder);
+}
+
+CTakeFolderWatch::~CTakeFolderWatch() {
+    const auto found = Watches().constFind(m_strFolder);
+    if (found != Watches().constEnd() && found->expired()) {
+        Watches().erase(found);
+    }
+}
+
+bool CTakeFolderWatch::IsDone(const QString& name) const {
+    return m_present.contains(QFile::encodeName(name)) && !IsRunning(name);
+}
+
+// The watch ends when the folder goes; the folder made again is watched from then on.
+void CTakeFolderWatch::Watch() {
+    if (m_watcher.directories().isEmpty() && QFileInfo(m_strFolder).isDir()) {
+        m_watcher.addPath(m_strFolder);
+    }
+}
+
+void CTakeFolderWatch::Rescan() {
+    Watch();
+    QSet<QByteArray> present = ReadTakeNames(m_strFolder);
+    QStringList changed;
+    for (const QByteArray& name : std::as_const(m_present)) {
+        if (!present.contains(name)) {
+            changed << QFile::decodeName(name);
+        }
+    }
+    for (const QByteArray& name : std::as_const(present)) {
+        if (!m_present.contains(name)) {
+            changed << QFile::decodeName(name);
+        }
+    }
+    m_present = std::move(present);
+    if (!changed.isEmpty()) {
+        emit takesChanged(changed);
+    }
+}
+
+void CTakeFolderWatch::Recheck(const QString& name) {
+    if (name.isEmpty()) {
+        return;
+    }
+    const QFileInfo file(m_strFolder + u'/' + name + QLatin1StringView(kTakeSuffix));
+    if (file.isFile()) {
+        m_present.insert(QFile::encodeName(name));
+    } else {
+        m_present.remove(QFile::encodeName(name));
+    }
+}
+
+void CTakeFolderWatch::SetRunningTake(const QString& name) {
+    const QString ended = std::exchange(m_strRunning, name);
+    Watch();
+    Recheck(ended);
+    Recheck(name);
+    QStringList changed;
+    for (const QString& each : {ended, name}) {
+        if (!each.isEmpty() && !changed.contains(each)) {
+            changed << each;
+        }
+    }
+    if (!changed.isEmpty()) {
+        emit takesChanged(changed);
+    }
+}

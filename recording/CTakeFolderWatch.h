@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+// Which takes a take folder holds: the names NAME whose file NAME.wav lies in it, kept up to
+// date by a file-system watch on the folder (files recorded, deleted or copied in while the
+// program runs), and the name of the take running there, whose file is not complete yet.
+// One watch serves every list whose takes go to the folder. User-interface thread only.
+class CTakeFolderWatch : public QObject {
+    Q_OBJECT
+
+public:
+    // The watch of folder, made on first use and shared while anyone holds it.
+    static std::shared_ptr<CTakeFolderWatch> For(const QString& folder);
+    ~CTakeFolderWatch() override;
+
+    const QString& Folder() const { return m_strFolder; }
+    // The folder holds NAME.wav and no take of that name runs.
+    bool IsDone(const QString& name) const;
+    bool IsRunning(const QString& name) const { return !name.isEmpty() && name == m_strRunning; }
+    // The take of name started (empty: the running take ended). Its file is looked at again
+    // at once, and the folder watched again should the take have made it anew.
+    void SetRunningTake(const QString& name);
+    // Reads the folder now rather than when the watch next reports.
+    void Rescan();
+
+signals:
+    // The names whose state may have changed.
+    void takesChanged(const QStringList& names);
+
+private:
+    explicit CTakeFolderWatch(const QString& folder);
+    void Watch();
+    void Recheck(const QString& name);
+
+    QString m_strFolder;
+    QFileSystemWatcher m_watcher;
+    QTimer m_rescan;            // one read of the folder for a burst of changes
+    QSet<QByteArray> m_present; // file names less ".wav"
+    QString m_strRunning;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CReportList;
+class CTakeFolderWatch;
+
+// Which rows of a list are done: a row whose take name has its file in the list's take folder
+// is marked, and the row whose take runs is marked as recording until the take ends. Follows
+// the folder through its CTakeFolderWatch and the cells through the list's model; repaints
+// just the rows whose mark changes, and draws the marks through its own item delegate, so
+// the cell texts stay as they are. Rows without a take name have no mark.
+class CTakeMarks : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Mark : std::uint8_t { None, Done, Recording };
+
+    // Draws the marks on list from now on.
+    explicit CTakeMarks(CReportList& list);
+    ~CTakeMarks() override;
+
+    // The folder whose takes mark the rows; an empty one marks none.
+    void SetTakeFolder(const QString& folder);
+    const std::shared_ptr<CTakeFolderWatch>& Watch() const { return m_pWatch; }
+
+    Mark MarkOf(int row) const;
+    // Rows with a take name, and those of them that are done.
+    int NamedRows() const { return m_nNamed; }
+    int DoneRows() const { return m_nDone; }
+    // The first row after from (before it for step -1) that has a take name and no take,
+    // going round the list once; -1 when there is none but from.
+    int NextToDo(int from, int step) const;
+
+signals:
+    // The number of done rows changed.
+    void progressChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Tell();
+    void Reindex();
+    void MarkAll();
+    void OnTakesChanged(const QStringList& names);
+    void SetMark(int row, Mark mark);
+    Mark MarkOfName(const QString& name) const;
+    void RepaintRow(int row);
+
+    static constexpr int kUnnamed = -2; // in m_nextRow: the row has no take name
+
+    CReportList& m_list;
+    std::shared_ptr<CTakeFolderWatch> m_pWatch;
+    QHash<QString, int> m_firstRow; // the first row of every take name
+    std::vector<int> m_nextRow;     // the next row of the same name, -1 after the last
+    std::vector<Mark> m_marks;
+    int m_nNamed = 0;
+    int m_nDone = 0;
+};
+
+class CPromptListCtrl;
+
+// The take of name starts on list: its row is marked as recording until TakeEnded.
+void NoteTakeStarted(CPromptListCtrl& list, const QString& name);
+// The running take ended: its row is marked done, as its file holds the take.
+void NoteTakeEnded();

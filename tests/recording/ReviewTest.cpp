@@ -1,0 +1,408 @@
+#include "platform/UserMessage.h"
+#include "recording/CPromptListCtrl.h"
+#include "recording/CTakeMarkDelegate.h"
+#include "recording/RecordingState.h"
+#include "tests/audio/PlaybackTestSupport.h"
+#include "tests/support/CollectedMessages.h"
+#include "tests/support/CompleteTake.h"
+#include "tests/support/EarlierTake.h"
+#include "tests/support/SheetsAndRecordingReset.h"
+#include "ui/CRecordDlg.h"
+#include "ui/CReviewPanel.h"
+#include "ui/MonitorGlobals.h"
+#include "ui/SheetTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Mark = CTakeMarks::Mark;
+constexpr Mark N = Mark::None;
+constexpr Mark D = Mark::Done;
+constexpr Mark R = Mark::Recording;
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+std::vector<Mark> MarksOf(CPromptListCtrl* list) {
+    std::vector<Mark> marks;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        marks.push_back(list->Marks().MarkOf(row));
+    }
+    return marks;
+}
+
+std::string MarksText(const std::vector<Mark>& marks) {
+    std::string text;
+    for (Mark mark : marks) {
+        text += mark == D ? 'D' : mark == R ? 'R' : '.';
+    }
+    return text;
+}
+
+// Waits (handling events) until the list's marks are expected.
+void ExpectMarks(CPromptListCtrl* list, const std::vector<Mark>& expected) {
+    (void)QTest::qWaitFor([&] { return MarksOf(list) == expected; }, 5000);
+    EXPECT_EQ(MarksText(MarksOf(list)), MarksText(expected));
+}
+
+void Click(CPromptListCtrl* list, int row) {
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
+}
+
+void Press(CPromptListCtrl* list, int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(list, Qt::Key(key), modifiers);
+}
+
+// Lets the running take capture some sound.
+void Speak() {
+    const auto before = [] {
+        const std::lock_guard lock(g_mtxMonitor);
+        return g_nMonitorPos;
+    }();
+    const bool heard = QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(g_mtxMonitor);
+            return g_nMonitorPos >= before + 2000 || g_nMonitorPos < before;
+        },
+        5000);
+    EXPECT_TRUE(heard) << "no sound reached the take";
+}
+
+// The main dialog with the prompt workbook written by xlwt opened from a folder of its own:
+// day1 is "take00", "take01", "take02", a row without a take name, "take04", "take01" again
+// and "take06"; day2 "second0" and "second1".
+class ReviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            << "these tests need the private sound server (tools/pulse-server.sh)";
+        ResetSheetsAndRecording();
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QFile::copy(SONIMER_SOURCE_DIR "/tests/fixtures/xlwt-prompts.xls",
+                                root.filePath("day.xls")));
+        QDir().mkdir(Takes());
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+        dialog = std::make_unique<CRecordDlg>();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    void TearDown() override {
+        dialog.reset();
+        SetUserMessageHandler(nullptr);
+        ResetSheetsAndRecording();
+    }
+
+    QString Takes() const { return root.filePath("day"); }
+    QString Take(const QString& name) const { return Takes() + u'/' + name + ".wav"; }
+
+    CPromptListCtrl* Open() {
+        EXPECT_TRUE(dialog->OpenWorkbook(root.filePath("day.xls")));
+        EXPECT_EQ(g_nSheets, 2);
+        g_messages.clear(); // the import's word on the rows that share take01
+        CPromptListCtrl* list = g_sheetLists[0];
+        list->setFocus();
+        return list;
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<CRecordDlg> dialog;
+};
+
+TEST_F(ReviewTest, OpeningMarksTheRowsWhoseTakesTheFolderHolds) {
+    WriteFile(Take("take01"), EarlierTake('a'));
+    WriteFile(Take("take06"), EarlierTake('b'));
+    WriteFile(Take("elsewhere"), EarlierTake('c'));
+    QDir().mkdir(Take("take02")); // a folder of that name is no take
+    CPromptListCtrl* list = Open();
+    EXPECT_EQ(MarksText(MarksOf(list)), MarksText({N, D, N, N, N, D, D}));
+    EXPECT_EQ(MarksText(MarksOf(g_sheetLists[1])), MarksText({N, N}));
+    EXPECT_EQ(list->GetItemText(1, 0), "prompt 1");
+    EXPECT_EQ(list->GetItemText(1, 1), "take01");
+
+    // The bar at the start of a done row is drawn; a row to do has none.
+    list->resize(400, 300);
+    const QImage shot = list->viewport()->grab().toImage();
+    const auto barAt = [&](int row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        return shot.pixelColor(cell.left() + CTakeMarkDelegate::kBarWidth / 2, cell.center().y());
+    };
+    EXPECT_GT(barAt(1).green(), 2 * barAt(1).red());
+    EXPECT_EQ(barAt(0), barAt(2));
+    EXPECT_NE(barAt(0), barAt(1));
+}
+
+TEST_F(ReviewTest, TakeIsMarkedRecordingWhileItRunsAndDoneWhenItEnds) {
+    CPromptListCtrl* list = Open();
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    ExpectMarks(list, {N, R, N, N, N, R, N});
+    // Continuous mode: Down ends the take and starts the next row's.
+    Press(list, Qt::Key_Down);
+    Speak();
+    ExpectMarks(list, {N, D, R, N, N, D, N});
+    Press(list, Qt::Key_Return);
+    ExpectMarks(list, {N, D, D, N, N, D, N});
+    ExpectCompleteTake(Take("take02"));
+}
+
+TEST_F(ReviewTest, MarksFollowFilesDeletedAndAddedOutsideTheProgram) {
+    WriteFile(Take("take00"), EarlierTake('a'));
+    WriteFile(Take("take04"), EarlierTake('b'));
+    CPromptListCtrl* list = Open();
+    ExpectMarks(list, {D, N, N, N, D, N, N});
+    ASSERT_TRUE(QFile::remove(Take("take00")));
+    WriteFile(Take("take06"), EarlierTake('c'));
+    ASSERT_TRUE(QFile::rename(Take("take04"), Take("take01")));
+    ExpectMarks(list, {N, D, N, N, N, D, D});
+
+    // The whole folder goes: no row is done; the take that makes it again is marked.
+    ASSERT_TRUE(QDir(Takes()).removeRecursively());
+    ExpectMarks(list, {N, N, N, N, N, N, N});
+    Click(list, 2);
+    Press(list, Qt::Key_Return);
+    Speak();
+    Press(list, Qt::Key_Return);
+    ExpectMarks(list, {N, N, D, N, N, N, N});
+    WriteFile(Take("take04"), EarlierTake('d'));
+    ExpectMarks(list, {N, N, D, N, D, N, N});
+}
+
+QString ProgressShown(const CRecordDlg& dialog) {
+    return dialog.m_pReview->Progress()->text();
+}
+
+void ExpectProgress(const CRecordDlg& dialog, const QString& expected) {
+    (void)QTest::qWaitFor([&] { return ProgressShown(dialog) == expected; }, 5000);
+    EXPECT_EQ(ProgressShown(dialog), expected);
+}
+
+TEST_F(ReviewTest, ProgressCountsTheDoneRowsOfTheShownSheet) {
+    EXPECT_EQ(ProgressShown(*dialog), "");
+    WriteFile(Take("take01"), EarlierTake('a'));
+    CPromptListCtrl* list = Open();
+    EXPECT_EQ(ProgressShown(*dialog), "2 / 6"); // take01 names two rows
+    Click(list, 0);
+    Press(list, Qt::Key_Return);
+    Speak();
+    EXPECT_EQ(ProgressShown(*dialog), "2 / 6"); // a running take is not done yet
+    Press(list, Qt::Key_Return);
+    ExpectProgress(*dialog, "3 / 6");
+
+    const QRect day2 = dialog->m_tabSheets.tabRect(1);
+    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {}, day2.center());
+    ExpectProgress(*dialog, "0 / 2");
+    ASSERT_TRUE(QFile::remove(Take("take01")));
+    WriteFile(Take("second1"), EarlierTake('b'));
+    ExpectProgress(*dialog, "1 / 2");
+    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {},
+                      dialog->m_tabSheets.tabRect(0).center());
+    ExpectProgress(*dialog, "1 / 6");
+}
+
+QString Shown(const CRecordDlg& dialog, int id) {
+    return static_cast<QLabel*>(dialog.GetDlgItem(id))->text();
+}
+
+TEST_F(ReviewTest, NextToDoKeysGoRoundTheListOnceAndLettersDoNotJump) {
+    WriteFile(Take("take00"), EarlierTake('a'));
+    WriteFile(Take("take02"), EarlierTake('b'));
+    CPromptListCtrl* list = Open();
+    // Before any click N chooses the row as a click would.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } moves[] = {
+        {Qt::Key_N, {}, 1}, {Qt::Key_N, {}, 4}, {Qt::Key_N, {}, 5},
+        {Qt::Key_N, {}, 6}, {Qt::Key_N, {}, 1}, {Qt::Key_N, Qt::ShiftModifier, 6},
+        {Qt::Key_A, {}, 6}, {Qt::Key_P, {}, 6}, // no jump to "a heading" or "prompt 0"
+    };
+    for (const auto& move : moves) {
+        Press(list, move.key, move.modifiers);
+        EXPECT_EQ(list->currentIndex().row(), move.row) << move.key;
+        EXPECT_EQ(g_nCurrentRow, move.row);
+        EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_PROMPT), list->GetItemText(move.row, 0));
+    }
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "已停止");
+
+    for (const char* name : {"take01", "take04", "take06"}) {
+        WriteFile(Take(name), EarlierTake('c'));
+    }
+    ExpectProgress(*dialog, "6 / 6");
+    Press(list, Qt::Key_N);
+    EXPECT_EQ(list->currentIndex().row(), 6);
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE), "没有其他未录的行");
+}
+
+TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
+    WriteFile(Take("take02"), EarlierTake('a'));
+    CPromptListCtrl* list = Open();
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    Press(list, Qt::Key_N); // the take of row 1 ends, row 4's starts
+    Speak();
+    ExpectMarks(list, {N, D, D, N, R, D, N});
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "正在录音");
+    ExpectCompleteTake(Take("take01"));
+
+    g_nRecordMode = 0; // select: the take goes on under its name
+    Press(list, Qt::Key_N, Qt::ShiftModifier);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(MarksText(MarksOf(list)), MarksText({N, D, D, N, R, D, N}));
+    Press(list, Qt::Key_Return);
+    ExpectMarks(list, {N, D, D, N, D, D, N});
+    ExpectCompleteTake(Take("take04"));
+    EXPECT_FALSE(QFileInfo::exists(Take("take00")));
+}
+
+// A take of constant samples (seed repeated in both bytes), which the sink hears as such.
+QByteArray ConstantTake(char seed, double seconds) {
+    return EarlierTake(seed, 2 * int(seconds * 44100));
+}
+
+// What a null sink of the test's own hears, into the file raw.
+struct Ears {
+    explicit Ears(const QString& path) : raw(path), listener(sink.Monitor(), path) {}
+    PrivateSink sink;
+    QString raw;
+    SinkListener listener;
+};
+
+// How many samples of the constant take of seed the listener has heard so far.
+size_t HeardOf(const QString& raw, char seed) {
+    const QByteArray bytes = ReadFileBytes(raw);
+    const std::int16_t value = std::int16_t(quint16(quint8(seed)) * 0x101);
+    size_t count = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        count += std::int16_t(quint8(bytes[i]) | quint8(bytes[i + 1]) << 8) == value;
+    }
+    return count;
+}
+
+TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
+    Ears ears(root.filePath("heard.raw"));
+    ASSERT_TRUE(ears.sink.IsLoaded() && ears.listener.WaitUntilListening());
+    const QString& raw = ears.raw;
+    WriteFile(Take("take01"), ConstantTake('x', 20));
+    WriteFile(Take("take02"), ConstantTake('y', 0.2));
+    CPromptListCtrl* list = Open();
+    const auto status = [&] { return Shown(*dialog, CRecordDlg::IDC_STATUS); };
+
+    Click(list, 1);
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(status(), "playing take01.wav");
+    EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'x') > 4410; })) << "the take was not heard";
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(status(), "已停止");
+    EXPECT_FALSE(list->IsPlaying());
+    const size_t heard = HeardOf(raw, 'x');
+    QTest::qWait(300);
+    EXPECT_LT(HeardOf(raw, 'x'), heard + 4410) << "the playback went on";
+
+    // A take's start ends the playback; while it runs Space plays nothing.
+    Press(list, Qt::Key_Space);
+    EXPECT_TRUE(list->IsPlaying());
+    Press(list, Qt::Key_Return);
+    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_EQ(status(), "正在录音");
+    Press(list, Qt::Key_Space);
+    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_EQ(status(), "正在录音");
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE), "录音时不能播放");
+    Press(list, Qt::Key_Return);
+
+    // A take played to its end gives the status back; a row without a take plays nothing.
+    Press(list, Qt::Key_Down);
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(status(), "playing take02.wav");
+    EXPECT_TRUE(WaitFor([&] { return status() == "已停止"; }));
+    EXPECT_GT(HeardOf(raw, 'y'), 0u);
+    Press(list, Qt::Key_N);
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE), "此行还没有录音");
+    EXPECT_EQ(status(), "已停止");
+}
+
+QAction* MenuItem(const CRecordDlg& dialog, const QString& text) {
+    for (QAction* action : dialog.findChild<QMenu*>()->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    ADD_FAILURE() << "no item " << text.toStdString();
+    return nullptr;
+}
+
+TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
+    Ears ears(root.filePath("heard.raw"));
+    ASSERT_TRUE(ears.sink.IsLoaded() && ears.listener.WaitUntilListening());
+    const QString& raw = ears.raw;
+    const QByteArray a = ConstantTake('a', 5), b = ConstantTake('b', 5), c = ConstantTake('c', 5);
+    WriteFile(Take("take01"), c);
+    QDir().mkpath(Takes() + "/previous/take01");
+    WriteFile(Takes() + "/previous/take01/1.wav", a);
+    WriteFile(Takes() + "/previous/take01/2.wav", b);
+    CPromptListCtrl* list = Open();
+    const auto earlierLine = [&] { return dialog->m_pReview->EarlierTakes()->text(); };
+    EXPECT_EQ(earlierLine(), "");
+    Click(list, 1);
+    EXPECT_EQ(earlierLine(), "2 earlier takes kept");
+    EXPECT_EQ(CReviewPanel::EarlierTakesLine(list, 1), "2 earlier takes kept");
+
+    Press(list, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "playing previous/take01/2.wav");
+    EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'b') > 4410; }));
+    EXPECT_EQ(HeardOf(raw, 'c'), 0u);
+
+    QAction* restore = MenuItem(*dialog, "Res&tore the earlier take");
+    ASSERT_NE(restore, nullptr);
+    restore->trigger();
+    EXPECT_FALSE(list->IsPlaying());
+    const auto fileAt = [&](const QString& path) { return ReadFileBytes(Takes() + u'/' + path); };
+    EXPECT_EQ(fileAt("take01.wav"), b);
+    EXPECT_EQ(fileAt("previous/take01/1.wav"), a);
+    EXPECT_EQ(fileAt("previous/take01/3.wav"), c);
+    EXPECT_FALSE(QFileInfo::exists(Takes() + "/previous/take01/2.wav"));
+    EXPECT_EQ(earlierLine(), "2 earlier takes kept");
+    restore->trigger(); // and back
+    EXPECT_EQ(fileAt("take01.wav"), c);
+    EXPECT_EQ(fileAt("previous/take01/4.wav"), b);
+    EXPECT_EQ(QDir(Takes() + "/previous/take01").count(), 4u); // ".", "..", 1.wav, 4.wav
+
+    // Refused while the take of that name runs, and on a row without an earlier take.
+    Press(list, Qt::Key_Return);
+    Speak();
+    restore->trigger();
+    ASSERT_EQ(g_messages.size(), 1) << g_messages.join("\n").toStdString();
+    EXPECT_TRUE(g_messages[0].endsWith("the take is being recorded"))
+        << g_messages[0].toStdString();
+    Press(list, Qt::Key_Return);
+    ExpectCompleteTake(Take("take01"));
+    EXPECT_EQ(fileAt("previous/take01/5.wav"), c);
+    Press(list, Qt::Key_Down);
+    restore->trigger();
+    ASSERT_EQ(g_messages.size(), 2);
+    EXPECT_TRUE(g_messages[1].endsWith("no earlier take is kept")) << g_messages[1].toStdString();
+}
+
+} // namespace

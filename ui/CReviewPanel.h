@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class CPromptListCtrl;
+class QLabel;
+class QMenu;
+class QWidget;
+
+// What is left of the shown sheet, in the dialog's free area beside the prompt: the progress
+// "37 / 300" (rows whose take is done / rows with a take name) and how many earlier takes of
+// the current row are kept. Kept up to date as takes end, files change, rows are chosen and
+// other sheets are shown; and a one-line hint of the keys. It also puts the review commands into
+// the window menu.
+class CReviewPanel : public QObject {
+    Q_OBJECT
+
+public:
+    // Places its labels on dialog, at fixed positions as the dialog's own controls are.
+    explicit CReviewPanel(QWidget* dialog);
+
+    // The progress of list; empty for none.
+    static QString ProgressText(CPromptListCtrl* list);
+    // How many earlier takes of row of list are kept ("2 earlier takes kept"); empty for none.
+    static QString EarlierTakesLine(CPromptListCtrl* list, int row);
+    // The prompt list on show, or null.
+    // Appends the review commands, with their keys, to the window menu; they act on the
+    // shown list and its current row.
+    static void AddCommands(QMenu& menu);
+
+    QLabel* Progress() const { return m_pProgress; }
+    QLabel* EarlierTakes() const { return m_pEarlier; }
+    QLabel* KeyHint() const { return m_pKeyHint; }
+
+private:
+    void Refresh();
+
+    QLabel* m_pProgress;
+    QLabel* m_pEarlier;
+    QLabel* m_pKeyHint;
+};
