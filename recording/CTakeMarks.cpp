@@ -1,5 +1,7 @@
 #include "recording/CTakeMarks.h"
 
+#include "recording/CTakeVerdicts.h"
+
 #include "recording/CPromptListCtrl.h"
 #include "recording/CReportList.h"
 #include "recording/CReviewEvents.h"
@@ -21,6 +23,9 @@ CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
     list.setItemDelegate(new CTakeMarkDelegate(*this, &list));
     delete drawn;
     connect(list.model(), &QAbstractItemModel::modelReset, this, &CTakeMarks::Reindex);
+    // A verdict colours its row's mark once it is in.
+    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this,
+            [this] { m_list.viewport()->update(); });
     connect(list.model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (topLeft.column() <= kTakeNameColumn &&
@@ -63,6 +68,14 @@ void CTakeMarks::SetTakeFolder(const QString& folder) {
 
 CTakeMarks::Mark CTakeMarks::MarkOf(int row) const {
     return row >= 0 && row < int(m_marks.size()) ? m_marks[row] : Mark::None;
+}
+
+QString CTakeMarks::TakeFileOf(int row) const {
+    if (!m_pWatch || row < 0 || row >= int(m_nextRow.size()) || m_nextRow[row] == kUnnamed) {
+        return {};
+    }
+    return m_pWatch->Folder() + u'/' + m_list.GetItemText(row, kTakeNameColumn) +
+           QStringLiteral(".wav");
 }
 
 int CTakeMarks::NextToDo(int from, int step) const {

@@ -32,6 +32,9 @@ public:
     const std::shared_ptr<CTakeFolderWatch>& Watch() const { return m_pWatch; }
 
     Mark MarkOf(int row) const;
+    // The file of row's take, or an empty string when the row has no take name or the list no
+    // take folder.
+    QString TakeFileOf(int row) const;
     // Rows with a take name, and those of them that are done.
     int NamedRows() const { return m_nNamed; }
     int DoneRows() const { return m_nDone; }

@@ -1,6 +1,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeMarkDelegate.h"
+#include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
 #include "tests/audio/PlaybackTestSupport.h"
 #include "tests/support/CollectedMessages.h"
@@ -162,6 +163,19 @@ TEST_F(ReviewTest, TakeIsMarkedRecordingWhileItRunsAndDoneWhenItEnds) {
     Press(list, Qt::Key_Return);
     ExpectMarks(list, {N, D, D, N, N, D, N});
     ExpectCompleteTake(Take("take02"));
+
+    // Once judged, a take's bar takes the colour of its verdict: the test's tone fills the
+    // whole take, so speech touches both ends, a fault.
+    list->resize(400, 300);
+    const auto barAt = [&](int row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        return list->viewport()->grab().toImage().pixelColor(
+            cell.left() + CTakeMarkDelegate::kBarWidth / 2, cell.center().y());
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return CTakeVerdicts::Shared().Find(Take("take02")); }, 5000));
+    ASSERT_EQ(CTakeVerdicts::Shared().Find(Take("take02"))->Grade(), TakeVerdict::Rating::fault);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barAt(2).red() > 2 * barAt(2).green(); }, 2000));
 }
 
 TEST_F(ReviewTest, MarksFollowFilesDeletedAndAddedOutsideTheProgram) {
