@@ -34,7 +34,9 @@ void CSheetModel::BeginFill(int rows, int columns) {
     m_nColumns = std::max(columns, 0);
     m_nWordsPerRow = (m_nColumns + 63) / 64;
     m_nGrowingRow = -1;
-    m_hasText.assign(size_t(m_nRows) * m_nWordsPerRow, 0);
+    m_hasText.clear();
+    m_hasText.shrink_to_fit();
+    m_hasText.resize(m_nRows);
     m_rowTexts.clear();
     m_rowTexts.shrink_to_fit();
     m_rowTexts.resize(m_nRows);
@@ -108,12 +110,15 @@ bool CSheetModel::Contains(int row, int column) const {
 }
 
 bool CSheetModel::HasText(int row, int column) const {
-    const uint64_t word = m_hasText[size_t(row) * m_nWordsPerRow + column / 64];
-    return (word >> (column % 64)) & 1;
+    const std::vector<uint64_t>& words = m_hasText[row];
+    return !words.empty() && (words[column / 64] >> (column % 64)) & 1;
 }
 
 bool CSheetModel::HasTextAfter(int row, int column) const {
-    const uint64_t* words = &m_hasText[size_t(row) * m_nWordsPerRow];
+    const std::vector<uint64_t>& words = m_hasText[row];
+    if (words.empty()) {
+        return false;
+    }
     const int first = column / 64;
     const int shift = column % 64 + 1;
     if (shift < 64 && (words[first] >> shift) != 0) {
@@ -128,7 +133,14 @@ bool CSheetModel::HasTextAfter(int row, int column) const {
 }
 
 void CSheetModel::SetHasText(int row, int column, bool has) {
-    uint64_t& word = m_hasText[size_t(row) * m_nWordsPerRow + column / 64];
+    std::vector<uint64_t>& words = m_hasText[row];
+    if (words.empty()) {
+        if (!has) {
+            return;
+        }
+        words.assign(size_t(m_nWordsPerRow), 0);
+    }
+    uint64_t& word = words[column / 64];
     const uint64_t bit = uint64_t(1) << (column % 64);
     word = has ? word | bit : word & ~bit;
 }
@@ -136,7 +148,10 @@ void CSheetModel::SetHasText(int row, int column, bool has) {
 // Where the entry of (row, column) starts, or would start: after the entries of the columns
 // before it that have a text.
 size_t CSheetModel::EntryOffset(int row, int column) const {
-    const uint64_t* words = &m_hasText[size_t(row) * m_nWordsPerRow];
+    const std::vector<uint64_t>& words = m_hasText[row];
+    if (words.empty()) {
+        return 0;
+    }
     int before = 0;
     for (int i = 0; i < column / 64; ++i) {
         before += std::popcount(words[i]);

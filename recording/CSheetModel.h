@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-// The cells of one worksheet as a table model. A sheet can hold 65536 x 256 cells, so there is
-// no object per cell: each row keeps the texts of its cells packed in one array, in column
-// order, with a bit per column telling which cells have a text. A cell without a text reads as
-// ten spaces, the text the list shows for an empty worksheet cell, and takes no storage.
+// The cells of one worksheet as a table model. A sheet can hold 1048576 x 16384 cells, so there
+// is no object per cell: each row keeps the texts of its cells packed in one array, in column
+// order, with a bit per column telling which cells have a text; a row without texts keeps
+// neither. A cell without a text reads as ten spaces, the text the list shows for an empty
+// worksheet cell, and takes no storage, so a sheet costs what its texts hold plus a little per
+// row, whatever its size.
 //
 // Filling: BeginFill(rows, columns), SetCellText for the cells that have a text, EndFill().
 // Views see one model reset for the whole fill, so filling causes no selection changes.
@@ -48,7 +50,7 @@ private:
     int m_nColumns = 0;
     int m_nWordsPerRow = 0;
     int m_nGrowingRow = -1;                        // the row whose array may hold spare capacity
-    std::vector<uint64_t> m_hasText;               // m_nWordsPerRow bits per row, one per column
+    std::vector<std::vector<uint64_t>> m_hasText;  // per row: a bit per column, or none at all
     std::vector<std::vector<char16_t>> m_rowTexts; // per row: [length][text] per cell with a text
     bool m_bFilling = false;
 };

@@ -2,7 +2,9 @@
 #include "recording/RecordingControl.h"
 
 #include <QSignalSpy>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +104,26 @@ TEST(TakeNameTest, OnlyNamesOfAFileInTheTakeFolderAreTakeNames) {
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(IsTakeName(name), expected) << name.toStdString();
     }
+}
+
+// The largest sheet a workbook may claim, with a single cell in its far corner (what a hostile
+// .xlsx needs one cell for), costs a little per row, not a bit per cell of the grid.
+TEST(SheetModel, AHugeSheetWithOneCellCostsLittle) {
+    const auto residentBytes = [] {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0;
+        long resident = 0;
+        statm >> pages >> resident;
+        return resident * sysconf(_SC_PAGESIZE);
+    };
+    const long before = residentBytes();
+    CSheetModel model;
+    model.BeginFill(1048576, 16384);
+    model.SetCellText(1048575, 16383, u"corner");
+    model.EndFill();
+    EXPECT_EQ(model.CellText(1048575, 16383), "corner");
+    EXPECT_EQ(model.CellText(0, 0), CSheetModel::kEmptyCellText);
+    EXPECT_LT(residentBytes() - before, 256L << 20);
 }
 
 } // namespace
