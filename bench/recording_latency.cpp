@@ -1,6 +1,9 @@
-// From Enter to the first captured buffer of the take, and the gap of a continuous restart
-// (the last buffer of one take to the first buffer of the next), through a prompt list and
-// the sound server named by PULSE_SERVER (tools/pulse-server.sh starts a private one).
+// From Enter to the first captured buffer of the take; the time a Down key of the continuous
+// mode holds the user-interface thread (it ends one take and starts the next); and the wall
+// time from the last buffer of one take to the first buffer of the next (the samples
+// themselves join without a gap: the next take begins at the sample where the last ended),
+// through a prompt list and the sound server named by PULSE_SERVER (tools/pulse-server.sh
+// starts a private one).
 
 #include "audio/CMonitorTarget.h"
 #include "bench/BenchMain.h"
@@ -11,6 +14,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -145,6 +149,53 @@ void BM_ContinuousRestartGap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ContinuousRestartGap)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+void BM_DownKeyDuringATake(benchmark::State& state) {
+    Session session;
+    Press(&session.list, Qt::Key_Return);
+    if (!WaitForBuffers(g_clock.CurrentTake(), 2)) {
+        state.SkipWithError("the take captured nothing");
+        return;
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        const Clock::time_point before = Clock::now();
+        Press(&session.list, Qt::Key_Down);
+        const double seconds = std::chrono::duration<double>(Clock::now() - before).count();
+        longest = std::max(longest, seconds);
+        state.SetIterationTime(seconds);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    state.counters["longest_ms"] = longest * 1000;
+}
+BENCHMARK(BM_DownKeyDuringATake)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// 450 quick Down and Up presses queued during a take, then the end of the session: from the
+// first press to every take complete.
+void BM_QueuedKeysThenEnd(benchmark::State& state) {
+    for (auto _ : state) {
+        Clock::time_point start;
+        {
+            Session session;
+            Press(&session.list, Qt::Key_Return);
+            if (!WaitForBuffers(g_clock.CurrentTake(), 2)) {
+                state.SkipWithError("the take captured nothing");
+                return;
+            }
+            start = Clock::now();
+            for (int i = 0; i < 450; ++i) {
+                const int key = i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up;
+                QCoreApplication::postEvent(&session.list,
+                                            new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            }
+            QCoreApplication::processEvents();
+            state.counters["keys_ms"] =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        } // the session ends: the running take stops and every file is completed
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_QueuedKeysThenEnd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
