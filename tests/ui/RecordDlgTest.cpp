@@ -208,10 +208,31 @@ TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
                          "wood? 今天天气很好，我们一起去公园散步。");
     Dlg().TakeLine().ShowTakeFile("utt_0001.wav", "/data/prompts/day1", "starts cut off");
     QTest::qWait(2 * int(CLevelMeter::kUpdate.count()));
+    const QImage picture = Dlg().grab().toImage();
     const QString folder = SONIMER_BINARY_DIR "/tests/ui";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/RecordDlg.png";
-    EXPECT_TRUE(Dlg().grab().save(path)) << path.toStdString();
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+
+    // What the picture holds: the green trace inside the monitor, ink of the prompt inside the
+    // prompt display, the level beside the scale, and the take line's three lines.
+    const auto countIn = [&](QWidget* control, auto isInk) {
+        const QRect area = control->geometry();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                count += isInk(picture.pixelColor(x, y));
+            }
+        }
+        return count;
+    };
+    const auto green = [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; };
+    const auto dark = [](QColor c) { return c.lightness() < 80; };
+    EXPECT_GT(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_MONITOR), green), 1000);
+    EXPECT_EQ(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_PROMPT), green), 0);
+    EXPECT_GT(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_PROMPT), dark), 5000);
+    EXPECT_GT(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_LEVEL), dark), 20);
+    EXPECT_EQ(Dlg().TakeLine().text().count(u'\n'), 2) << Dlg().TakeLine().text().toStdString();
 }
 
 } // namespace
