@@ -2,6 +2,7 @@
 #include "tests/support/CollectedMessages.h"
 
 #include "audio/CSoundRecorder.h"
+#include "platform/CInputStream.h"
 #include "platform/UserMessage.h"
 #include "platform/WaveInScript.h"
 
@@ -302,7 +303,13 @@ TEST_F(SoundRecorderTest, ThreadsStartWithTheFirstTake) {
 TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
     for (const unsigned preRoll : {500u, 0u}) {
         ASSERT_EQ(CSoundIn::KeepInputOpen(preRoll), 0u);
-        QThread::msleep(1000); // the input has run for longer than the pre-roll
+        // The input has delivered more than the pre-roll (a new server's sink starts in
+        // long blocks).
+        ASSERT_TRUE(WaitFor([] {
+            CInputStream& stream = CInputStream::Shared();
+            const std::lock_guard lock(stream.Mutex());
+            return stream.Written() >= 88200;
+        }));
         Recorder recorder;
         QElapsedTimer timer;
         ASSERT_TRUE(recorder.StartRecording(Take("preroll")));
