@@ -2,6 +2,7 @@
 
 #include "platform/UserMessage.h"
 #include "ui/CRecordDlg.h"
+#include "ui/Resources.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -16,8 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // SIGINT and SIGTERM write a byte here; the user-interface thread reads it and closes
 // the dialog, so a running take ends with a complete file.
@@ -134,27 +133,4 @@ int CRecordApp::Run(int argc, char** argv) {
         return 2;
     }
     return app.InitInstance(workbooks.value(0));
-}
-
-QString CRecordApp::LoadString(unsigned id) {
-    switch (id) {
-    case IDS_ABOUTBOX:
-        return QStringLiteral("&About Sonimer Sample...");
-    case IDS_APP_TITLE:
-        return QStringLiteral("Sonimer Sample");
-    default:
-        return {};
-    }
-}
-
-QString CRecordApp::ShortName() {
-    return QStringLiteral("Sonimer");
-}
-
-QIcon CRecordApp::LoadIcon() {
-    QIcon icon;
-    for (const int size : kIconSizes) {
-        icon.addFile(QString(":/icons/sonimer-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
 }

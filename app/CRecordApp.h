@@ -1,16 +1,9 @@
 #pragma once
 
 #include <QApplication>
-#include <QIcon>
 #include <QString>
 
 class CRecordDlg;
-
-// The string resources of the program.
-enum : unsigned {
-    IDS_ABOUTBOX = 101,    // the About item of the window menu
-    IDS_APP_TITLE = 57344, // the application title, caption of every message box
-};
 
 // The application object: names the program, shows the user's messages in message boxes on
 // the user-interface thread, runs the main dialog modally and ends the run when it closes.
@@ -37,11 +30,4 @@ public:
     // user-interface thread; from any other thread the text is handed over and the caller
     // goes on at once, so a worker never waits for the user.
     static void ShowMessageBox(const QString& text);
-
-    // The text of a string resource; empty when there is none of that id.
-    static QString LoadString(unsigned id);
-    // The short name shown in the About box.
-    static QString ShortName();
-    // The application icon in every size it comes in.
-    static QIcon LoadIcon();
 };

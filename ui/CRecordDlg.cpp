@@ -1,11 +1,10 @@
 #include "ui/CRecordDlg.h"
 
-#include "app/CAboutDlg.h"
-#include "app/CRecordApp.h"
 #include "audio/CSoundIn.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
 #include "ui/CReviewPanel.h"
@@ -13,6 +12,7 @@
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
+#include "ui/Resources.h"
 #include "ui/SheetTable.h"
 
 #include <QContextMenuEvent>
@@ -120,7 +120,7 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 
 CRecordDlg::CRecordDlg(QWidget* parent)
     : QDialog(parent), m_wndMonitor(this), m_levelMeter(this), m_tabSheets(this),
-      m_hIcon(CRecordApp::LoadIcon()) {
+      m_hIcon(LoadIcon()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
@@ -256,7 +256,7 @@ void CRecordDlg::CreateSystemMenu() {
     m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
     m_pActPreRoll->setCheckable(true);
     SetPreRoll(QSettings().value(kPreRollSetting, false).toBool());
-    const QString about = CRecordApp::LoadString(IDS_ABOUTBOX);
+    const QString about = LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
         m_pSysMenu->addSeparator();
         addCommand(about, IDM_ABOUTBOX);

@@ -15,7 +15,7 @@
 class CPromptListCtrl;
 class CTakeLine;
 class CReviewPanel;
-class XlsSheet;
+struct SheetData;
 struct TemplateControl;
 class QAction;
 class QMenu;
@@ -73,13 +73,14 @@ public:
     void RestartMonitor() override;
     void DrawSamples(const short* samples, unsigned count) override;
 
-    // The open button's handler and the same work for a path given on the command line;
-    // both are defined by the workbook import.
+    // The open button's handler and the same work for a path given on the command line:
+    // imports the workbook and adds its sheets; false when the file cannot be opened.
     void OnOpenFile();
     bool OpenWorkbook(const QString& path);
     // Creates the prompt list of one worksheet, appends it to the sheet table and the tabs
-    // and fills it; false, with nothing appended, when the sheet table is full.
-    bool AddSheet(const XlsSheet& sheet);
+    // and fills it; its takes go to the sheet's take folder. Null, with nothing appended,
+    // when the sheet table is full.
+    CPromptListCtrl* AddSheet(const SheetData& sheet);
 
     // A command of the window menu: IDM_ABOUTBOX or one of the usual window commands.
     void OnSysCommand(unsigned command);

@@ -11,6 +11,7 @@
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/SheetTable.h"
+#include "workbook/SheetData.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -112,26 +113,20 @@ protected:
 
     QString Folder(const QString& name) const { return root.filePath(name); }
 
-    // Creates, appends and fills one sheet's list; the take folder is the sheet's.
+    // Adds one sheet as the import does, with rows as its cells; the take folder is the
+    // sheet's and the current one.
     CPromptListCtrl* AddSheet(const QString& title, const QString& folder,
                               const std::vector<Row>& rows) {
         g_strTakeFolder = folder;
         QDir().mkpath(folder);
-        auto* list = new CPromptListCtrl;
-        dialog->m_pLastList = list;
-        g_sheetFolders[g_nSheets] = g_strTakeFolder;
-        g_sheetLists[g_nSheets] = list;
-        ++g_nSheets;
-        list->ApplyListStyle(dialog->m_fontList);
-        const int columns = rows.empty() ? 0 : int(rows.front().size());
-        list->Cells().BeginFill(int(rows.size()), columns);
-        for (int r = 0; r < int(rows.size()); ++r) {
-            for (int c = 0; c < columns; ++c) {
-                list->Cells().SetCellText(r, c, rows[r][c]);
+        SheetData sheet{
+            title, int(rows.size()), rows.empty() ? 0 : int(rows.front().size()), {}, folder};
+        for (int r = 0; r < sheet.rows; ++r) {
+            for (int c = 0; c < sheet.columns; ++c) {
+                sheet.cells.push_back({r, c, rows[r][c]});
             }
         }
-        list->Cells().EndFill();
-        dialog->m_tabSheets.AddPage(dialog->m_tabSheets.count(), title, list);
+        CPromptListCtrl* list = dialog->AddSheet(sheet);
         dialog->m_tabSheets.LayoutPages();
         return list;
     }

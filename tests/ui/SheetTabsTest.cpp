@@ -2,32 +2,25 @@
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/SheetTable.h"
+#include "workbook/SheetData.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 
 namespace {
 
-// The main dialog with sheets added the way the import adds them: a hidden list, a row of
-// the sheet table with its take folder, and a tab with its page.
+// The main dialog with empty sheets added through the dialog, as the import adds them.
 class SheetTabsTest : public RecordDlgTest {
 protected:
     void SetUp() override {
         RecordDlgTest::SetUp();
-        ResetSheetTable();
+        ResetSheetsAndRecording();
     }
     void TearDown() override {
         RecordDlgTest::TearDown();
-        ResetSheetTable();
-    }
-
-    static void ResetSheetTable() {
-        std::fill(std::begin(g_sheetLists), std::end(g_sheetLists), nullptr);
-        std::fill(std::begin(g_sheetFolders), std::end(g_sheetFolders), QString());
-        g_nSheets = 0;
-        g_nCurrentSheet = 0;
-        g_strTakeFolder.clear();
+        ResetSheetsAndRecording();
     }
 
     // Adds the sheets of one workbook whose take folder is folder, as one import does.
@@ -35,12 +28,8 @@ protected:
         g_strTakeFolder = folder;
         const int first = g_nSheets;
         for (int i = 0; i < sheets; ++i) {
-            auto* list = new CPromptListCtrl(&Tabs());
-            list->hide();
-            g_sheetLists[g_nSheets] = list;
-            g_sheetFolders[g_nSheets] = folder;
-            ++g_nSheets;
-            Tabs().AddPage(Tabs().count(), QString("Sheet%1").arg(g_nSheets), list);
+            ASSERT_NE(Dlg().AddSheet({QString("Sheet%1").arg(g_nSheets + 1), 0, 0, {}, folder}),
+                      nullptr);
         }
         Tabs().LayoutPages();
         if (first > 0 && sheets > 0) {
@@ -156,7 +145,9 @@ TEST_F(SheetTabsTest, TheTabsOwnTheirPagesAndTakeNoMoreThanTheSheetTable) {
     QPointer<CPromptListCtrl> first = g_sheetLists[0];
     auto* extra = new CPromptListCtrl();
     EXPECT_FALSE(Tabs().AddPage(Tabs().count(), "extra", extra));
+    EXPECT_EQ(Dlg().AddSheet({"extra", 0, 0, {}, "/takes/a"}), nullptr);
     EXPECT_EQ(Tabs().count(), kMaxSheets);
+    EXPECT_EQ(g_nSheets, kMaxSheets);
     delete extra;
     TearDown();
     EXPECT_TRUE(first.isNull());

@@ -1,7 +1,7 @@
 #include "RecordDlgFixture.h"
 
-#include "app/CAboutDlg.h"
 #include "app/CRecordApp.h"
+#include "ui/CAboutDlg.h"
 
 #include <QLabel>
 #include <QMenu>

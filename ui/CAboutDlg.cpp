@@ -1,7 +1,7 @@
-#include "app/CAboutDlg.h"
+#include "ui/CAboutDlg.h"
 
-#include "app/CRecordApp.h"
 #include "ui/DialogUnits.h"
+#include "ui/Resources.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,14 +21,14 @@ QLabel* CreateText(QWidget* parent, const QString& text, const QRect& rect) {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setFont(DialogFont());
-    setWindowTitle("About " + CRecordApp::ShortName());
+    setWindowTitle("About " + ProgramShortName());
     setFixedSize(DialogUnitsToPixels(0, 0, 170, 62).size());
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(CRecordApp::LoadIcon().pixmap(kIconSize, kIconSize));
+    icon->setPixmap(LoadIcon().pixmap(kIconSize, kIconSize));
     icon->setGeometry(
         QRect(DialogUnitsToPixels(14, 14, 20, 20).topLeft(), QSize(kIconSize, kIconSize)));
-    CreateText(this, CRecordApp::ShortName() + " 1.0", DialogUnitsToPixels(42, 14, 114, 8));
+    CreateText(this, ProgramShortName() + " 1.0", DialogUnitsToPixels(42, 14, 114, 8));
     CreateText(this, "Spoken prompt recorder", DialogUnitsToPixels(42, 26, 114, 8));
 
     auto* ok = new QPushButton("Qirun", this);

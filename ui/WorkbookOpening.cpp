@@ -1,0 +1,153 @@
+#include "ui/CRecordDlg.h"
+
+#include "platform/UserMessage.h"
+#include "recording/CPromptListCtrl.h"
+#include "recording/DuplicateTakeNames.h"
+#include "recording/RecordingControl.h"
+#include "recording/RecordingState.h"
+#include "ui/SheetTable.h"
+#include "workbook/WorkbookImport.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// Puts the sheet's texts into the list's cells; the cells without one read as the ten spaces
+// of an empty cell without being stored. One fill is one model reset, so no view sees a
+// change of rows.
+void FillCells(CSheetModel& cells, const SheetData& sheet) {
+    cells.BeginFill(sheet.rows, sheet.columns);
+    for (const SheetCell& cell : sheet.cells) {
+        cells.SetCellText(cell.row, cell.column, cell.text);
+    }
+    cells.EndFill();
+}
+
+void ReportSheetsLeftOut(int count) {
+    const QString sheets =
+        count == 1 ? QStringLiteral("1 sheet was") : QStringLiteral("%1 sheets were").arg(count);
+    ShowUserMessage(QStringLiteral("%1 left out: at most %2 sheets can be open at a time.")
+                        .arg(sheets)
+                        .arg(kMaxSheets));
+}
+
+// Tells the user, in one message for the whole import, of the take names that more than one
+// row of the sheets added from first on uses.
+void ReportDuplicateTakeNames(const CSheetTabCtrl& tabs, int first) {
+    std::vector<NamedList> lists;
+    for (int i = first; i < g_nSheets; ++i) {
+        lists.push_back({tabs.tabText(i), g_sheetLists[i]});
+    }
+    const QString message = DuplicateTakeNamesMessage(FindDuplicateTakeNames(lists));
+    if (!message.isEmpty()) {
+        ShowUserMessage(message);
+    }
+}
+
+struct SheetCounts {
+    int added = 0;
+    int leftOut = 0; // the sheet table was full
+};
+
+// Adds the workbook's worksheets in order, as many as the sheet table takes.
+SheetCounts AddSheets(CRecordDlg& dialog, const std::vector<SheetData>& sheets) {
+    SheetCounts counts;
+    for (const SheetData& sheet : sheets) {
+        if (dialog.AddSheet(sheet) != nullptr) {
+            ++counts.added;
+        } else {
+            ++counts.leftOut;
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
+void CRecordDlg::OnOpenFile() {
+    QFileDialog dialog(
+        this, QStringLiteral("打开文件"), QString(),
+        QStringLiteral("Worksheet Files (*.xls *.xlsx *.ods *.csv *.tsv *.txt);;All Files (*)"));
+    // Qt's own dialog: the same on every desktop, and one whose widgets tests can reach.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name is taken as it stands, whether or not such a file exists.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The focus goes back to where it was when the dialog closes, so that Enter in a list
+    // goes on toggling takes; an import that adds sheets then moves it into the new list.
+    const QPointer<QWidget> focus = focusWidget();
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (focus) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (chosen) {
+        OpenWorkbook(dialog.selectedFiles().constFirst());
+    }
+}
+
+bool CRecordDlg::OpenWorkbook(const QString& path) {
+    const bool bSwitch = g_nSheets > 0;
+    const int nFirstNew = g_nSheets;
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+
+    const ImportedWorkbook workbook = ImportWorkbook(fullPath);
+    if (!workbook.Opened()) {
+        ShowUserMessage(QStringLiteral("Program cannot open %1\n%2")
+                            .arg(QFileInfo(fullPath).fileName(), workbook.FailureReason()));
+    }
+    const SheetCounts counts = AddSheets(*this, workbook.sheets);
+
+    // With nothing new to show, the sheet on show stays, and so does the folder its takes go
+    // to; otherwise the workbook's take folder becomes the current one.
+    if (counts.added > 0 || g_nSheets == 0) {
+        if (workbook.Opened()) {
+            g_strTakeFolder = workbook.takeFolder;
+        }
+        m_tabSheets.LayoutPages();
+    }
+    // The first sheet of a further workbook becomes the one shown.
+    if (bSwitch && counts.added > 0) {
+        g_nCurrentSheet = nFirstNew;
+        ShowCurrentSheet();
+    }
+    if (counts.added > 0) {
+        // The keyboard goes on in the list now shown, at the row all lists share.
+        CPromptListCtrl* shown = g_sheetLists[nFirstNew];
+        ShowSheetRow(*shown);
+        shown->setFocus(Qt::OtherFocusReason);
+    }
+    RedrawMonitor();
+    if (counts.leftOut > 0) {
+        ReportSheetsLeftOut(counts.leftOut);
+    }
+    ReportDuplicateTakeNames(m_tabSheets, nFirstNew);
+    return workbook.Opened();
+}
+
+CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
+    if (g_nSheets >= kMaxSheets) {
+        return nullptr;
+    }
+    // The dialog makes its fonts at its first paint; a workbook named on the command line is
+    // opened before that, and its lists need the list font all the same.
+    EnsureFonts();
+    auto list = std::make_unique<CPromptListCtrl>(&m_tabSheets);
+    list->ApplyListStyle(m_fontList);
+    FillCells(list->Cells(), sheet);
+    if (!m_tabSheets.AddPage(m_tabSheets.count(), sheet.title, list.get())) {
+        return nullptr;
+    }
+    // Tab goes from the sheet tabs into the list on show and from there to the open button.
+    QWidget::setTabOrder(list.get(), m_btnOpen);
+    m_pLastList = list.release();
+    m_pLastList->Marks().SetTakeFolder(sheet.takeFolder);
+    g_sheetFolders[g_nSheets] = sheet.takeFolder;
+    g_sheetLists[g_nSheets] = m_pLastList;
+    ++g_nSheets;
+    return m_pLastList;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "workbook/SheetData.h"
+#include "workbook/reader/XlsError.h"
+
+#include <QString>
+
+#include <vector>
+
+// What importing one workbook gave: its worksheets in order, each with the workbook's take
+// folder, or why the file could not be opened (then there are no sheets and no take folder).
+struct ImportedWorkbook {
+    XlsError error = XlsError::None;
+    int cause = 0; // the errno value after a failed open, 0 when unknown
+    QString takeFolder;
+    std::vector<SheetData> sheets;
+
+    bool Opened() const { return error == XlsError::None; }
+    // The reader's reason, followed for a file that cannot be read by the system's.
+    QString FailureReason() const;
+};
+
+// Reads the workbook at path (absolute), of any format, and makes its take folder when it is
+// missing (one level, as the start of a take does; a failure shows when a take cannot be
+// written). A file that is no workbook gets no take folder beside it.
+ImportedWorkbook ImportWorkbook(const QString& path);
