@@ -3,7 +3,7 @@
 // The main dialog as the widget benchmarks start from it.
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

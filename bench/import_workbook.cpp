@@ -8,7 +8,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
 

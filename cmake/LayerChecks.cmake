@@ -11,4 +11,5 @@ endfunction()
 
 sonimer_layer_check(sonimer_engine)
 sonimer_layer_check(sonimer_workbook)
+sonimer_layer_check(sonimer_recording)
 sonimer_layer_check(sonimer_gui)

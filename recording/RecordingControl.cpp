@@ -2,12 +2,11 @@
 
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/CRecordingView.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
+#include "recording/SheetTable.h"
 #include "recording/TakePlayback.h"
-#include "ui/CRecordDlg.h"
-#include "ui/CTakeLine.h"
-#include "ui/SheetTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +25,8 @@ const QString kNulCharacter = QStringLiteral("录音名不能含空字符");
 const QString kDotsOnly = QStringLiteral("录音名不能只有句点");
 
 void ShowPrompt(const QString& text) {
-    if (g_pMainDlg) {
-        g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_PROMPT, text);
+    if (g_pRecordingView) {
+        g_pRecordingView->ShowPrompt(text);
     }
 }
 
@@ -56,10 +55,10 @@ QString SeparatorReason(const QString& text) {
 }
 
 // The file, and the verdict on the take in it when one ended in this session.
-void ShowTakeFile(CTakeLine& line, const QString& path, bool recording) {
+void ShowTakeFile(CRecordingView& view, const QString& path, bool recording) {
     const QString fileName = path + QStringLiteral(".wav");
     const TakeVerdict* verdict = recording ? nullptr : CTakeVerdicts::Shared().Find(fileName);
-    line.ShowTakeFile(QFileInfo(fileName).fileName(), QFileInfo(path).path(),
+    view.ShowTakeFile(QFileInfo(fileName).fileName(), QFileInfo(path).path(),
                       verdict ? verdict->Text() : QString());
 }
 
@@ -108,8 +107,8 @@ void ShowRow(const CPromptListCtrl& list, int row) {
 } // namespace
 
 void ShowRefusal(const QString& reason) {
-    if (g_pMainDlg) {
-        g_pMainDlg->TakeLine().ShowReason(reason);
+    if (g_pRecordingView) {
+        g_pRecordingView->ShowReason(reason);
     }
 }
 
@@ -149,24 +148,24 @@ QString NoTakeNameReason(const QString& text) {
 }
 
 void ShowTakeLine() {
-    if (!g_pMainDlg) {
+    if (!g_pRecordingView) {
         return;
     }
-    CTakeLine& line = g_pMainDlg->TakeLine();
+    CRecordingView& view = *g_pRecordingView;
     if (g_bRecording) {
-        ShowTakeFile(line, g_strTakeFile, true);
+        ShowTakeFile(view, g_strTakeFile, true);
         return;
     }
     const CPromptListCtrl* list = ShownList();
     if (list == nullptr) {
-        line.ShowNothing();
+        view.ShowReason(QString());
         return;
     }
     if (const QString reason = NoTakeReason(*list, g_nCurrentRow); !reason.isEmpty()) {
-        line.ShowReason(reason);
+        view.ShowReason(reason);
         return;
     }
-    ShowTakeFile(line, TakePath(list->GetItemText(g_nCurrentRow, kTakeNameColumn)), false);
+    ShowTakeFile(view, TakePath(list->GetItemText(g_nCurrentRow, kTakeNameColumn)), false);
 }
 
 void ShowSheetRow(CPromptListCtrl& list) {

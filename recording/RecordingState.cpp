@@ -1,9 +1,9 @@
 #include "recording/RecordingState.h"
 
 #include "audio/CSoundRecorder.h"
+#include "recording/CRecordingView.h"
 #include "recording/CTakeMarks.h"
 #include "recording/RecordingControl.h"
-#include "ui/CRecordDlg.h"
 
 #include <QFileInfo>
 
@@ -31,12 +31,11 @@ bool FolderExists(const QString& path) {
 }
 
 void ShowStatus(bool recording) {
-    if (!g_pMainDlg) {
+    if (!g_pRecordingView) {
         return;
     }
-    // The colour goes first, so that the new text is drawn in it.
-    g_pMainDlg->SetStatusColor(recording ? kRed : kBlack);
-    g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS, recording ? "正在录音" : "已停止");
+    g_pRecordingView->ShowStatus(recording ? QStringLiteral("正在录音") : QStringLiteral("已停止"),
+                                 recording ? kRed : kBlack);
     ShowTakeLine();
 }
 

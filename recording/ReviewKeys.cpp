@@ -7,7 +7,6 @@
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
-#include "ui/CRecordDlg.h"
 
 #include <QKeyEvent>
 

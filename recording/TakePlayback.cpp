@@ -1,11 +1,10 @@
 #include "recording/TakePlayback.h"
 
 #include "recording/CPromptListCtrl.h"
+#include "recording/CRecordingView.h"
 #include "recording/EarlierTakes.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
-#include "ui/CRecordDlg.h"
-#include "ui/CTakeLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,10 +23,9 @@ CPromptListCtrl* g_pPlayingList = nullptr;
 std::atomic<unsigned> g_nPlayback{0};
 
 void ShowPlaying(const QString& file) {
-    if (g_pMainDlg) {
-        g_pMainDlg->SetStatusColor(0);
-        g_pMainDlg->SetDlgItemText(CRecordDlg::IDC_STATUS, QStringLiteral("playing %1").arg(file));
-        g_pMainDlg->TakeLine().ShowNothing();
+    if (g_pRecordingView) {
+        g_pRecordingView->ShowStatus(QStringLiteral("playing %1").arg(file), 0);
+        g_pRecordingView->ShowReason(QString());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "recording/SheetTable.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
@@ -13,7 +14,6 @@
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/Resources.h"
-#include "ui/SheetTable.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -137,6 +137,9 @@ CRecordDlg::~CRecordDlg() {
     g_pRecordDlg.compare_exchange_strong(self, nullptr);
     // A drawing routine that had already found this dialog finishes before it goes.
     const std::lock_guard lock(g_mtxMonitor);
+    if (g_pRecordingView == this) {
+        g_pRecordingView = nullptr;
+    }
     if (g_pMainDlg == this) {
         g_pMainDlg = nullptr;
     }
@@ -234,6 +237,7 @@ void CRecordDlg::OnInitDialog() {
     SetRadioGroup(ModeButtons(), 0);
     g_nRecordMode = 1;
     g_pMainDlg = this;
+    g_pRecordingView = this;
     SetDlgItemText(IDC_LEVEL_INFINITY, QStringLiteral("-\u221E"));
     m_btnOpen->setFocus();
 }
@@ -327,6 +331,25 @@ void CRecordDlg::RedrawMonitor() {
         RedrawMonitorImage();
     }
     m_wndMonitor.RequestRepaint();
+}
+
+// The colour goes first, so that the new text is drawn in it.
+void CRecordDlg::ShowStatus(const QString& text, unsigned colour) {
+    SetStatusColor(colour);
+    SetDlgItemText(IDC_STATUS, text);
+}
+
+void CRecordDlg::ShowPrompt(const QString& text) {
+    SetDlgItemText(IDC_PROMPT, text);
+}
+
+void CRecordDlg::ShowTakeFile(const QString& fileName, const QString& folder,
+                              const QString& verdict) {
+    TakeLine().ShowTakeFile(fileName, folder, verdict);
+}
+
+void CRecordDlg::ShowReason(const QString& reason) {
+    TakeLine().ShowReason(reason);
 }
 
 void CRecordDlg::RestartMonitor() {

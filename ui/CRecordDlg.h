@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CMonitorTarget.h"
+#include "recording/CRecordingView.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CSheetTabCtrl.h"
 #include "ui/CWaveMonitor.h"
@@ -26,7 +27,7 @@ class QRadioButton;
 // open button, the recording status and the waveform monitor with its level labels.
 // Controls sit at fixed pixel positions taken from the dialog-unit layout; no layout
 // manager moves them.
-class CRecordDlg : public QDialog, public CMonitorTarget {
+class CRecordDlg : public QDialog, public CMonitorTarget, public CRecordingView {
     Q_OBJECT
 
 public:
@@ -60,6 +61,13 @@ public:
     // Sets the text of the control id (a static or a button); for the status line 1021 in
     // the stored status colour.
     void SetDlgItemText(int id, const QString& text);
+
+    // What the recording control shows: the status, the prompt and the take line.
+    void ShowStatus(const QString& text, unsigned colour) override;
+    void ShowPrompt(const QString& text) override;
+    void ShowTakeFile(const QString& fileName, const QString& folder,
+                      const QString& verdict) override;
+    void ShowReason(const QString& reason) override;
     // The control with that id, or null.
     QWidget* GetDlgItem(int id) const;
     // Control 1024.

@@ -6,9 +6,9 @@
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/ReviewKeys.h"
+#include "recording/SheetTable.h"
 #include "recording/TakePlayback.h"
 #include "ui/DialogUnits.h"
-#include "ui/SheetTable.h"
 
 #include <QLabel>
 #include <QMenu>

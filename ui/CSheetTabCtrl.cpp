@@ -3,7 +3,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>

@@ -5,7 +5,7 @@
 #include "recording/DuplicateTakeNames.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 #include "workbook/WorkbookImport.h"
 
 #include <QFileDialog>

@@ -8,7 +8,7 @@
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 
 #include <QDir>
 #include <QFile>

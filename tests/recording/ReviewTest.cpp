@@ -11,7 +11,7 @@
 #include "ui/CRecordDlg.h"
 #include "ui/CReviewPanel.h"
 #include "ui/MonitorGlobals.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "tests/support/SheetsAndRecordingReset.h"
 
 #include "recording/RecordingState.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 
 void ResetSheetsAndRecording() {
     g_bRecording = 0;

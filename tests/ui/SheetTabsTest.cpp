@@ -3,7 +3,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/SheetsAndRecordingReset.h"
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>

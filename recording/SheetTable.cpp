@@ -1,4 +1,4 @@
-#include "ui/SheetTable.h"
+#include "recording/SheetTable.h"
 
 CPromptListCtrl* g_sheetLists[kMaxSheets] = {};
 QString g_sheetFolders[2 * kMaxSheets];

@@ -1,0 +1,3 @@
+#include "recording/CRecordingView.h"
+
+CRecordingView* g_pRecordingView = nullptr;
