@@ -201,7 +201,9 @@ private:
         std::uint32_t row = 0;
         const std::string_view text = number != nullptr ? number : "";
         const auto result = std::from_chars(text.data(), text.data() + text.size(), row);
-        m_row = result.ec == std::errc() && row > 0 ? row - 1 : m_row + 1;
+        // A row without its number follows the one before; the first such row is the first.
+        const std::uint32_t following = m_rowStarted ? m_row + 1 : 0;
+        m_row = result.ec == std::errc() && row > 0 ? row - 1 : following;
         m_column = UINT32_MAX; // the first cell without a reference is in column A
         m_rowStarted = true;
     }
