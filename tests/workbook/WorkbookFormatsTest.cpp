@@ -26,7 +26,10 @@ std::vector<std::u16string> Render(const Workbook& workbook) {
         for (std::uint32_t r = 0; r < sheet.RowCount(); ++r) {
             std::u16string line;
             for (std::uint32_t c = 0; c < sheet.ColumnCount(); ++c) {
-                line += (c > 0 ? u"|" : u"") + CellText(sheet.CellAt(r, c));
+                if (c > 0) {
+                    line += u'|';
+                }
+                line += CellText(sheet.CellAt(r, c));
             }
             lines.push_back(line);
         }
