@@ -39,6 +39,9 @@ std::string PartPath(const std::string& target) {
 std::u16string DecodeEscapes(std::string_view utf8) {
     std::u16string decoded;
     AppendUtf8AsUtf16(decoded, utf8);
+    if (utf8.find("_x") == std::string_view::npos) {
+        return decoded; // most texts have no escape
+    }
     std::u16string out;
     out.reserve(decoded.size());
     const auto hex = [](char16_t c) {
