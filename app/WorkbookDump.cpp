@@ -11,55 +11,66 @@
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t code) {
+// Writes code as UTF-8 at at; returns the end.
+char* PutUtf8(char* at, char32_t code) {
     if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
+        *at++ = static_cast<char>(code);
     } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        *at++ = static_cast<char>(0xC0 | (code >> 6));
+        *at++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        *at++ = static_cast<char>(0xE0 | (code >> 12));
+        *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        *at++ = static_cast<char>(0xF0 | (code >> 18));
+        *at++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (code & 0x3F));
     }
+    return at;
+}
+
+// Writes unit at at, escaped when it is a backslash, TAB, LF or CR; returns the end, or null
+// when unit needs no escape.
+char* PutEscape(char* at, char16_t unit) {
+    const char escape = unit == u'\\'   ? '\\'
+                        : unit == u'\t' ? 't'
+                        : unit == u'\n' ? 'n'
+                        : unit == u'\r' ? 'r'
+                                        : '\0';
+    if (escape == '\0') {
+        return nullptr;
+    }
+    *at++ = '\\';
+    *at++ = escape;
+    return at;
 }
 
 // Appends text as UTF-8 with backslash, TAB, LF and CR escaped, so that one line is one row
-// and one TAB separates two cells; a UTF-16 unit outside a valid pair becomes U+FFFD.
+// and one TAB separates two cells; a UTF-16 unit outside a valid pair becomes U+FFFD. The
+// bytes are written in place: no unit takes more than three of them (a pair takes four).
 void AppendEscaped(std::string& out, std::u16string_view text) {
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size());
+    char* at = out.data() + start;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        switch (unit) {
-        case u'\\':
-            out.append("\\\\");
-            continue;
-        case u'\t':
-            out.append("\\t");
-            continue;
-        case u'\n':
-            out.append("\\n");
-            continue;
-        case u'\r':
-            out.append("\\r");
-            continue;
-        default:
-            break;
-        }
-        if (unit < 0xD800 || unit > 0xDFFF) {
-            AppendUtf8(out, unit);
+        if (unit >= 0x20 && unit < 0x80 && unit != u'\\') {
+            *at++ = static_cast<char>(unit);
+        } else if (char* escaped = PutEscape(at, unit)) {
+            at = escaped;
+        } else if (unit < 0xD800 || unit > 0xDFFF) {
+            at = PutUtf8(at, unit);
         } else if (unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                    text[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            at = PutUtf8(at, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else {
-            AppendUtf8(out, 0xFFFD);
+            at = PutUtf8(at, 0xFFFD);
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void WriteOut(std::string& out) {
@@ -109,7 +120,6 @@ int RunWorkbookDump(int argc, char** argv) {
     }
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");
-    errno = 0;
     errno = 0;
     const std::unique_ptr<Workbook> opened = OpenWorkbookFile(file);
     const Workbook& workbook = *opened;

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""The workbook benchmark: makes a 65536 x 10 workbook with xlwt, then on that one file times
+"""The workbook benchmark: makes one 65536 x 10 sheet as .xls (xlwt), .xlsx (XlsxWriter), .ods
+(LibreOffice's conversion of the .xlsx) and .csv (Python's csv module). On the .xls it times
 opening it and rendering every cell's text through our reader and through FreeXL (the
-bench_xls_reader program) and python3-xlrd, `sonimer --dump` of the whole file against
-LibreOffice's and Gnumeric's CSV conversion, and the peak memory of the dump.
+bench_xls_reader program) and python3-xlrd; on every format `sonimer --dump` of the whole file
+against LibreOffice's CSV conversion of it (and Gnumeric's for the .xls), on the .xlsx against
+openpyxl in read-only mode as well, and the peak memory of each dump against the file's size.
 
     bench/workbook_bench.py BUILD_DIR      (a release build with bench_xls_reader and sonimer)
 """
@@ -43,6 +45,19 @@ def xlrd_open_and_render(path):
                     str(cell.value)
 
 
+def openpyxl_read_and_render(path):
+    import openpyxl
+    book = openpyxl.load_workbook(path, read_only=True)
+    for sheet in book.worksheets:
+        for row in sheet.iter_rows(values_only=True):
+            for value in row:
+                if isinstance(value, float):
+                    "%.6f" % value
+                else:
+                    str(value)
+    book.close()
+
+
 def run_quiet(command, **options):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    **options)
@@ -58,65 +73,102 @@ def peak_rss_of(command):
     return int(out) * 1024
 
 
+def make_books(work):
+    """The one sheet in every format, by name."""
+    make = HERE / "workbook_make.py"
+    books = {}
+    for suffix in ("xls", "xlsx", "csv"):
+        books[suffix] = work / f"prompts.{suffix}"
+        subprocess.run(["/usr/bin/python3", str(make), str(books[suffix])], check=True)
+    if shutil.which("soffice"):
+        office_convert(work, books["xlsx"], "ods")
+        books["ods"] = work / "prompts.ods"
+    for suffix, book in books.items():
+        print(f"{suffix:>5}: {book.stat().st_size / 1e6:5.1f} MB")
+    return books
+
+
+def office_convert(work, book, to):
+    """LibreOffice's headless conversion of book into work/out, with a profile of its own."""
+    run_quiet(["soffice", f"-env:UserInstallation=file://{work}/profile", "--headless",
+               "--convert-to", to, "--outdir", str(work / ("out" if to == "csv" else "")),
+               str(book)])
+
+
+def reader_figures(build, book):
+    """Our reader, FreeXL and xlrd opening the .xls and rendering every cell; our time."""
+    env = dict(os.environ, SONIMER_BENCH_XLS=str(book))
+    report = json.loads(subprocess.run([str(build / "bench" / "bench_xls_reader"),
+                                        "--benchmark_format=json"], env=env, check=True,
+                                       capture_output=True, text=True).stdout)
+    times = {b["name"].split("/")[0]: b["real_time"] / 1000.0 for b in report["benchmarks"]
+             if "error_occurred" not in b}
+    ours = times["SonimerOpenAndRender"]
+    print(f"open + render every cell, ours:   {ours * 1000:9.1f} ms")
+    if "FreexlOpenAndRender" in times:
+        freexl = times["FreexlOpenAndRender"]
+        print(f"open + render every cell, FreeXL: {freexl * 1000:9.1f} ms"
+              f"   ours is {freexl / ours:6.1f} x faster (goal 100 x)")
+    else:
+        print("open + render every cell, FreeXL: not built (install libfreexl-dev)")
+    if importlib.util.find_spec("xlrd"):
+        xlrd_time = best_of(2, lambda: xlrd_open_and_render(str(book)))
+        print(f"open + render every cell, xlrd:   {xlrd_time * 1000:9.1f} ms"
+              f"   ours is {xlrd_time / ours:6.1f} x faster (goal 50 x)")
+    else:
+        print(f"open + render every cell, xlrd:   not found by {sys.executable}"
+              " (install python3-xlrd, run with /usr/bin/python3)")
+    return times.get("FreexlOpenAndRender"), (xlrd_time if importlib.util.find_spec("xlrd")
+                                               else None)
+
+
+def dump_figures(sonimer, work, suffix, book, peers):
+    """sonimer --dump of book against LibreOffice's CSV conversion and the given peers, each a
+    (label, seconds) pair timed in this run, and the dump's peak memory."""
+    dump = best_of(3, lambda: run_quiet([str(sonimer), "--dump", str(book)]))
+    print(f"sonimer --dump:                   {dump * 1000:9.1f} ms")
+    if shutil.which("soffice"):
+        peers.append(("LibreOffice CSV conversion", best_of(2, lambda: office_convert(
+            work, book, "csv"))))
+    for label, seconds in peers:
+        print(f"{label + ':':33} {seconds * 1000:9.1f} ms   dump is {seconds / dump:6.1f} x"
+              " faster (goal 10 x)")
+    size = book.stat().st_size
+    texts = len(subprocess.run([str(sonimer), "--dump", str(book)], check=True,
+                               capture_output=True).stdout)
+    peak = peak_rss_of([str(sonimer), "--dump", str(book)])
+    base = peak_rss_of([str(sonimer), "--dump", str(HERE.parent / "tests/fixtures" /
+                                                      "built-chart-sheet.xls")])
+    print(f"peak memory of the dump:          {peak / 1e6:9.1f} MB"
+          f"   {(peak - base) / 1e6:.1f} MB above the program's {base / 1e6:.1f} MB on a"
+          f" tiny workbook; file {size / 1e6:.1f} MB, {texts / 1e6:.1f} MB of texts")
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
     sonimer = build / "sonimer"
-    reader_bench = build / "bench" / "bench_xls_reader"
     work = Path(tempfile.mkdtemp(prefix="sonimer-bench-"))
     try:
-        book = work / "prompts.xls"
-        subprocess.run(["/usr/bin/python3", str(HERE / "workbook_make.py"), str(book)], check=True)
-        size = book.stat().st_size
-        print(f"workbook: {book.name}, 65536 rows x 10 columns, {size / 1e6:.1f} MB (xlwt)")
-
-        env = dict(os.environ, SONIMER_BENCH_XLS=str(book))
-        report = json.loads(subprocess.run([str(reader_bench), "--benchmark_format=json"],
-                                           env=env, check=True, capture_output=True,
-                                           text=True).stdout)
-        times = {b["name"].split("/")[0]: b["real_time"] / 1000.0 for b in report["benchmarks"]
-                 if "error_occurred" not in b}
-        ours = times["SonimerOpenAndRender"]
-        print(f"open + render every cell, ours:   {ours * 1000:9.1f} ms")
-        if "FreexlOpenAndRender" in times:
-            freexl = times["FreexlOpenAndRender"]
-            print(f"open + render every cell, FreeXL: {freexl * 1000:9.1f} ms"
-                  f"   ours is {freexl / ours:6.1f} x faster (goal 100 x)")
-        else:
-            print("open + render every cell, FreeXL: not built (install libfreexl-dev)")
-        if importlib.util.find_spec("xlrd"):
-            xlrd_time = best_of(2, lambda: xlrd_open_and_render(str(book)))
-            print(f"open + render every cell, xlrd:   {xlrd_time * 1000:9.1f} ms"
-                  f"   ours is {xlrd_time / ours:6.1f} x faster (goal 50 x)")
-        else:
-            print(f"open + render every cell, xlrd:   not found by {sys.executable}"
-                  " (install python3-xlrd, run with /usr/bin/python3)")
-
-        dump = best_of(3, lambda: run_quiet([str(sonimer), "--dump", str(book)]))
-        print(f"sonimer --dump:                   {dump * 1000:9.1f} ms")
+        print("65536 rows x 10 columns of ids, prompts in Latin and Chinese script, numbers")
+        books = make_books(work)
         if shutil.which("soffice"):
-            profile = f"file://{work}/profile"
-            csv = lambda: run_quiet(["soffice", f"-env:UserInstallation={profile}", "--headless",
-                                     "--convert-to", "csv", "--outdir", str(work), str(book)])
-            csv()  # the first run creates the profile
-            office = best_of(2, csv)
-            print(f"LibreOffice CSV conversion:       {office * 1000:9.1f} ms"
-                  f"   dump is {office / dump:6.1f} x faster (goal 10 x)")
-        if shutil.which("ssconvert"):
-            gnumeric = best_of(2, lambda: run_quiet(["ssconvert", str(book),
-                                                     str(work / "gnumeric.csv")]))
-            print(f"Gnumeric CSV conversion:          {gnumeric * 1000:9.1f} ms"
-                  f"   dump is {gnumeric / dump:6.1f} x faster")
-
-        texts = len(subprocess.run([str(sonimer), "--dump", str(book)], check=True,
-                                   capture_output=True).stdout)
-        peak = peak_rss_of([str(sonimer), "--dump", str(book)])
-        base = peak_rss_of([str(sonimer), "--dump", str(HERE.parent / "tests/fixtures" /
-                                                          "built-chart-sheet.xls")])
-        goal = 2 * size + texts
-        print(f"peak memory of the dump:          {peak / 1e6:9.1f} MB"
-              f"   {(peak - base) / 1e6:.1f} MB above the program's {base / 1e6:.1f} MB on a"
-              f" tiny workbook; goal under {goal / 1e6:.1f} MB"
-              f" (2 x file + {texts / 1e6:.1f} MB of texts)")
+            office_convert(work, books["csv"], "csv")  # the first run creates the profile
+        for suffix, book in books.items():
+            print(f"== .{suffix}")
+            peers = []
+            if suffix == "xls":
+                freexl, xlrd_time = reader_figures(build, book)
+                if freexl is not None:
+                    peers.append(("FreeXL open + render (reading)", freexl))
+                if xlrd_time is not None:
+                    peers.append(("xlrd open + render", xlrd_time))
+                if shutil.which("ssconvert"):
+                    peers.append(("Gnumeric CSV conversion", best_of(2, lambda: run_quiet(
+                        ["ssconvert", str(book), str(work / "gnumeric.csv")]))))
+            if suffix == "xlsx" and importlib.util.find_spec("openpyxl"):
+                peers.append(("openpyxl read-only + render",
+                              best_of(2, lambda: openpyxl_read_and_render(str(book)))))
+            dump_figures(sonimer, work, suffix, book, peers)
     finally:
         shutil.rmtree(work)
 

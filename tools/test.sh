@@ -16,11 +16,12 @@ rm -rf build/debug/package-root
 dpkg -x build/debug/sonimer_*.deb build/debug/package-root
 build/debug/package-root/usr/bin/sonimer --version
 
-# A short run of the workbook fuzzer, seeded with the fixtures; a crash fails the run.
+# A short run of the workbook fuzzers, one per reader, seeded with the fixtures; a crash fails
+# the run.
 mkdir -p build
 if ! fuzz/run.sh 25 >build/fuzz-run.log 2>&1; then
     tail -n 60 build/fuzz-run.log
-    echo "The workbook fuzzer failed; its log is build/fuzz-run.log" >&2
+    echo "A workbook fuzzer failed; its log is build/fuzz-run.log" >&2
     exit 1
 fi
 grep -E '^Done [0-9]+ runs' build/fuzz-run.log || true

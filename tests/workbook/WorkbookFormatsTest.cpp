@@ -26,7 +26,10 @@ std::vector<std::u16string> Render(const Workbook& workbook) {
         for (std::uint32_t r = 0; r < sheet.RowCount(); ++r) {
             std::u16string line;
             for (std::uint32_t c = 0; c < sheet.ColumnCount(); ++c) {
-                line += (c > 0 ? u"|" : u"") + CellText(sheet.CellAt(r, c));
+                if (c > 0) {
+                    line += u'|';
+                }
+                line += CellText(sheet.CellAt(r, c));
             }
             lines.push_back(line);
         }
@@ -204,6 +207,14 @@ const std::string kEmptyRows =
 const std::string kValuedRow = "<table:table-row table:number-rows-repeated=\"1000000\">"
                                "<table:table-cell table:number-columns-repeated=\"1000\" "
                                "office:value-type=\"float\" office:value=\"1\"/></table:table-row>";
+const std::string kManyRows = [] {
+    std::string sheet = "<worksheet><sheetData>";
+    for (int row = 1; row <= 40000; ++row) {
+        sheet +=
+            "<row><c t=\"inlineStr\"><is><t>prompt " + std::to_string(row) + "</t></is></c></row>";
+    }
+    return sheet + "</sheetData></worksheet>";
+}();
 const std::string kLaughs =
     "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
     "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData>"
@@ -222,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a sheet that inflates a thousandfold",
                     Xlsx("<worksheet>" + std::string(64u << 20, ' ') + "</worksheet>"), "a.xlsx",
                     XlsError::TooLarge, 0},
+        HostileCase{"a sheet of many pieces, inflated ahead of its parse", Xlsx(kManyRows),
+                    "a.xlsx", XlsError::None, 40000},
         HostileCase{"entities declared in a DTD", Xlsx(kLaughs), "a.xlsx", XlsError::BadXml, 0},
         HostileCase{"XML cut short", Xlsx("<worksheet><sheetData><row>"), "a.xlsx",
                     XlsError::BadXml, 0},

@@ -39,6 +39,9 @@ std::string PartPath(const std::string& target) {
 std::u16string DecodeEscapes(std::string_view utf8) {
     std::u16string decoded;
     AppendUtf8AsUtf16(decoded, utf8);
+    if (utf8.find("_x") == std::string_view::npos) {
+        return decoded; // most texts have no escape
+    }
     std::u16string out;
     out.reserve(decoded.size());
     const auto hex = [](char16_t c) {
@@ -201,7 +204,9 @@ private:
         std::uint32_t row = 0;
         const std::string_view text = number != nullptr ? number : "";
         const auto result = std::from_chars(text.data(), text.data() + text.size(), row);
-        m_row = result.ec == std::errc() && row > 0 ? row - 1 : m_row + 1;
+        // A row without its number follows the one before; the first such row is the first.
+        const std::uint32_t following = m_rowStarted ? m_row + 1 : 0;
+        m_row = result.ec == std::errc() && row > 0 ? row - 1 : following;
         m_column = UINT32_MAX; // the first cell without a reference is in column A
         m_rowStarted = true;
     }

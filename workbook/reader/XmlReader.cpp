@@ -4,16 +4,28 @@
 
 #include <expat.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
-constexpr char kNamespaceSeparator = '\x01';
-
+// The name after its prefix: "table:table-cell" is "table-cell". The parser runs without
+// namespace processing, which would copy each namespace's URI into every name it reports and
+// more than double the parse time of a large sheet.
 std::string_view LocalName(const char* name) {
-    const std::string_view full(name);
-    const std::size_t separator = full.rfind(kNamespaceSeparator);
-    return separator == std::string_view::npos ? full : full.substr(separator + 1);
+    const char* local = name;
+    const char* at = name;
+    for (; *at != '\0'; ++at) {
+        if (*at == ':') {
+            local = at + 1;
+        }
+    }
+    return {local, static_cast<std::size_t>(at - local)};
+}
+
+// Namespace declarations come as attributes; none of them is an attribute a reader asks for.
+bool IsNamespaceDeclaration(const char* name) {
+    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 
 struct Context {
@@ -52,7 +64,7 @@ struct ParserFree {
 
 const char* XmlAttribute(const char** attributes, std::string_view name) {
     for (; attributes[0] != nullptr; attributes += 2) {
-        if (LocalName(attributes[0]) == name) {
+        if (LocalName(attributes[0]) == name && !IsNamespaceDeclaration(attributes[0])) {
             return attributes[1];
         }
     }
@@ -60,8 +72,7 @@ const char* XmlAttribute(const char** attributes, std::string_view name) {
 }
 
 XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
-        XML_ParserCreateNS(nullptr, kNamespaceSeparator));
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
     if (!parser) {
         return XlsError::OutOfMemory;
     }

@@ -8,7 +8,7 @@
 class ZipArchive;
 
 // What an XML part's reader is told as expat streams through it. Names are local names, their
-// namespace dropped: the parts of one format never use one local name for two things that the
+// prefix dropped: the parts of one format never use one local name for two things that the
 // readers tell apart.
 class XmlHandler {
 public:

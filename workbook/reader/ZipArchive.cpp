@@ -1,15 +1,16 @@
 #include "workbook/reader/ZipArchive.h"
 
 #include "workbook/reader/ByteSource.h"
+#include "workbook/reader/InflateAhead.h"
 
 #include <zip.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-constexpr std::size_t kPieceBytes = 64 * 1024;
+// An entry that claims at least this many bytes is inflated ahead on a thread of its own.
+constexpr std::uint64_t kAheadBytes = 1u << 20;
 
 struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -111,23 +112,25 @@ XlsError ZipArchive::Read(const std::string& name, const Sink& sink) {
     if (!file) {
         return XlsError::BadZip;
     }
-    std::vector<char> piece(kPieceBytes);
+    // A small entry is inflated in place: a thread would cost more than it saves.
+    const bool large = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size >= kAheadBytes;
+    InflateAhead pieces(file.get(), large);
     std::uint64_t inflated = 0;
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), piece.data(), piece.size());
-        if (got < 0) {
+        std::string_view piece;
+        if (!pieces.Next(piece)) {
             return XlsError::BadZip;
         }
-        if (got == 0) {
+        if (piece.empty()) {
             return XlsError::None;
         }
-        inflated += static_cast<std::uint64_t>(got);
-        m_inflated += static_cast<std::uint64_t>(got);
+        inflated += piece.size();
+        m_inflated += piece.size();
         if (m_inflated > kMaxTotalBytes ||
             (inflated > kRatioFreeBytes && inflated / kMaxRatio > stat.comp_size)) {
             return XlsError::TooLarge;
         }
-        if (!sink({piece.data(), static_cast<std::size_t>(got)})) {
+        if (!sink(piece)) {
             return XlsError::None;
         }
     }
