@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/CompleteTake.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,11 +45,7 @@ inline std::uint32_t Dword(const QByteArray& bytes, int offset) {
 
 // A take file as a peer reader needs it: the header's sizes agree with the file.
 inline void ExpectCompleteTake(const QByteArray& bytes) {
-    ASSERT_GE(bytes.size(), 46);
-    EXPECT_EQ(bytes.left(4), "RIFF");
-    EXPECT_EQ(Dword(bytes, 4), std::uint32_t(bytes.size() - 8));
-    EXPECT_EQ(bytes.mid(38, 4), "data");
-    EXPECT_EQ(Dword(bytes, 42), std::uint32_t(bytes.size() - 46));
+    ExpectCompleteTakeBytes(bytes, 0, QString());
 }
 
 inline std::vector<std::int16_t> Samples(const QByteArray& take) {
