@@ -54,7 +54,7 @@ constexpr TemplateControl kTemplate[] = {
     {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185},
-    {1028, ControlKind::Level, "", true, 566, 209, 86, 12},
+    {1028, ControlKind::Level, "", true, 566, 7, 86, 12},
     {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8},
     {-1, ControlKind::Static, "-6", true, 633, 151, 18, 10},
     {-1, ControlKind::Static, "-12", true, 633, 88, 18, 9},

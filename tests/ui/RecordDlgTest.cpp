@@ -44,7 +44,7 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         {1022, {860, 629, 75, 23}, false, "Button1"},
         {1023, {507, 33, 434, 301}, true, nullptr},
         {1027, {950, 179, 32, 13}, true, "-\u221E"},
-        {1028, {849, 340, 129, 20}, true, ""},
+        {1028, {849, 11, 129, 20}, true, ""},
     };
     EXPECT_EQ(Dlg().size(), QSize(1005, 730));
     EXPECT_EQ(Dlg().windowTitle(), "Qirun录音");
