@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -52,7 +51,7 @@ MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs) {
     return waveInKeepOpen(format.GetFormat(), preRollMs);
 }
 
-bool CSoundIn::Start(WAVEFORMATEX* format) {
+bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
     if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
         monitor->RestartMonitor();
     }
@@ -80,7 +79,7 @@ bool CSoundIn::Start(WAVEFORMATEX* format) {
         AddInputBufferToQueue();
     }
     m_bRecording = true;
-    result = std::exchange(m_bFollowOn, false) ? waveInStartFollowing(device) : waveInStart(device);
+    result = following ? waveInStartFollowing(device) : waveInStart(device);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Start()");
         m_bRecording = false;
@@ -193,45 +192,37 @@ bool CSoundIn::Requeue(HWAVEIN device, WAVEHDR* header) {
 // Kept counted in m_nQueuedBuffers, but no longer holding its capture open.
 void CSoundIn::StrandBuffer(WAVEHDR* header) {
     m_strandedHeaders.push_back(header);
-    const DWORD_PTR id = header->dwUser;
-    {
-        std::lock_guard lock(m_capturesLock);
-        if (Capture* capture = Find(id)) {
-            --capture->queued;
-        }
+    LeaveCapture(header->dwUser);
+    EndIfOver(header->dwUser);
+}
+
+void CSoundIn::LeaveCapture(DWORD_PTR id) {
+    std::lock_guard lock(m_capturesLock);
+    if (Capture* capture = Find(id)) {
+        --capture->queued;
     }
-    EndIfOver(id);
 }
 
 void CSoundIn::ReleaseBuffer(WAVEHDR* header) {
-    {
-        std::lock_guard lock(m_capturesLock);
-        if (Capture* capture = Find(header->dwUser)) {
-            --capture->queued;
-        }
-    }
+    LeaveCapture(header->dwUser);
     delete[] header->lpData;
     delete header;
     --m_nQueuedBuffers;
 }
 
 void CSoundIn::OnWIM_FINISHED(WPARAM, LPARAM lParam) {
-    DWORD_PTR id = 0;
-    {
-        std::lock_guard lock(m_capturesLock);
-        Capture* capture = FindDevice(HWAVEIN(lParam));
-        if (!capture) {
-            return;
-        }
-        capture->over = true;
-        id = capture->id;
-    }
-    EndIfOver(id);
+    EndOver(HWAVEIN(lParam), MMSYSERR_NOERROR);
 }
 
 // The sound server went away: the capture ended by itself.
 void CSoundIn::OnWIM_FAILED(WPARAM wParam, LPARAM lParam) {
-    const auto device = HWAVEIN(lParam);
+    ReportWaveInError(MMRESULT(wParam), "in OnWIM_FAILED()");
+    EndOver(HWAVEIN(lParam), MMRESULT(wParam));
+}
+
+// The device delivers no more: after a stop, or by itself with failure, when it was the
+// running capture, which then is no longer.
+void CSoundIn::EndOver(HWAVEIN device, MMRESULT failure) {
     DWORD_PTR id = 0;
     {
         std::lock_guard lock(m_capturesLock);
@@ -240,14 +231,13 @@ void CSoundIn::OnWIM_FAILED(WPARAM wParam, LPARAM lParam) {
             return;
         }
         capture->over = true;
-        capture->failure = MMRESULT(wParam);
+        capture->failure = failure;
         id = capture->id;
         HWAVEIN running = device;
-        if (m_hWaveIn.compare_exchange_strong(running, nullptr)) {
+        if (failure != MMSYSERR_NOERROR && m_hWaveIn.compare_exchange_strong(running, nullptr)) {
             m_bRecording = false;
         }
     }
-    ReportWaveInError(MMRESULT(wParam), "in OnWIM_FAILED()");
     EndIfOver(id);
 }
 

@@ -33,11 +33,10 @@ public:
     ~CSoundIn() override;
 
     // Begins a capture at this moment, with format copied in first, or for null with the
-    // current one. Refused (false) while a capture runs or before the callback and owner are set.
-    virtual bool Start(WAVEFORMATEX* format);
-    // Makes the next Start begin exactly where the capture that ended last ended, when that
-    // was a moment ago: for a take that follows on from the last at the same key.
-    void FollowOnNextStart() { m_bFollowOn = true; }
+    // current one; following: exactly where the capture that ended last ended, when that was a
+    // moment ago (a take that follows on from the last at the same key). Refused (false)
+    // while a capture runs or before the callback and owner are set.
+    virtual bool Start(WAVEFORMATEX* format, bool following = false);
     // Ends the running capture at this moment and returns at once. On the capture thread
     // (from the owner's callback) the capture ends at once, without the sound still on its way.
     virtual void Stop();
@@ -90,6 +89,9 @@ private:
     bool Requeue(HWAVEIN device, WAVEHDR* header);
     void ReleaseBuffer(WAVEHDR* header);
     void StrandBuffer(WAVEHDR* header);
+    // The buffer no longer holds its capture open.
+    void LeaveCapture(DWORD_PTR id);
+    void EndOver(HWAVEIN device, MMRESULT failure);
     void EndIfOver(DWORD_PTR id);
     void CloseAfterFailedStart(HWAVEIN device);
     Capture* Find(DWORD_PTR id);
@@ -98,7 +100,6 @@ private:
     std::atomic<MMRESULT> m_nLastStartError{0};
     // Numbers the captures; every buffer carries its capture's number in dwUser.
     std::atomic<DWORD_PTR> m_nGeneration{0};
-    bool m_bFollowOn = false;
     std::atomic<DWORD_PTR> m_nDelivering{0};
     // Every capture whose device is open, the running one among them.
     std::mutex m_capturesLock;

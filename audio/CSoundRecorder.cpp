@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -39,10 +38,10 @@ CSoundRecorder::~CSoundRecorder() {
     StopRecording(kCloseWait);
 }
 
-bool CSoundRecorder::StartRecording(const QString& path) {
+bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
     const QString fileName = path + QStringLiteral(".wav");
     // A take still running ends at this moment, and the new one begins exactly there.
-    const bool followsOn = std::exchange(m_bFollowOn, false) || m_pWaveFile.load() != nullptr;
+    followsOn = followsOn || m_pWaveFile.load() != nullptr;
     if (IsFinishing(fileName)) {
         StopRecording(); // the earlier take of this name holds the name until it is complete
     } else {
@@ -61,10 +60,7 @@ bool CSoundRecorder::StartRecording(const QString& path) {
         std::lock_guard lock(m_takesLock);
         m_takes[capture] = Take{std::move(file), fileName, false, false};
     }
-    if (followsOn) {
-        m_SoundIn.FollowOnNextStart();
-    }
-    if (!m_SoundIn.Start(nullptr)) {
+    if (!m_SoundIn.Start(nullptr, followsOn)) {
         m_strStartFailure =
             QStringLiteral("Cannot record from the sound input: %1")
                 .arg(QString::fromLatin1(WaveErrorText(m_SoundIn.LastStartError())));

@@ -32,15 +32,13 @@ public:
     // ends first. True when the new take runs; an earlier file of that name is then kept
     // in the folder's previous/ (see CTakeFile). On false any earlier file of that name is
     // left untouched and StartFailureText says why.
-    bool StartRecording(const QString& path);
+    // followsOn: the take begins exactly where the take that ended last (on any recorder)
+    // ended, when that was a moment ago, as when the key that ended it starts this one; a take
+    // of this recorder still running is always followed on from.
+    bool StartRecording(const QString& path, bool followsOn = false);
     // A text naming the take's file and the reason when the file could not be made or
     // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
-    // Makes the next StartRecording begin exactly where the take that ended last (on any
-    // recorder) ended, when that was a moment ago: for a take that the same key that ended
-    // the last one starts. A take still running when StartRecording is called is followed
-    // on from anyway.
-    void FollowOnNextTake() { m_bFollowOn = true; }
     // Ends the take at this moment and returns at once (and ends any playback). The take
     // keeps the sound up to this moment: its file is completed on the capture thread once
     // that sound has arrived. Harmless when no take runs.
@@ -134,5 +132,4 @@ private:
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;
-    bool m_bFollowOn = false;
 };

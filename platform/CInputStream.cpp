@@ -129,7 +129,7 @@ void CInputStream::ScheduleIdleClose() {
         m_pIdleTimer = nullptr;
     }
     if (m_preRoll.count() == 0) {
-        m_pIdleTimer = StartTimer(m_idleClose, &CInputStream::OnIdle, this);
+        m_pIdleTimer = StartTimer(kIdleClose, &CInputStream::OnIdle, this);
     }
 }
 
@@ -263,8 +263,7 @@ std::uint64_t CInputStream::Now() {
     if (!m_pStream || pa_stream_get_time(m_pStream, &time) < 0) {
         return received;
     }
-    const std::uint64_t frame = pa_frame_size(&m_spec);
-    const std::uint64_t now = pa_usec_to_bytes(time, &m_spec) / frame * frame;
+    const std::uint64_t now = Bytes(time);
     const std::uint64_t most = received + kMostSecondsAhead * BytesPerSecond();
     return std::clamp(now, received, most);
 }

@@ -82,8 +82,6 @@ public:
     std::uint64_t Overruns() const { return m_nOverruns; }
     std::uint32_t BytesPerSecond() const;
 
-    // How long the stream stays open after the last tap left.
-    void SetIdleClose(std::chrono::milliseconds delay) { m_idleClose = delay; }
     // With preRoll above 0: opens the stream for spec now and keeps it open, and makes every
     // span that does not follow on begin preRoll before its moment (as far as the ring
     // reaches back), so a word begun just before the key is kept. With 0: no pre-roll, and
@@ -118,7 +116,8 @@ private:
     bool m_bStreamReady = false; // ready since it was connected
     pa_sample_spec m_spec{};
     pa_time_event* m_pIdleTimer = nullptr; // loop lock
-    std::chrono::milliseconds m_idleClose{10000};
+    // How long the stream stays open after the last tap left.
+    static constexpr std::chrono::milliseconds kIdleClose{10000};
     std::chrono::milliseconds m_preRoll{0}; // loop lock
     // The end of the last span and the clock time it ended at (loop lock); 0 when none.
     std::uint64_t m_nLastSpanEnd = 0;

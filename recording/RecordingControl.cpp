@@ -73,11 +73,8 @@ void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
         return;
     }
     StopTakePlayback();
-    if (followsOn) {
-        list.FollowOnNextTake();
-    }
     const QString path = TakePath(list.GetItemText(row, kTakeNameColumn));
-    if (!list.StartRecording(path)) {
+    if (!list.StartRecording(path, followsOn)) {
         ShowStatus(false);
         ShowUserMessage(list.StartFailureText());
         return;

@@ -123,18 +123,6 @@ start_sine() {
     echo $! > "$dir/player.pid"
 }
 
-# The tests expect a source that delivers from the first fragment, so wait until a short
-# recording gets most of its sound.
-wait_for_steady_sine() {
-    local bytes
-    for _ in $(seq 20); do
-        bytes=$(client timeout 0.3 parec --raw --format=s16le --rate=44100 --channels=1 \
-            --latency-msec=20 2>/dev/null | wc -c || true)
-        [ "$bytes" -gt 17640 ] && return 0
-    done
-    echo "pipewire-server: the sine is not steady yet; recordings may start late" >&2
-}
-
 case "$cmd" in
 start)
     stop_server
@@ -149,7 +137,6 @@ start)
         if client pactl info >/dev/null 2>&1 && client pactl set-default-sink null 2>/dev/null &&
             client pactl set-default-source sine.monitor 2>/dev/null; then
             start_sine
-            wait_for_steady_sine
             print_env
             exit 0
         fi

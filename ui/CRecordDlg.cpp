@@ -259,7 +259,9 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
     m_pActPreRoll->setCheckable(true);
-    SetPreRoll(QSettings().value(kPreRollSetting, false).toBool());
+    if (QSettings().value(kPreRollSetting, false).toBool()) {
+        SetPreRoll(true);
+    }
     const QString about = LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
         m_pSysMenu->addSeparator();
@@ -374,7 +376,6 @@ void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
 // While it is on the sound input stays open, so the system shows the microphone in use.
 void CRecordDlg::SetPreRoll(bool on) {
     m_pActPreRoll->setChecked(on);
-    QSettings().setValue(kPreRollSetting, on);
     CSoundIn::KeepInputOpen(on ? kPreRollMs : 0);
 }
 
@@ -382,6 +383,7 @@ void CRecordDlg::OnSysCommand(unsigned command) {
     switch (command & 0xFFF0) {
     case IDM_PREROLL:
         SetPreRoll(!m_pActPreRoll->isChecked());
+        QSettings().setValue(kPreRollSetting, m_pActPreRoll->isChecked());
         break;
     case IDM_ABOUTBOX: {
         CAboutDlg about(this);

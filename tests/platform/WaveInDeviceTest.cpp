@@ -67,6 +67,14 @@ protected:
             EXPECT_EQ(waveInClose(m_device), MMSYSERR_NOERROR);
         }
     }
+    // Buffers of five seconds each, far longer than what arrives before a finish or a reset.
+    void UseLongBuffers() {
+        static char longBuffers[3][441000];
+        for (int i = 0; i < 3; ++i) {
+            m_headers[i].lpData = longBuffers[i];
+            m_headers[i].dwBufferLength = sizeof longBuffers[i];
+        }
+    }
     void Queue(int count) {
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(waveInPrepareHeader(m_device, &m_headers[i], sizeof(WAVEHDR)), 0u);
@@ -108,11 +116,7 @@ TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderAndKeepsWhatFindsNoBufferForThe
 // A finish ends the recording at its moment: the queued buffers take the sound up to it,
 // come back with the last one partly filled, and MM_WIM_FINISHED follows.
 TEST_F(WaveInDeviceTest, FinishHandsBackTheSoundUpToItsMoment) {
-    static char big[3][441000];
-    for (int i = 0; i < 3; ++i) {
-        m_headers[i].lpData = big[i];
-        m_headers[i].dwBufferLength = sizeof big[i];
-    }
+    UseLongBuffers();
     Queue(3);
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
     QThread::msleep(300);
@@ -129,12 +133,7 @@ TEST_F(WaveInDeviceTest, FinishHandsBackTheSoundUpToItsMoment) {
 }
 
 TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
-    // Buffers far longer than what arrives before the reset.
-    static char big[3][441000];
-    for (int i = 0; i < 3; ++i) {
-        m_headers[i].lpData = big[i];
-        m_headers[i].dwBufferLength = sizeof big[i];
-    }
+    UseLongBuffers();
     Queue(3);
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
     // Some sound in the first buffer: a new server's source may start in long blocks.
@@ -148,7 +147,7 @@ TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
         EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
     }
     EXPECT_GT(m_headers[0].dwBytesRecorded, 0u);
-    EXPECT_LT(m_headers[0].dwBytesRecorded, sizeof big[0]);
+    EXPECT_LT(m_headers[0].dwBytesRecorded, m_headers[0].dwBufferLength);
     EXPECT_EQ(m_headers[1].dwBytesRecorded, 0u);
     ASSERT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 3; }));
     EXPECT_EQ(waveInUnprepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)), 0u);
