@@ -8,7 +8,6 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "ui/CRecordDlg.h"
-#include "recording/SheetTable.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
 
@@ -87,11 +86,11 @@ void ImportToFirstPaint(benchmark::State& state) {
         }
         state.ResumeTiming();
 
-        if (!dialog->OpenWorkbook(path) || g_nSheets == 0) {
+        if (!dialog->OpenWorkbook(path) || dialog->m_session.m_sheets.empty()) {
             state.SkipWithError("the workbook cannot be opened");
             break;
         }
-        g_sheetLists[0]->viewport()->repaint();
+        dialog->m_session.m_sheets[0].list->viewport()->repaint();
 
         state.PauseTiming();
         if (first) {
@@ -99,7 +98,6 @@ void ImportToFirstPaint(benchmark::State& state) {
             first = false;
         }
         dialog.reset();
-        ForgetSheets();
         state.ResumeTiming();
     }
     state.counters["peak_growth_bytes"] = peakAfter - residentBefore;

@@ -3,7 +3,7 @@
 
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
-#include "recording/RecordingState.h"
+#include "recording/CRecordingSession.h"
 
 #include <QKeyEvent>
 
@@ -39,9 +39,10 @@ size_t Fill(CSheetModel& cells, bool all) {
 
 void BM_FillMemory(benchmark::State& state) {
     const bool all = state.range(0) != 0;
+    CRecordingSession session;
     for (auto _ : state) {
         const size_t before = HeapInUse();
-        auto* list = new CPromptListCtrl;
+        auto* list = new CPromptListCtrl(session);
         const auto start = std::chrono::steady_clock::now();
         const size_t textBytes = Fill(list->Cells(), all);
         const double seconds =
@@ -68,7 +69,8 @@ void BM_PageDownToTheEnd(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const bool everyPage = state.range(0) != 0;
     const auto frame = std::chrono::microseconds(everyPage ? 0 : 16667);
-    CPromptListCtrl list;
+    CRecordingSession session;
+    CPromptListCtrl list(session);
     QFont font("Arial");
     font.setPixelSize(45);
     list.ApplyListStyle(font);
@@ -76,7 +78,7 @@ void BM_PageDownToTheEnd(benchmark::State& state) {
     list.resize(480, 290);
     list.show();
     QCoreApplication::processEvents();
-    g_bRowClicked = true;
+    session.m_bRowClicked = true;
     int presses = 0;
     for (auto _ : state) {
         list.setCurrentIndex(list.model()->index(0, 0));
@@ -97,7 +99,6 @@ void BM_PageDownToTheEnd(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.counters["presses"] = presses;
-    g_bRowClicked = false;
 }
 BENCHMARK(BM_PageDownToTheEnd)
     ->ArgName("every_page")

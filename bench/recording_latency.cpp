@@ -85,7 +85,7 @@ bool WaitForBuffers(int take, int count) {
 
 struct Session {
     Session() {
-        g_strTakeFolder = folder.path();
+        state.m_strTakeFolder = folder.path();
         list.Cells().BeginFill(1000, 2);
         for (int r = 0; r < 1000; ++r) {
             list.Cells().SetCellText(r, 0, QString("prompt %1").arg(r));
@@ -95,13 +95,14 @@ struct Session {
         list.resize(480, 290);
         list.show();
         list.setCurrentIndex(list.model()->index(0, 0));
-        g_bRowClicked = true;
-        g_nCurrentRow = 0;
+        state.m_bRowClicked = true;
+        state.m_nCurrentRow = 0;
     }
-    ~Session() { StopRunningTake(); }
+    ~Session() { StopRunningTake(state); }
 
     QTemporaryDir folder;
-    CPromptListCtrl list;
+    CRecordingSession state;
+    CPromptListCtrl list{state};
 };
 
 void BM_EnterToFirstBuffer(benchmark::State& state) {
@@ -110,7 +111,7 @@ void BM_EnterToFirstBuffer(benchmark::State& state) {
         g_clock.Clear();
         const Clock::time_point enter = Clock::now();
         Press(&session.list, Qt::Key_Return);
-        if (!g_bRecording || !WaitForBuffers(g_clock.CurrentTake(), 1)) {
+        if (!session.state.m_bRecording || !WaitForBuffers(g_clock.CurrentTake(), 1)) {
             state.SkipWithError("the take did not start or captured nothing");
             break;
         }

@@ -54,14 +54,13 @@ void BM_OpenToFirstPaintedList(benchmark::State& state) {
         std::unique_ptr<CRecordDlg> dialog = ShownDialog();
         const auto start = std::chrono::steady_clock::now();
         dialog->OpenWorkbook(book);
-        g_sheetLists[0]->viewport()->repaint();
+        dialog->m_session.m_sheets[0].list->viewport()->repaint();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
-        done = g_sheetLists[0]->Marks().DoneRows();
+        done = dialog->m_session.m_sheets[0].list->Marks().DoneRows();
         dialog.reset();
-        ForgetSheets();
     }
     const double mean = total / double(state.iterations());
     state.counters["done_rows"] = done;
@@ -85,11 +84,8 @@ struct OpenSheet {
     CPromptListCtrl* list = nullptr;
     explicit OpenSheet(const QString& book) {
         dialog->OpenWorkbook(book);
-        list = g_nSheets > 0 ? g_sheetLists[0] : nullptr;
-    }
-    ~OpenSheet() {
-        dialog.reset();
-        ForgetSheets();
+        const std::vector<SheetEntry>& sheets = dialog->m_session.m_sheets;
+        list = sheets.empty() ? nullptr : sheets[0].list;
     }
 };
 
@@ -102,9 +98,9 @@ void BM_MarkUpdateWhenATakeEnds(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        NoteTakeStarted(*sheet.list, QStringLiteral("take-00000"));
+        NoteTakeStarted(sheet.dialog->m_session, *sheet.list, QStringLiteral("take-00000"));
         state.ResumeTiming();
-        NoteTakeEnded();
+        NoteTakeEnded(sheet.dialog->m_session);
     }
 }
 BENCHMARK(BM_MarkUpdateWhenATakeEnds)->Unit(benchmark::kMicrosecond);

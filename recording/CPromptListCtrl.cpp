@@ -1,5 +1,6 @@
 #include "recording/CPromptListCtrl.h"
 
+#include "recording/CRecordingSession.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
@@ -20,7 +21,8 @@ bool IsEnterKey(const QEvent* event) {
 
 } // namespace
 
-CPromptListCtrl::CPromptListCtrl(QWidget* parent) : CReportList(parent) {
+CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
+    : CReportList(parent), m_session(session) {
     connect(this, &CReportList::rowClicked, this, &CPromptListCtrl::OnClick);
     connect(this, &CReportList::itemChanging, this, &CPromptListCtrl::OnItemchanging);
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
@@ -29,15 +31,15 @@ CPromptListCtrl::CPromptListCtrl(QWidget* parent) : CReportList(parent) {
 }
 
 CPromptListCtrl::~CPromptListCtrl() {
-    EndPlaybackOn(*this);
-    if (g_pTakeRecorder == this) {
-        EndTake();
+    EndPlaybackOn(m_session, *this);
+    if (m_session.m_pTakeRecorder == this) {
+        EndTake(m_session);
     }
 }
 
 void CPromptListCtrl::OnTakeEnded() {
-    if (g_pTakeRecorder == this) {
-        StopRunningTake();
+    if (m_session.m_pTakeRecorder == this) {
+        StopRunningTake(m_session);
     } else {
         EndRecording();
     }
@@ -45,14 +47,11 @@ void CPromptListCtrl::OnTakeEnded() {
 
 // The take is judged off this thread; the take line shows the verdict once it is in.
 void CPromptListCtrl::OnTakeComplete(const QString& fileName, double lostSeconds) {
-    static const QMetaObject::Connection shown =
-        connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, [] { ShowTakeLine(); });
-    (void)shown;
     CTakeVerdicts::Shared().Judge(fileName, lostSeconds);
 }
 
 void CPromptListCtrl::OnPlaybackEnd() {
-    NotePlaybackEnd(*this);
+    NotePlaybackEnd(m_session, *this);
 }
 
 bool CPromptListCtrl::event(QEvent* event) {
@@ -63,7 +62,7 @@ bool CPromptListCtrl::event(QEvent* event) {
 }
 
 void CPromptListCtrl::keyPressEvent(QKeyEvent* event) {
-    if (!HandleReviewKey(*this, *event)) {
+    if (!HandleReviewKey(m_session, *this, *event)) {
         CReportList::keyPressEvent(event);
     }
 }
@@ -75,17 +74,17 @@ bool CPromptListCtrl::PreTranslateMessage(QEvent* event) {
     // Claiming the shortcut override keeps any shortcut on Enter from taking the key press.
     event->accept();
     if (event->type() == QEvent::KeyPress) {
-        ToggleTake(*this);
+        ToggleTake(m_session, *this);
     }
     return true;
 }
 
 void CPromptListCtrl::OnClick(int row) {
-    ClickRow(*this, row);
+    ClickRow(m_session, *this, row);
 }
 
 void CPromptListCtrl::OnItemchanged(int row, bool focused) {
-    ChangeRow(*this, row, focused);
+    ChangeRow(m_session, *this, row, focused);
 }
 
 // Every change of selection is allowed: a take never holds the user on a row.

@@ -4,15 +4,17 @@
 #include "recording/CReportList.h"
 #include "recording/CTakeMarks.h"
 
+class CRecordingSession;
+
 // The list of one worksheet, which is also the sound recorder of its takes. It turns what the
 // user does on it into the recording control: Enter toggles a take, a click chooses the
 // prompt row, and a move to another row in the continuous mode ends the take and starts the
-// next.
+// next. It belongs to one session, whose state it shares with the other lists.
 class CPromptListCtrl : public CReportList, public CSoundRecorder {
     Q_OBJECT
 
 public:
-    explicit CPromptListCtrl(QWidget* parent = nullptr);
+    explicit CPromptListCtrl(CRecordingSession& session, QWidget* parent = nullptr);
     // A take this list still holds ends with its file completed.
     ~CPromptListCtrl() override;
 
@@ -39,5 +41,6 @@ private:
     void OnItemchanging(int row);
     void OnReturn();
 
+    CRecordingSession& m_session;
     CTakeMarks* m_pMarks = nullptr;
 };

@@ -20,6 +20,3 @@ public:
 protected:
     ~CRecordingView() = default;
 };
-
-// The view of the main dialog while it lives; null before and after.
-extern CRecordingView* g_pRecordingView;

@@ -3,6 +3,7 @@
 #include "recording/CTakeVerdicts.h"
 
 #include "recording/CPromptListCtrl.h"
+#include "recording/CRecordingSession.h"
 #include "recording/CReportList.h"
 #include "recording/CReviewEvents.h"
 #include "recording/CTakeFolderWatch.h"
@@ -10,13 +11,6 @@
 #include "recording/RecordingControl.h"
 
 #include <QEvent>
-
-namespace {
-
-// The folder of the running take, while it runs.
-std::weak_ptr<CTakeFolderWatch> g_runningTakeWatch;
-
-} // namespace
 
 CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
     QAbstractItemDelegate* drawn = list.itemDelegate();
@@ -179,18 +173,18 @@ void CTakeMarks::RepaintRow(int row) {
     viewport->update(0, m_list.rowViewportPosition(row), viewport->width(), m_list.rowHeight(row));
 }
 
-void NoteTakeStarted(CPromptListCtrl& list, const QString& name) {
-    NoteTakeEnded();
+void NoteTakeStarted(CRecordingSession& session, CPromptListCtrl& list, const QString& name) {
+    NoteTakeEnded(session);
     if (const std::shared_ptr<CTakeFolderWatch>& watch = list.Marks().Watch()) {
         watch->SetRunningTake(name);
-        g_runningTakeWatch = watch;
+        session.m_runningTakeWatch = watch;
     }
 }
 
-void NoteTakeEnded() {
-    if (const std::shared_ptr<CTakeFolderWatch> watch = g_runningTakeWatch.lock()) {
+void NoteTakeEnded(CRecordingSession& session) {
+    if (const std::shared_ptr<CTakeFolderWatch> watch = session.m_runningTakeWatch.lock()) {
         watch->SetRunningTake(QString());
     }
-    g_runningTakeWatch.reset();
+    session.m_runningTakeWatch.reset();
     emit CReviewEvents::Instance().changed();
 }

@@ -5,7 +5,6 @@
 #include "recording/CRecordingView.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
-#include "recording/SheetTable.h"
 #include "recording/TakePlayback.h"
 
 #include <QDir>
@@ -24,15 +23,15 @@ const QString kSeparator = QStringLiteral("录音名不能含 %1");
 const QString kNulCharacter = QStringLiteral("录音名不能含空字符");
 const QString kDotsOnly = QStringLiteral("录音名不能只有句点");
 
-void ShowPrompt(const QString& text) {
-    if (g_pRecordingView) {
-        g_pRecordingView->ShowPrompt(text);
+void ShowPrompt(const CRecordingSession& session, const QString& text) {
+    if (session.m_pView) {
+        session.m_pView->ShowPrompt(text);
     }
 }
 
-void EnsureTakeFolder() {
-    if (!FolderExists(g_strTakeFolder)) {
-        QDir().mkdir(g_strTakeFolder);
+void EnsureTakeFolder(const CRecordingSession& session) {
+    if (!FolderExists(session.m_strTakeFolder)) {
+        QDir().mkdir(session.m_strTakeFolder);
     }
 }
 
@@ -66,53 +65,53 @@ void ShowTakeFile(CRecordingView& view, const QString& path, bool recording) {
 // missing; a take that follows on from one just ended by the same key begins exactly where
 // that one ended. A row without a take name starts nothing and the status says why; a take
 // that cannot start is reported to the user. Both leave the state Stopped.
-void StartTake(CPromptListCtrl& list, int row, bool followsOn = false) {
-    EnsureTakeFolder();
+void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool followsOn = false) {
+    EnsureTakeFolder(session);
     if (!NoTakeReason(list, row).isEmpty()) {
-        ShowStatus(false);
+        ShowStatus(session, false);
         return;
     }
-    StopTakePlayback();
-    const QString path = TakePath(list.GetItemText(row, kTakeNameColumn));
+    StopTakePlayback(session);
+    const QString path = TakePath(session, list.GetItemText(row, kTakeNameColumn));
     if (!list.StartRecording(path, followsOn)) {
-        ShowStatus(false);
+        ShowStatus(session, false);
         ShowUserMessage(list.StartFailureText());
         return;
     }
-    g_bRecording = 1;
-    g_pTakeRecorder = &list;
-    g_strTakeFile = path;
-    NoteTakeStarted(list, list.GetItemText(row, kTakeNameColumn));
-    ShowStatus(true);
+    session.m_bRecording = 1;
+    session.m_pTakeRecorder = &list;
+    session.m_strTakeFile = path;
+    NoteTakeStarted(session, list, list.GetItemText(row, kTakeNameColumn));
+    ShowStatus(session, true);
 }
 
 // The continuous mode's move to another row: the running take ends, wherever it runs, and
 // the row's take starts on this list.
-void RestartTake(CPromptListCtrl& list, int row) {
-    const bool followsOn = g_pTakeRecorder != nullptr;
-    EndTake();
-    StartTake(list, row, followsOn);
+void RestartTake(CRecordingSession& session, CPromptListCtrl& list, int row) {
+    const bool followsOn = session.m_pTakeRecorder != nullptr;
+    EndTake(session);
+    StartTake(session, list, row, followsOn);
 }
 
 // Makes row current and shows its prompt and where its take goes.
-void ShowRow(const CPromptListCtrl& list, int row) {
-    g_nCurrentRow = row;
-    ShowPrompt(list.GetItemText(row, kPromptColumn));
-    ShowTakeLine();
+void ShowRow(CRecordingSession& session, const CPromptListCtrl& list, int row) {
+    session.m_nCurrentRow = row;
+    ShowPrompt(session, list.GetItemText(row, kPromptColumn));
+    ShowTakeLine(session);
 }
 
 } // namespace
 
-void ShowRefusal(const QString& reason) {
-    if (g_pRecordingView) {
-        g_pRecordingView->ShowReason(reason);
+void ShowRefusal(const CRecordingSession& session, const QString& reason) {
+    if (session.m_pView) {
+        session.m_pView->ShowReason(reason);
     }
 }
 
-CPromptListCtrl* ShownList() {
-    for (int i = 0; i < g_nSheets; ++i) {
-        if (g_sheetLists[i] != nullptr && !g_sheetLists[i]->isHidden()) {
-            return g_sheetLists[i];
+CPromptListCtrl* ShownList(const CRecordingSession& session) {
+    for (const SheetEntry& sheet : session.m_sheets) {
+        if (!sheet.list->isHidden()) {
+            return sheet.list;
         }
     }
     return nullptr;
@@ -144,30 +143,31 @@ QString NoTakeNameReason(const QString& text) {
     return {};
 }
 
-void ShowTakeLine() {
-    if (!g_pRecordingView) {
+void ShowTakeLine(const CRecordingSession& session) {
+    if (!session.m_pView) {
         return;
     }
-    CRecordingView& view = *g_pRecordingView;
-    if (g_bRecording) {
-        ShowTakeFile(view, g_strTakeFile, true);
+    CRecordingView& view = *session.m_pView;
+    if (session.m_bRecording) {
+        ShowTakeFile(view, session.m_strTakeFile, true);
         return;
     }
-    const CPromptListCtrl* list = ShownList();
+    const CPromptListCtrl* list = ShownList(session);
     if (list == nullptr) {
         view.ShowReason(QString());
         return;
     }
-    if (const QString reason = NoTakeReason(*list, g_nCurrentRow); !reason.isEmpty()) {
+    const int row = session.m_nCurrentRow;
+    if (const QString reason = NoTakeReason(*list, row); !reason.isEmpty()) {
         view.ShowReason(reason);
         return;
     }
-    ShowTakeFile(view, TakePath(list->GetItemText(g_nCurrentRow, kTakeNameColumn)), false);
+    ShowTakeFile(view, TakePath(session, list->GetItemText(row, kTakeNameColumn)), false);
 }
 
-void ShowSheetRow(CPromptListCtrl& list) {
+void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list) {
     QItemSelectionModel* selection = list.selectionModel();
-    const QModelIndex index = list.model()->index(g_nCurrentRow, kPromptColumn);
+    const QModelIndex index = list.model()->index(session.m_nCurrentRow, kPromptColumn);
     if (index.isValid()) {
         selection->setCurrentIndex(index,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -175,37 +175,38 @@ void ShowSheetRow(CPromptListCtrl& list) {
     } else {
         selection->clear();
     }
-    ShowRow(list, g_nCurrentRow);
+    ShowRow(session, list, session.m_nCurrentRow);
 }
 
 bool IsTakeName(const QString& text) {
     return NoTakeNameReason(text).isEmpty();
 }
 
-QString TakePath(const QString& name) {
-    return g_strTakeFolder + u'/' + name;
+QString TakePath(const CRecordingSession& session, const QString& name) {
+    return session.m_strTakeFolder + u'/' + name;
 }
 
-void ToggleTake(CPromptListCtrl& list) {
-    if (g_bRecording) {
-        StopRunningTake();
+void ToggleTake(CRecordingSession& session, CPromptListCtrl& list) {
+    if (session.m_bRecording) {
+        StopRunningTake(session);
         return;
     }
-    StartTake(list, g_nCurrentRow);
+    StartTake(session, list, session.m_nCurrentRow);
 }
 
-void ClickRow(CPromptListCtrl& list, int row) {
-    g_bRowClicked = true;
-    ShowRow(list, row);
+void ClickRow(CRecordingSession& session, CPromptListCtrl& list, int row) {
+    session.m_bRowClicked = true;
+    ShowRow(session, list, row);
 }
 
-void ChangeRow(CPromptListCtrl& list, int row, bool focused) {
-    if (!g_bRowClicked || !focused) {
+void ChangeRow(CRecordingSession& session, CPromptListCtrl& list, int row, bool focused) {
+    if (!session.m_bRowClicked || !focused) {
         return;
     }
-    const bool restart = row != g_nCurrentRow && g_nRecordMode == 1 && g_bRecording;
-    ShowRow(list, row);
+    const bool restart =
+        row != session.m_nCurrentRow && session.m_nRecordMode == 1 && session.m_bRecording;
+    ShowRow(session, list, row);
     if (restart) {
-        RestartTake(list, row);
+        RestartTake(session, list, row);
     }
 }

@@ -3,10 +3,12 @@
 #include <QString>
 
 class CPromptListCtrl;
+class CRecordingSession;
 
 // What the prompt lists do with the user's events: when a take starts and stops, what it is
 // called and where it goes. Each operation works on the list that received the event, with
-// that list's cells and recorder, and on the shared recording state. User-interface thread.
+// that list's cells and recorder, and on the recording state of the session the list belongs
+// to. User-interface thread.
 
 // The column of a prompt row that holds the prompt, and the one that names its take.
 constexpr int kPromptColumn = 0;
@@ -20,30 +22,30 @@ constexpr int kTakeNameColumn = 1;
 QString NoTakeNameReason(const QString& text);
 bool IsTakeName(const QString& text);
 // The list on show, or null before the first import.
-CPromptListCtrl* ShownList();
+CPromptListCtrl* ShownList(const CRecordingSession& session);
 // Shows why the current row records none, or what a review key could not do, on the take line.
-void ShowRefusal(const QString& reason);
+void ShowRefusal(const CRecordingSession& session, const QString& reason);
 // Why row of list starts no take (no such row, or no take name), or an empty string.
 QString NoTakeReason(const CPromptListCtrl& list, int row);
 // The path handed to the recorder, which appends ".wav": the take folder, "/" and the name.
-QString TakePath(const QString& name);
+QString TakePath(const CRecordingSession& session, const QString& name);
 
 // Shows on the take line below the status where the next Enter's take goes: the file being
 // written while a take runs, else the file of the current row of the list on show, or why
 // that row records none.
-void ShowTakeLine();
+void ShowTakeLine(const CRecordingSession& session);
 
 // The list just put on show takes the current row, which all lists share: the row is
 // highlighted and holds the list's focus (no row does when the list has no such row), and its
 // prompt and the take line show what the next Enter records.
-void ShowSheetRow(CPromptListCtrl& list);
+void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list);
 
 // Enter: starts the take of the current row on this list, or ends the running take.
-void ToggleTake(CPromptListCtrl& list);
+void ToggleTake(CRecordingSession& session, CPromptListCtrl& list);
 // A click on row (-1: no row): the row becomes current and its prompt is shown.
-void ClickRow(CPromptListCtrl& list, int row);
+void ClickRow(CRecordingSession& session, CPromptListCtrl& list, int row);
 // A reported change of row, acted on once the user has clicked a row and only for the row that
 // holds the list's focus (focused): rows merely selected or deselected on the way change
 // nothing. The row becomes current and is shown; in the continuous mode a running take ends
 // and the row's take starts.
-void ChangeRow(CPromptListCtrl& list, int row, bool focused);
+void ChangeRow(CRecordingSession& session, CPromptListCtrl& list, int row, bool focused);

@@ -7,14 +7,6 @@
 
 #include <QFileInfo>
 
-int g_bRecording = 0;
-int g_nRecordMode = 1;
-int g_nCurrentRow = -1;
-bool g_bRowClicked = false;
-QString g_strTakeFolder;
-CSoundRecorder* g_pTakeRecorder = nullptr;
-QString g_strTakeFile;
-
 namespace {
 
 constexpr unsigned kRed = 255;
@@ -30,29 +22,29 @@ bool FolderExists(const QString& path) {
     return QFileInfo(folder).isDir();
 }
 
-void ShowStatus(bool recording) {
-    if (!g_pRecordingView) {
+void ShowStatus(CRecordingSession& session, bool recording) {
+    if (!session.m_pView) {
         return;
     }
-    g_pRecordingView->ShowStatus(recording ? QStringLiteral("正在录音") : QStringLiteral("已停止"),
-                                 recording ? kRed : kBlack);
-    ShowTakeLine();
+    session.m_pView->ShowStatus(recording ? QStringLiteral("正在录音") : QStringLiteral("已停止"),
+                                recording ? kRed : kBlack);
+    ShowTakeLine(session);
 }
 
-void EndTake() {
-    if (g_pTakeRecorder) {
-        g_pTakeRecorder->EndRecording();
-        g_pTakeRecorder = nullptr;
-        NoteTakeEnded();
+void EndTake(CRecordingSession& session) {
+    if (session.m_pTakeRecorder) {
+        session.m_pTakeRecorder->EndRecording();
+        session.m_pTakeRecorder = nullptr;
+        NoteTakeEnded(session);
     }
-    g_strTakeFile.clear();
-    g_bRecording = 0;
+    session.m_strTakeFile.clear();
+    session.m_bRecording = 0;
 }
 
-void StopRunningTake() {
-    if (!g_bRecording && !g_pTakeRecorder) {
+void StopRunningTake(CRecordingSession& session) {
+    if (!session.m_bRecording && !session.m_pTakeRecorder) {
         return;
     }
-    EndTake();
-    ShowStatus(false);
+    EndTake(session);
+    ShowStatus(session, false);
 }

@@ -16,20 +16,20 @@ const QString kNothingToDo = QStringLiteral("没有其他未录的行"); // no o
 
 } // namespace
 
-void MoveToNextToDo(CPromptListCtrl& list, int step) {
+void MoveToNextToDo(CRecordingSession& session, CPromptListCtrl& list, int step) {
     const int row = list.Marks().NextToDo(list.currentIndex().row(), step);
     if (row < 0) {
-        ShowRefusal(kNothingToDo);
+        ShowRefusal(session, kNothingToDo);
         return;
     }
-    g_bRowClicked = true;
+    session.m_bRowClicked = true;
     const QModelIndex index = list.model()->index(row, 0);
     list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                       QItemSelectionModel::Rows);
     list.scrollTo(index);
 }
 
-bool HandleReviewKey(CPromptListCtrl& list, const QKeyEvent& key) {
+bool HandleReviewKey(CRecordingSession& session, CPromptListCtrl& list, const QKeyEvent& key) {
     const Qt::KeyboardModifiers modifiers =
         key.modifiers() &
         (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -40,16 +40,17 @@ bool HandleReviewKey(CPromptListCtrl& list, const QKeyEvent& key) {
     switch (key.key()) {
     case Qt::Key_N:
         if (!key.isAutoRepeat()) {
-            MoveToNextToDo(list, shift ? -1 : 1);
+            MoveToNextToDo(session, list, shift ? -1 : 1);
         }
         return true;
     case Qt::Key_Space:
         // On a row that is not the chosen one Space chooses it, as a click does.
-        if (!shift && (!g_bRowClicked || list.currentIndex().row() != g_nCurrentRow)) {
+        if (!shift &&
+            (!session.m_bRowClicked || list.currentIndex().row() != session.m_nCurrentRow)) {
             return false;
         }
         if (!key.isAutoRepeat()) {
-            TogglePlayTake(list, shift);
+            TogglePlayTake(session, list, shift);
         }
         return true;
     default:
@@ -57,15 +58,16 @@ bool HandleReviewKey(CPromptListCtrl& list, const QKeyEvent& key) {
     }
 }
 
-void RestoreEarlierTakeOfRow(CPromptListCtrl& list) {
-    const QString reason = NoTakeReason(list, g_nCurrentRow);
+void RestoreEarlierTakeOfRow(CRecordingSession& session, CPromptListCtrl& list) {
+    const int row = session.m_nCurrentRow;
+    const QString reason = NoTakeReason(list, row);
     if (!reason.isEmpty()) {
-        ShowRefusal(reason);
+        ShowRefusal(session, reason);
         return;
     }
-    StopTakePlayback();
+    StopTakePlayback(session);
     QString failure;
-    if (!RestoreEarlierTake(g_strTakeFolder, list.GetItemText(g_nCurrentRow, kTakeNameColumn),
+    if (!RestoreEarlierTake(session.m_strTakeFolder, list.GetItemText(row, kTakeNameColumn),
                             &failure)) {
         ShowUserMessage(failure);
     }

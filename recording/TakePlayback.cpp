@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <atomic>
-
 namespace {
 
 const QString kWhileRecording = QStringLiteral("录音时不能播放");    // no playing during a take
@@ -18,35 +16,32 @@ const QString kNoTake = QStringLiteral("此行还没有录音");            // t
 const QString kNoEarlierTake = QStringLiteral("此行没有更早的录音"); // no earlier take kept
 const QString kCannotPlay = QStringLiteral("无法播放 %1");           // cannot play FILE
 
-CPromptListCtrl* g_pPlayingList = nullptr;
-// Counts the playbacks started, so the end of one that was stopped already counts for nothing.
-std::atomic<unsigned> g_nPlayback{0};
-
-void ShowPlaying(const QString& file) {
-    if (g_pRecordingView) {
-        g_pRecordingView->ShowStatus(QStringLiteral("playing %1").arg(file), 0);
-        g_pRecordingView->ShowReason(QString());
+void ShowPlaying(const CRecordingSession& session, const QString& file) {
+    if (session.m_pView) {
+        session.m_pView->ShowStatus(QStringLiteral("playing %1").arg(file), 0);
+        session.m_pView->ShowReason(QString());
     }
 }
 
 // The file to play for row of list, relative to the take folder, or an empty string and the
 // reason why there is none.
-QString FileToPlay(const CPromptListCtrl& list, int row, bool earlier, QString* reason) {
+QString FileToPlay(const CRecordingSession& session, const CPromptListCtrl& list, int row,
+                   bool earlier, QString* reason) {
     *reason = NoTakeReason(list, row);
     if (!reason->isEmpty()) {
         return {};
     }
     const QString name = list.GetItemText(row, kTakeNameColumn);
     if (earlier) {
-        const EarlierTakes kept = FindEarlierTakes(g_strTakeFolder, name);
+        const QString& folder = session.m_strTakeFolder;
+        const EarlierTakes kept = FindEarlierTakes(folder, name);
         if (kept.newest == 0) {
             *reason = kNoEarlierTake;
             return {};
         }
-        return QDir(g_strTakeFolder)
-            .relativeFilePath(EarlierTakePath(g_strTakeFolder, name, kept.newest));
+        return QDir(folder).relativeFilePath(EarlierTakePath(folder, name, kept.newest));
     }
-    if (!QFileInfo(TakePath(name) + QStringLiteral(".wav")).isFile()) {
+    if (!QFileInfo(TakePath(session, name) + QStringLiteral(".wav")).isFile()) {
         *reason = kNoTake;
         return {};
     }
@@ -55,51 +50,51 @@ QString FileToPlay(const CPromptListCtrl& list, int row, bool earlier, QString* 
 
 } // namespace
 
-void TogglePlayTake(CPromptListCtrl& list, bool earlier) {
-    if (g_pPlayingList) {
-        StopTakePlayback();
+void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earlier) {
+    if (session.m_pPlayingList) {
+        StopTakePlayback(session);
         return;
     }
-    if (g_bRecording) {
-        ShowRefusal(kWhileRecording);
+    if (session.m_bRecording) {
+        ShowRefusal(session, kWhileRecording);
         return;
     }
     QString reason;
-    const QString file = FileToPlay(list, g_nCurrentRow, earlier, &reason);
+    const QString file = FileToPlay(session, list, session.m_nCurrentRow, earlier, &reason);
     if (file.isEmpty()) {
-        ShowRefusal(reason);
+        ShowRefusal(session, reason);
         return;
     }
-    ++g_nPlayback;
-    if (!list.PlayFile(g_strTakeFolder + u'/' + file)) {
-        ShowRefusal(kCannotPlay.arg(file));
+    ++session.m_nPlayback;
+    if (!list.PlayFile(session.m_strTakeFolder + u'/' + file)) {
+        ShowRefusal(session, kCannotPlay.arg(file));
         return;
     }
-    g_pPlayingList = &list;
-    ShowPlaying(file);
+    session.m_pPlayingList = &list;
+    ShowPlaying(session, file);
 }
 
-void StopTakePlayback() {
-    CPromptListCtrl* const list = std::exchange(g_pPlayingList, nullptr);
+void StopTakePlayback(CRecordingSession& session) {
+    CPromptListCtrl* const list = std::exchange(session.m_pPlayingList, nullptr);
     if (list) {
         list->StopPlaying();
-        ShowStatus(false);
+        ShowStatus(session, false);
     }
 }
 
-void EndPlaybackOn(CPromptListCtrl& list) {
-    if (g_pPlayingList == &list) {
-        StopTakePlayback();
+void EndPlaybackOn(CRecordingSession& session, CPromptListCtrl& list) {
+    if (session.m_pPlayingList == &list) {
+        StopTakePlayback(session);
     }
 }
 
-void NotePlaybackEnd(CPromptListCtrl& list) {
-    const unsigned playback = g_nPlayback.load();
+void NotePlaybackEnd(CRecordingSession& session, CPromptListCtrl& list) {
+    const unsigned playback = session.m_nPlayback.load();
     QMetaObject::invokeMethod(
         &list,
-        [&list, playback] {
-            if (g_pPlayingList == &list && playback == g_nPlayback.load()) {
-                StopTakePlayback();
+        [&session, &list, playback] {
+            if (session.m_pPlayingList == &list && playback == session.m_nPlayback.load()) {
+                StopTakePlayback(session);
             }
         },
         Qt::QueuedConnection);

@@ -2,9 +2,9 @@
 
 #include "audio/CSoundIn.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
-#include "recording/SheetTable.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
@@ -119,8 +119,8 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 } // namespace
 
 CRecordDlg::CRecordDlg(QWidget* parent)
-    : QDialog(parent), m_wndMonitor(this), m_levelMeter(this), m_tabSheets(this),
-      m_hIcon(LoadIcon()) {
+    : QDialog(parent), m_session(this), m_wndMonitor(this), m_levelMeter(this),
+      m_tabSheets(m_session, this), m_hIcon(LoadIcon()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
@@ -132,14 +132,11 @@ CRecordDlg::CRecordDlg(QWidget* parent)
 }
 
 CRecordDlg::~CRecordDlg() {
-    StopRunningTake();
+    StopRunningTake(m_session);
     CMonitorTarget* self = this;
     g_pRecordDlg.compare_exchange_strong(self, nullptr);
     // A drawing routine that had already found this dialog finishes before it goes.
     const std::lock_guard lock(g_mtxMonitor);
-    if (g_pRecordingView == this) {
-        g_pRecordingView = nullptr;
-    }
     if (g_pMainDlg == this) {
         g_pMainDlg = nullptr;
     }
@@ -222,7 +219,10 @@ void CRecordDlg::OnInitDialog() {
         g_nMonitorPos = 0;
     }
     g_pRecordDlg = this;
-    m_pReview = new CReviewPanel(this);
+    m_pReview = new CReviewPanel(this, m_session);
+    // A verdict that comes in shows on the take line of the take it judged.
+    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this,
+            [this] { ShowTakeLine(m_session); });
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
     // The C library takes the user's locale, which decides how real numbers in the
@@ -235,9 +235,8 @@ void CRecordDlg::OnInitDialog() {
     SetDlgItemText(IDC_STATUS_CAPTION, "录音状态:");
     setWindowTitle("Qirun录音");
     SetRadioGroup(ModeButtons(), 0);
-    g_nRecordMode = 1;
+    m_session.m_nRecordMode = 1;
     g_pMainDlg = this;
-    g_pRecordingView = this;
     SetDlgItemText(IDC_LEVEL_INFINITY, QStringLiteral("-\u221E"));
     m_btnOpen->setFocus();
 }
@@ -255,7 +254,7 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     addCommand("&Close\tAlt+F4", SC_CLOSE);
     m_pSysMenu->addSeparator();
-    CReviewPanel::AddCommands(*m_pSysMenu);
+    m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
     m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
     m_pActPreRoll->setCheckable(true);
@@ -313,16 +312,15 @@ CTakeLine& CRecordDlg::TakeLine() const {
 }
 
 void CRecordDlg::ShowCurrentSheet() {
-    for (int i = 0; i < g_nSheets; ++i) {
-        if (g_sheetLists[i] != nullptr) {
-            g_sheetLists[i]->hide();
-        }
+    for (const SheetEntry& sheet : m_session.m_sheets) {
+        sheet.list->hide();
     }
-    m_tabSheets.SetCurSel(g_nCurrentSheet);
-    if (g_nCurrentSheet >= 0 && g_nCurrentSheet < g_nSheets &&
-        g_sheetLists[g_nCurrentSheet] != nullptr) {
-        g_sheetLists[g_nCurrentSheet]->show();
-        ShowSheetRow(*g_sheetLists[g_nCurrentSheet]);
+    const int current = m_session.m_nCurrentSheet;
+    m_tabSheets.SetCurSel(current);
+    if (current >= 0 && current < int(m_session.m_sheets.size())) {
+        CPromptListCtrl& list = *m_session.m_sheets[current].list;
+        list.show();
+        ShowSheetRow(m_session, list);
     }
     update();
 }
@@ -409,7 +407,7 @@ void CRecordDlg::OnSysCommand(unsigned command) {
 
 void CRecordDlg::OnRadioContinuous() {
     UpdateData(true);
-    g_nRecordMode = m_nMode == 0 ? 1 : 0;
+    m_session.m_nRecordMode = m_nMode == 0 ? 1 : 0;
 }
 
 void CRecordDlg::OnRadioSelect() {
@@ -417,7 +415,7 @@ void CRecordDlg::OnRadioSelect() {
 }
 
 void CRecordDlg::reject() {
-    StopRunningTake();
+    StopRunningTake(m_session);
     QDialog::reject();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CMonitorTarget.h"
+#include "recording/CRecordingSession.h"
 #include "recording/CRecordingView.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CSheetTabCtrl.h"
@@ -73,7 +74,7 @@ public:
     // Control 1024.
     CTakeLine& TakeLine() const;
 
-    // Shows the sheet g_nCurrentSheet: selects its tab and shows its list only.
+    // Shows the sheet m_nCurrentSheet of the session: selects its tab and shows its list only.
     void ShowCurrentSheet();
 
     // The waveform monitor: clears the panel to the level grid and replays the stored trace.
@@ -85,19 +86,21 @@ public:
     // imports the workbook and adds its sheets; false when the file cannot be opened.
     void OnOpenFile();
     bool OpenWorkbook(const QString& path);
-    // Creates the prompt list of one worksheet, appends it to the sheet table and the tabs
+    // Creates the prompt list of one worksheet, appends it to the open sheets and the tabs
     // and fills it; its takes go to the sheet's take folder. Null, with nothing appended,
-    // when the sheet table is full.
+    // when kMaxSheets are open.
     CPromptListCtrl* AddSheet(const SheetData& sheet);
 
     // A command of the window menu: IDM_ABOUTBOX or one of the usual window commands.
     void OnSysCommand(unsigned command);
 
-    unsigned m_crStatus = 0;                 // text colour of the status line
-    QFont m_fontStatus;                      // statics 1020 and 1021, from the first paint on
-    QFont m_fontList;                        // every prompt list, from the first paint on
-    QFont m_fontTakeLine;                    // the take line 1024, from the first paint on
-    CPromptListCtrl* m_pLastList = nullptr;  // the prompt list created last
+    unsigned m_crStatus = 0;                // text colour of the status line
+    QFont m_fontStatus;                     // statics 1020 and 1021, from the first paint on
+    QFont m_fontList;                       // every prompt list, from the first paint on
+    QFont m_fontTakeLine;                   // the take line 1024, from the first paint on
+    CPromptListCtrl* m_pLastList = nullptr; // the prompt list created last
+    // The recording state and the open sheets of this window; it outlives the lists.
+    CRecordingSession m_session;
     CWaveMonitor m_wndMonitor;               // control 1023
     CLevelMeter m_levelMeter;                // control 1028
     QRadioButton* m_btnContinuous = nullptr; // control 1018

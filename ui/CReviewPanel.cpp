@@ -6,7 +6,6 @@
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/ReviewKeys.h"
-#include "recording/SheetTable.h"
 #include "recording/TakePlayback.h"
 #include "ui/DialogUnits.h"
 
@@ -22,9 +21,9 @@ const QString kKeyHint = QStringLiteral(
 
 } // namespace
 
-CReviewPanel::CReviewPanel(QWidget* dialog)
-    : QObject(dialog), m_pProgress(new QLabel(dialog)), m_pEarlier(new QLabel(dialog)),
-      m_pKeyHint(new QLabel(kKeyHint, dialog)) {
+CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
+    : QObject(dialog), m_session(session), m_pProgress(new QLabel(dialog)),
+      m_pEarlier(new QLabel(dialog)), m_pKeyHint(new QLabel(kKeyHint, dialog)) {
     QFont font = m_pProgress->font();
     font.setPixelSize(kProgressPixels);
     font.setBold(true);
@@ -47,32 +46,41 @@ QString CReviewPanel::ProgressText(CPromptListCtrl* list) {
     return QStringLiteral("%1 / %2").arg(list->Marks().DoneRows()).arg(list->Marks().NamedRows());
 }
 
-QString CReviewPanel::EarlierTakesLine(CPromptListCtrl* list, int row) {
+QString CReviewPanel::EarlierTakesLine(CPromptListCtrl* list, int row) const {
     if (list == nullptr || !NoTakeReason(*list, row).isEmpty()) {
         return {};
     }
     return EarlierTakesText(
-        FindEarlierTakes(g_strTakeFolder, list->GetItemText(row, kTakeNameColumn)).count);
+        FindEarlierTakes(m_session.m_strTakeFolder, list->GetItemText(row, kTakeNameColumn)).count);
 }
 
 void CReviewPanel::Refresh() {
-    CPromptListCtrl* const list = ShownList();
+    CPromptListCtrl* const list = ShownList(m_session);
     m_pProgress->setText(ProgressText(list));
-    m_pEarlier->setText(EarlierTakesLine(list, g_nCurrentRow));
+    m_pEarlier->setText(EarlierTakesLine(list, m_session.m_nCurrentRow));
 }
 
 void CReviewPanel::AddCommands(QMenu& menu) {
-    const auto add = [&menu](const char* text, void (*act)(CPromptListCtrl&)) {
-        QObject::connect(menu.addAction(QString::fromUtf8(text)), &QAction::triggered, [act] {
-            if (CPromptListCtrl* list = ShownList()) {
-                act(*list);
+    using Act = void (*)(CRecordingSession&, CPromptListCtrl&);
+    const auto add = [this, &menu](const char* text, Act act) {
+        connect(menu.addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, act] {
+            if (CPromptListCtrl* list = ShownList(m_session)) {
+                act(m_session, *list);
             }
         });
     };
-    add("&Play the take\tSpace", [](CPromptListCtrl& list) { TogglePlayTake(list, false); });
+    add("&Play the take\tSpace", [](CRecordingSession& session, CPromptListCtrl& list) {
+        TogglePlayTake(session, list, false);
+    });
     add("Play the &earlier take\tShift+Space",
-        [](CPromptListCtrl& list) { TogglePlayTake(list, true); });
-    add("&Next row to do\tN", [](CPromptListCtrl& list) { MoveToNextToDo(list, 1); });
-    add("Pre&vious row to do\tShift+N", [](CPromptListCtrl& list) { MoveToNextToDo(list, -1); });
+        [](CRecordingSession& session, CPromptListCtrl& list) {
+            TogglePlayTake(session, list, true);
+        });
+    add("&Next row to do\tN", [](CRecordingSession& session, CPromptListCtrl& list) {
+        MoveToNextToDo(session, list, 1);
+    });
+    add("Pre&vious row to do\tShift+N", [](CRecordingSession& session, CPromptListCtrl& list) {
+        MoveToNextToDo(session, list, -1);
+    });
     add("Res&tore the earlier take", &RestoreEarlierTakeOfRow);
 }

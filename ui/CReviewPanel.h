@@ -4,6 +4,7 @@
 #include <QString>
 
 class CPromptListCtrl;
+class CRecordingSession;
 class QLabel;
 class QMenu;
 class QWidget;
@@ -17,17 +18,17 @@ class CReviewPanel : public QObject {
     Q_OBJECT
 
 public:
-    // Places its labels on dialog, at fixed positions as the dialog's own controls are.
-    explicit CReviewPanel(QWidget* dialog);
+    // Places its labels on dialog, at fixed positions as the dialog's own controls are; shows
+    // the sheets and the current row of session.
+    CReviewPanel(QWidget* dialog, CRecordingSession& session);
 
     // The progress of list; empty for none.
     static QString ProgressText(CPromptListCtrl* list);
     // How many earlier takes of row of list are kept ("2 earlier takes kept"); empty for none.
-    static QString EarlierTakesLine(CPromptListCtrl* list, int row);
-    // The prompt list on show, or null.
+    QString EarlierTakesLine(CPromptListCtrl* list, int row) const;
     // Appends the review commands, with their keys, to the window menu; they act on the
     // shown list and its current row.
-    static void AddCommands(QMenu& menu);
+    void AddCommands(QMenu& menu);
 
     QLabel* Progress() const { return m_pProgress; }
     QLabel* EarlierTakes() const { return m_pEarlier; }
@@ -36,6 +37,7 @@ public:
 private:
     void Refresh();
 
+    CRecordingSession& m_session;
     QLabel* m_pProgress;
     QLabel* m_pEarlier;
     QLabel* m_pKeyHint;

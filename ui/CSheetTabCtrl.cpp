@@ -1,9 +1,8 @@
 #include "ui/CSheetTabCtrl.h"
 
 #include "recording/CPromptListCtrl.h"
+#include "recording/CRecordingSession.h"
 #include "recording/RecordingControl.h"
-#include "recording/RecordingState.h"
-#include "recording/SheetTable.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -11,7 +10,8 @@
 #include <QStylePainter>
 #include <QToolButton>
 
-CSheetTabCtrl::CSheetTabCtrl(QWidget* parent) : QTabBar(parent) {
+CSheetTabCtrl::CSheetTabCtrl(CRecordingSession& session, QWidget* parent)
+    : QTabBar(parent), m_session(session) {
     // A click on a tab gives the control the focus, so the arrow keys change tabs.
     setFocusPolicy(Qt::StrongFocus);
     setDrawBase(false);
@@ -123,19 +123,16 @@ void CSheetTabCtrl::OnLButtonDown(QMouseEvent* event) {
 
 void CSheetTabCtrl::OnSelchange() {
     const int selected = GetCurSel();
-    for (int i = 0; i < g_nSheets; ++i) {
-        if (g_sheetLists[i] != nullptr) {
-            g_sheetLists[i]->hide();
-        }
+    for (const SheetEntry& sheet : m_session.m_sheets) {
+        sheet.list->hide();
     }
-    if (selected < 0 || selected >= g_nSheets) {
+    if (selected < 0 || selected >= int(m_session.m_sheets.size())) {
         return;
     }
-    g_strTakeFolder = g_sheetFolders[selected];
-    if (g_sheetLists[selected] != nullptr) {
-        g_sheetLists[selected]->show();
-        ShowSheetRow(*g_sheetLists[selected]);
-    }
+    const SheetEntry& sheet = m_session.m_sheets[selected];
+    m_session.m_strTakeFolder = sheet.takeFolder;
+    sheet.list->show();
+    ShowSheetRow(m_session, *sheet.list);
 }
 
 void CSheetTabCtrl::ShowPage(int index, bool show) {

@@ -4,15 +4,17 @@
 #include <QTabBar>
 
 class CPromptListCtrl;
+class CRecordingSession;
 
 // The sheet tabs: one tab per imported worksheet, and that sheet's prompt list as the
 // page below it. The pages are child widgets of this control, placed and shown by it;
-// the control owns them and deletes them when it is destroyed.
+// the control owns them and deletes them when it is destroyed. A change of tab shows the
+// sheet of session chosen and makes its folder the take folder.
 class CSheetTabCtrl : public QTabBar {
     Q_OBJECT
 
 public:
-    explicit CSheetTabCtrl(QWidget* parent = nullptr);
+    explicit CSheetTabCtrl(CRecordingSession& session, QWidget* parent = nullptr);
     ~CSheetTabCtrl() override;
 
     // Appends page (made a child of this control, hidden) and inserts a tab titled title
@@ -36,6 +38,8 @@ protected:
     void tabLayoutChange() override;
 
 private:
+    CRecordingSession& m_session;
+
     void OnLButtonDown(QMouseEvent* event);
     void OnSelchange();
     void ShowPage(int index, bool show);

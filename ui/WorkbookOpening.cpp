@@ -4,8 +4,6 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/DuplicateTakeNames.h"
 #include "recording/RecordingControl.h"
-#include "recording/RecordingState.h"
-#include "recording/SheetTable.h"
 #include "workbook/WorkbookImport.h"
 
 #include <QFileDialog>
@@ -38,10 +36,10 @@ void ReportSheetsLeftOut(int count) {
 
 // Tells the user, in one message for the whole import, of the take names that more than one
 // row of the sheets added from first on uses.
-void ReportDuplicateTakeNames(const CSheetTabCtrl& tabs, int first) {
+void ReportDuplicateTakeNames(const CRecordingSession& session, int first) {
     std::vector<NamedList> lists;
-    for (int i = first; i < g_nSheets; ++i) {
-        lists.push_back({tabs.tabText(i), g_sheetLists[i]});
+    for (auto sheet = session.m_sheets.begin() + first; sheet != session.m_sheets.end(); ++sheet) {
+        lists.push_back({sheet->title, sheet->list});
     }
     const QString message = DuplicateTakeNamesMessage(FindDuplicateTakeNames(lists));
     if (!message.isEmpty()) {
@@ -91,8 +89,8 @@ void CRecordDlg::OnOpenFile() {
 }
 
 bool CRecordDlg::OpenWorkbook(const QString& path) {
-    const bool bSwitch = g_nSheets > 0;
-    const int nFirstNew = g_nSheets;
+    const int nFirstNew = int(m_session.m_sheets.size());
+    const bool bSwitch = nFirstNew > 0;
     const QString fullPath = QFileInfo(path).absoluteFilePath();
 
     const ImportedWorkbook workbook = ImportWorkbook(fullPath);
@@ -104,39 +102,39 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
 
     // With nothing new to show, the sheet on show stays, and so does the folder its takes go
     // to; otherwise the workbook's take folder becomes the current one.
-    if (counts.added > 0 || g_nSheets == 0) {
+    if (counts.added > 0 || m_session.m_sheets.empty()) {
         if (workbook.Opened()) {
-            g_strTakeFolder = workbook.takeFolder;
+            m_session.m_strTakeFolder = workbook.takeFolder;
         }
         m_tabSheets.LayoutPages();
     }
     // The first sheet of a further workbook becomes the one shown.
     if (bSwitch && counts.added > 0) {
-        g_nCurrentSheet = nFirstNew;
+        m_session.m_nCurrentSheet = nFirstNew;
         ShowCurrentSheet();
     }
     if (counts.added > 0) {
         // The keyboard goes on in the list now shown, at the row all lists share.
-        CPromptListCtrl* shown = g_sheetLists[nFirstNew];
-        ShowSheetRow(*shown);
+        CPromptListCtrl* shown = m_session.m_sheets[nFirstNew].list;
+        ShowSheetRow(m_session, *shown);
         shown->setFocus(Qt::OtherFocusReason);
     }
     RedrawMonitor();
     if (counts.leftOut > 0) {
         ReportSheetsLeftOut(counts.leftOut);
     }
-    ReportDuplicateTakeNames(m_tabSheets, nFirstNew);
+    ReportDuplicateTakeNames(m_session, nFirstNew);
     return workbook.Opened();
 }
 
 CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
-    if (g_nSheets >= kMaxSheets) {
+    if (m_session.m_sheets.size() >= kMaxSheets) {
         return nullptr;
     }
     // The dialog makes its fonts at its first paint; a workbook named on the command line is
     // opened before that, and its lists need the list font all the same.
     EnsureFonts();
-    auto list = std::make_unique<CPromptListCtrl>(&m_tabSheets);
+    auto list = std::make_unique<CPromptListCtrl>(m_session, &m_tabSheets);
     list->ApplyListStyle(m_fontList);
     FillCells(list->Cells(), sheet);
     if (!m_tabSheets.AddPage(m_tabSheets.count(), sheet.title, list.get())) {
@@ -146,8 +144,6 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     QWidget::setTabOrder(list.get(), m_btnOpen);
     m_pLastList = list.release();
     m_pLastList->Marks().SetTakeFolder(sheet.takeFolder);
-    g_sheetFolders[g_nSheets] = sheet.takeFolder;
-    g_sheetLists[g_nSheets] = m_pLastList;
-    ++g_nSheets;
+    m_session.m_sheets.push_back({m_pLastList, sheet.takeFolder, sheet.title});
     return m_pLastList;
 }

@@ -8,7 +8,6 @@
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
-#include "recording/SheetTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +29,7 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             << "these tests need the private sound server (tools/pulse-server.sh)";
         ASSERT_TRUE(m_root.isValid());
-        ResetSheetsAndRecording();
     }
-    void TearDown() override { ResetSheetsAndRecording(); }
 
     QTemporaryDir m_root;
 };
@@ -53,24 +50,24 @@ TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         // The dialog makes its fonts when it first paints.
         ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.m_fontList.pixelSize() > 0; }));
-        ASSERT_EQ(g_nSheets, 1);
-        CPromptListCtrl* list = g_sheetLists[0];
+        ASSERT_EQ(int(dialog.m_session.m_sheets.size()), 1);
+        CPromptListCtrl* list = dialog.m_session.m_sheets[0].list;
         ASSERT_TRUE(list->isVisible());
         EXPECT_EQ(list->font(), dialog.m_fontList);
         const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
         ASSERT_EQ(QApplication::focusWidget(), list);
 
         key(Qt::Key_Space); // chooses the first row
-        EXPECT_EQ(g_nCurrentRow, 0);
+        EXPECT_EQ(dialog.m_session.m_nCurrentRow, 0);
         key(Qt::Key_Return);
-        EXPECT_EQ(g_bRecording, 1);
+        EXPECT_EQ(dialog.m_session.m_bRecording, 1);
         EXPECT_TRUE(MonitorHasDrawn());
         key(Qt::Key_Down);
-        EXPECT_EQ(g_nCurrentRow, 1);
-        EXPECT_EQ(g_bRecording, 1);
+        EXPECT_EQ(dialog.m_session.m_nCurrentRow, 1);
+        EXPECT_EQ(dialog.m_session.m_bRecording, 1);
         EXPECT_TRUE(MonitorHasDrawn());
         key(Qt::Key_Escape); // ends the take with its file complete and the program
-        EXPECT_EQ(g_bRecording, 0);
+        EXPECT_EQ(dialog.m_session.m_bRecording, 0);
         EXPECT_FALSE(dialog.isVisible());
     });
     dialog.exec();

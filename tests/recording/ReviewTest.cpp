@@ -6,12 +6,11 @@
 #include "tests/audio/PlaybackTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/DialogSession.h"
 #include "tests/support/EarlierTake.h"
-#include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CReviewPanel.h"
 #include "ui/MonitorGlobals.h"
-#include "recording/SheetTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,12 +87,13 @@ void Speak() {
 // The main dialog with the prompt workbook written by xlwt opened from a folder of its own:
 // day1 is "take00", "take01", "take02", a row without a take name, "take04", "take01" again
 // and "take06"; day2 "second0" and "second1".
-class ReviewTest : public ::testing::Test {
+class ReviewTest : public ::testing::Test, protected DialogSession {
 protected:
+    CRecordDlg& Dialog() const override { return *dialog; }
+
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             << "these tests need the private sound server (tools/pulse-server.sh)";
-        ResetSheetsAndRecording();
         ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(QFile::copy(SONIMER_SOURCE_DIR "/tests/fixtures/xlwt-prompts.xls",
                                 root.filePath("day.xls")));
@@ -108,7 +108,6 @@ protected:
     void TearDown() override {
         dialog.reset();
         SetUserMessageHandler(nullptr);
-        ResetSheetsAndRecording();
     }
 
     QString Takes() const { return root.filePath("day"); }
@@ -116,9 +115,9 @@ protected:
 
     CPromptListCtrl* Open() {
         EXPECT_TRUE(dialog->OpenWorkbook(root.filePath("day.xls")));
-        EXPECT_EQ(g_nSheets, 2);
+        EXPECT_EQ(SheetCount(), 2);
         g_messages.clear(); // the import's word on the rows that share take01
-        CPromptListCtrl* list = g_sheetLists[0];
+        CPromptListCtrl* list = Session().m_sheets[0].list;
         list->setFocus();
         return list;
     }
@@ -134,7 +133,7 @@ TEST_F(ReviewTest, OpeningMarksTheRowsWhoseTakesTheFolderHolds) {
     QDir().mkdir(Take("take02")); // a folder of that name is no take
     CPromptListCtrl* list = Open();
     EXPECT_EQ(MarksText(MarksOf(list)), MarksText({N, D, N, N, N, D, D}));
-    EXPECT_EQ(MarksText(MarksOf(g_sheetLists[1])), MarksText({N, N}));
+    EXPECT_EQ(MarksText(MarksOf(Session().m_sheets[1].list)), MarksText({N, N}));
     EXPECT_EQ(list->GetItemText(1, 0), "prompt 1");
     EXPECT_EQ(list->GetItemText(1, 1), "take01");
 
@@ -253,7 +252,7 @@ TEST_F(ReviewTest, NextToDoKeysGoRoundTheListOnceAndLettersDoNotJump) {
     for (const auto& move : moves) {
         Press(list, move.key, move.modifiers);
         EXPECT_EQ(list->currentIndex().row(), move.row) << move.key;
-        EXPECT_EQ(g_nCurrentRow, move.row);
+        EXPECT_EQ(Session().m_nCurrentRow, move.row);
         EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_PROMPT), list->GetItemText(move.row, 0));
     }
     EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "已停止");
@@ -279,7 +278,7 @@ TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
     EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "正在录音");
     ExpectCompleteTake(Take("take01"));
 
-    g_nRecordMode = 0; // select: the take goes on under its name
+    Session().m_nRecordMode = 0; // select: the take goes on under its name
     Press(list, Qt::Key_N, Qt::ShiftModifier);
     EXPECT_EQ(list->currentIndex().row(), 0);
     EXPECT_EQ(MarksText(MarksOf(list)), MarksText({N, D, D, N, R, D, N}));
@@ -381,7 +380,7 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     EXPECT_EQ(earlierLine(), "");
     Click(list, 1);
     EXPECT_EQ(earlierLine(), "2 earlier takes kept");
-    EXPECT_EQ(CReviewPanel::EarlierTakesLine(list, 1), "2 earlier takes kept");
+    EXPECT_EQ(dialog->m_pReview->EarlierTakesLine(list, 1), "2 earlier takes kept");
 
     Press(list, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "playing previous/take01/2.wav");

@@ -5,12 +5,11 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/DialogSession.h"
 #include "tests/support/EarlierTake.h"
 #include "tests/support/MonitorProbe.h"
-#include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
-#include "recording/SheetTable.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>
@@ -91,12 +90,13 @@ void Speak() {
 }
 
 // The main dialog with sheets added as the import adds them, each with its own take folder.
-class TakeSessionTest : public ::testing::Test {
+class TakeSessionTest : public ::testing::Test, protected DialogSession {
 protected:
+    CRecordDlg& Dialog() const override { return *dialog; }
+
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             << "these tests need the private sound server (tools/pulse-server.sh)";
-        ResetSheetsAndRecording();
         ASSERT_TRUE(root.isValid());
         dialog = std::make_unique<CRecordDlg>();
         dialog->show();
@@ -108,7 +108,6 @@ protected:
     void TearDown() override {
         dialog.reset();
         SetUserMessageHandler(nullptr);
-        ResetSheetsAndRecording();
     }
 
     QString Folder(const QString& name) const { return root.filePath(name); }
@@ -117,7 +116,7 @@ protected:
     // sheet's and the current one.
     CPromptListCtrl* AddSheet(const QString& title, const QString& folder,
                               const std::vector<Row>& rows) {
-        g_strTakeFolder = folder;
+        Session().m_strTakeFolder = folder;
         QDir().mkpath(folder);
         SheetData sheet{
             title, int(rows.size()), rows.empty() ? 0 : int(rows.front().size()), {}, folder};
@@ -189,7 +188,7 @@ protected:
     void ExpectStatus(bool recording) const {
         EXPECT_EQ(StatusText(), recording ? kRecording : kStopped);
         EXPECT_EQ(dialog->m_crStatus, recording ? kRed : kBlack);
-        EXPECT_EQ(g_bRecording, recording ? 1 : 0);
+        EXPECT_EQ(Session().m_bRecording, recording ? 1 : 0);
     }
 
     static QStringList Takes(const QString& folder) {
@@ -210,7 +209,7 @@ TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {
     ExpectStatus(true);
     Speak();
     Press(list, Qt::Key_Down);
-    EXPECT_EQ(g_nCurrentRow, 4);
+    EXPECT_EQ(Session().m_nCurrentRow, 4);
     EXPECT_EQ(PromptText(), "prompt 4");
     ExpectStatus(true);
     Speak();
@@ -220,7 +219,7 @@ TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {
     Speak();
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_EQ(g_pTakeRecorder, nullptr);
+    EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
 
     EXPECT_EQ(Takes(Folder("day1")), (QStringList{"take03.wav", "take04.wav", "take05.wav"}));
     // Each Down ends a take and starts the next at the same sample: side by side the takes
@@ -239,7 +238,7 @@ TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {
 TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(8));
     static_cast<QAbstractButton*>(dialog->GetDlgItem(CRecordDlg::IDC_RADIO_SELECT))->click();
-    ASSERT_EQ(g_nRecordMode, 0);
+    ASSERT_EQ(Session().m_nRecordMode, 0);
     Click(list, 3);
     Press(list, Qt::Key_Return);
     Speak();
@@ -248,7 +247,7 @@ TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     EXPECT_EQ(PromptText(), "prompt 4");
     ExpectStatus(true);
     EXPECT_EQ(TakeFileText(), FileLine("take03", "day1")) << "the file being written";
-    EXPECT_EQ(g_pTakeRecorder, static_cast<CSoundRecorder*>(list));
+    EXPECT_EQ(Session().m_pTakeRecorder, static_cast<CSoundRecorder*>(list));
     EXPECT_TRUE(list->IsRecording());
     EXPECT_EQ(Takes(Folder("day1")), QStringList{"take03.wav"});
     Speak();
@@ -308,7 +307,7 @@ TEST_F(TakeSessionTest, NothingHappensBeforeTheFirstClick) {
     Press(list, Qt::Key_Down);
     Press(list, Qt::Key_Down);
     EXPECT_EQ(list->currentIndex().row(), 1); // the list moves, the control does not follow
-    EXPECT_EQ(g_nCurrentRow, -1);
+    EXPECT_EQ(Session().m_nCurrentRow, -1);
     EXPECT_EQ(PromptText(), "");
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
@@ -347,7 +346,7 @@ TEST_P(SelectionGestureTest, RestartsTheTakeOnlyForTheRowThatGetsTheFocus) {
     Speak();
     c.gesture(list);
     ExpectStatus(true);
-    EXPECT_EQ(g_nCurrentRow, c.takenRows.back());
+    EXPECT_EQ(Session().m_nCurrentRow, c.takenRows.back());
     EXPECT_EQ(PromptText(), QString("prompt %1").arg(c.takenRows.back()));
     Speak();
     Press(list, Qt::Key_Return);
@@ -421,7 +420,7 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     EXPECT_EQ(ReasonText(), "");
     EXPECT_EQ(TakeFileText().toStdString(), FileLine("take", "names").toStdString());
     // Enter on a row this list does not have.
-    g_nCurrentRow = 40;
+    Session().m_nCurrentRow = 40;
     Press(list, Qt::Key_Return);
     EXPECT_EQ(ReasonText(), kNoRow);
     // A sheet without a second column, and a click below its last row.
@@ -434,7 +433,7 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     EXPECT_EQ(ReasonText(), kNoNameColumn);
     QTest::mouseClick(single->viewport(), Qt::LeftButton, {},
                       QPoint(10, single->viewport()->height() - 2));
-    EXPECT_EQ(g_nCurrentRow, -1);
+    EXPECT_EQ(Session().m_nCurrentRow, -1);
     EXPECT_EQ(PromptText(), "");
     Press(single, Qt::Key_Return);
     ExpectStatus(false);
@@ -469,19 +468,19 @@ TEST_F(TakeSessionTest, ContinuousMoveOntoARowWithoutTakeNameEndsTheTake) {
         SCOPED_TRACE(reason.toStdString());
         Press(list, Qt::Key_Return);
         ExpectStatus(true);
-        taken << list->GetItemText(g_nCurrentRow, 1) + ".wav";
+        taken << list->GetItemText(Session().m_nCurrentRow, 1) + ".wav";
         Speak();
         Press(list, Qt::Key_Down);
         ExpectStatus(false);
         EXPECT_EQ(ReasonText(), reason);
         EXPECT_EQ(PromptText(), "no name");
-        EXPECT_EQ(g_pTakeRecorder, nullptr);
+        EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
         Press(list, Qt::Key_Return); // Enter on it starts nothing either
         ExpectStatus(false);
         EXPECT_EQ(ReasonText(), reason);
         Press(list, Qt::Key_Down); // stopped: moving on starts nothing
         ExpectStatus(false);
-        EXPECT_EQ(TakeFileText(), FileLine(list->GetItemText(g_nCurrentRow, 1), "day1"));
+        EXPECT_EQ(TakeFileText(), FileLine(list->GetItemText(Session().m_nCurrentRow, 1), "day1"));
     }
     ExpectEarlierFilesKept(before, "day1", taken);
 }
@@ -492,7 +491,7 @@ TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMov
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
     WriteFile(Folder("outside.wav"), EarlierTake('o'));
     ASSERT_TRUE(QDir(Folder("day1")).removeRecursively());
-    g_strTakeFolder = Folder("day1") + "/"; // tested without the trailing separator
+    Session().m_strTakeFolder = Folder("day1") + "/"; // tested without the trailing separator
     Click(list, 0);
     Press(list, Qt::Key_Return);
     ExpectStatus(true);
@@ -518,7 +517,7 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     // Two workbooks, each with its own take folder; the second import shows its sheet.
     CPromptListCtrl* first = AddSheet("first", Folder("first"), NumberedRows(4));
     CPromptListCtrl* second = AddSheet("second", Folder("second"), NumberedRows(4));
-    g_nCurrentSheet = 1;
+    Session().m_nCurrentSheet = 1;
     dialog->ShowCurrentSheet();
     ASSERT_TRUE(second->isVisible());
     CSheetTabCtrl& tabs = dialog->m_tabSheets;
@@ -530,9 +529,9 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
     ASSERT_TRUE(first->isVisible());
     EXPECT_FALSE(second->isVisible());
-    EXPECT_EQ(g_strTakeFolder, Folder("first"));
+    EXPECT_EQ(Session().m_strTakeFolder, Folder("first"));
     ExpectStatus(true);
-    EXPECT_EQ(g_pTakeRecorder, static_cast<CSoundRecorder*>(second));
+    EXPECT_EQ(Session().m_pTakeRecorder, static_cast<CSoundRecorder*>(second));
     EXPECT_TRUE(second->IsRecording());
 
     // A continuous move in the other list ends the take where it runs and starts this list's.
@@ -543,7 +542,7 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     ExpectCompleteTake(Folder("second/take01.wav"));
     Speak();
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
-    EXPECT_EQ(g_strTakeFolder, Folder("second"));
+    EXPECT_EQ(Session().m_strTakeFolder, Folder("second"));
     Press(second, Qt::Key_Return); // Enter in the second list ends the first list's take
     ExpectStatus(false);
     EXPECT_FALSE(first->IsRecording());
@@ -569,7 +568,7 @@ TEST_F(TakeSessionTest, TabChangeShowsAndHighlightsTheRowTheNextEnterRecords) {
     CSheetTabCtrl& tabs = dialog->m_tabSheets;
     Click(first, 2);
     Click(second, 4); // highlighted there before, while hidden
-    g_nCurrentRow = 2;
+    Session().m_nCurrentRow = 2;
     Click(first, 6);
     const auto highlighted = [](const CPromptListCtrl* list) {
         QList<int> rows;
@@ -586,7 +585,7 @@ TEST_F(TakeSessionTest, TabChangeShowsAndHighlightsTheRowTheNextEnterRecords) {
     EXPECT_EQ(PromptText(), "b6");
     EXPECT_EQ(TakeFileText(), FileLine("b-take6", "day1"));
     QCoreApplication::processEvents(); // the list's reports of the new highlight
-    EXPECT_EQ(g_nCurrentRow, 6);
+    EXPECT_EQ(Session().m_nCurrentRow, 6);
     Press(second, Qt::Key_Return);
     ExpectStatus(true);
     EXPECT_EQ(PromptText(), "b6");
@@ -623,7 +622,6 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         if (!dialog) {
-            ResetSheetsAndRecording();
             dialog = std::make_unique<CRecordDlg>();
             dialog->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -636,7 +634,7 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
         c.close(*dialog);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_FALSE(list->IsRecording());
-        EXPECT_EQ(g_bRecording, 0);
+        EXPECT_EQ(Session().m_bRecording, 0);
         ExpectCompleteTake(folder + "/take00.wav");
         dialog.reset();
     }
@@ -672,11 +670,12 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
-    g_strTakeFolder = blocker + "/takes"; // below a file: neither folder nor take can be made
+    Session().m_strTakeFolder =
+        blocker + "/takes"; // below a file: neither folder nor take can be made
     Click(list, 0);
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_EQ(g_pTakeRecorder, nullptr);
+    EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file " + blocker +
                                       "/takes/take00.wav: Not a directory"});
     EXPECT_FALSE(list->IsRecording());
@@ -699,9 +698,9 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_TRUE(failed);
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
-    EXPECT_TRUE(QTest::qWaitFor([] { return g_bRecording == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Session().m_bRecording == 0; }, 2000));
     ExpectStatus(false);
-    EXPECT_EQ(g_pTakeRecorder, nullptr);
+    EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
     ExpectCompleteTake(Folder("day1/take00.wav"));
     // The next take works again.
     Press(list, Qt::Key_Return);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/DialogSession.h"
 #include "ui/CRecordDlg.h"
 
 #include <QTest>
@@ -8,7 +9,7 @@
 #include <memory>
 
 // A main dialog shown and painted once, as after start-up.
-class RecordDlgTest : public ::testing::Test {
+class RecordDlgTest : public ::testing::Test, protected DialogSession {
 protected:
     void SetUp() override {
         m_dlg = std::make_unique<CRecordDlg>();
@@ -19,6 +20,7 @@ protected:
     void TearDown() override { m_dlg.reset(); }
 
     CRecordDlg& Dlg() { return *m_dlg; }
+    CRecordDlg& Dialog() const override { return *m_dlg; }
 
 private:
     std::unique_ptr<CRecordDlg> m_dlg;

@@ -177,7 +177,7 @@ TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog
 }
 
 TEST_F(RecordDlgTest, TheHiddenRadiosSetTheRecordingMode) {
-    EXPECT_EQ(g_nRecordMode, 1);
+    EXPECT_EQ(Session().m_nRecordMode, 1);
     struct Case {
         int id;
         int mode, recordMode;
@@ -187,7 +187,7 @@ TEST_F(RecordDlgTest, TheHiddenRadiosSetTheRecordingMode) {
     for (const Case& c : cases) {
         static_cast<QAbstractButton*>(Dlg().GetDlgItem(c.id))->click();
         EXPECT_EQ(Dlg().m_nMode, c.mode) << c.id;
-        EXPECT_EQ(g_nRecordMode, c.recordMode) << c.id;
+        EXPECT_EQ(Session().m_nRecordMode, c.recordMode) << c.id;
     }
 }
 

@@ -1,9 +1,8 @@
 #include "RecordDlgFixture.h"
 
 #include "recording/CPromptListCtrl.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
-#include "tests/support/SheetsAndRecordingReset.h"
-#include "recording/SheetTable.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>
@@ -14,26 +13,17 @@ namespace {
 // The main dialog with empty sheets added through the dialog, as the import adds them.
 class SheetTabsTest : public RecordDlgTest {
 protected:
-    void SetUp() override {
-        RecordDlgTest::SetUp();
-        ResetSheetsAndRecording();
-    }
-    void TearDown() override {
-        RecordDlgTest::TearDown();
-        ResetSheetsAndRecording();
-    }
-
     // Adds the sheets of one workbook whose take folder is folder, as one import does.
     void Import(const QString& folder, int sheets) {
-        g_strTakeFolder = folder;
-        const int first = g_nSheets;
+        Session().m_strTakeFolder = folder;
+        const int first = SheetCount();
         for (int i = 0; i < sheets; ++i) {
-            ASSERT_NE(Dlg().AddSheet({QString("Sheet%1").arg(g_nSheets + 1), 0, 0, {}, folder}),
+            ASSERT_NE(Dlg().AddSheet({QString("Sheet%1").arg(SheetCount() + 1), 0, 0, {}, folder}),
                       nullptr);
         }
         Tabs().LayoutPages();
         if (first > 0 && sheets > 0) {
-            g_nCurrentSheet = first;
+            Session().m_nCurrentSheet = first;
             // The hidden button 1022 runs ShowCurrentSheet.
             static_cast<QAbstractButton*>(Dlg().GetDlgItem(CRecordDlg::IDC_SHOW_SHEET))->click();
         }
@@ -46,10 +36,10 @@ protected:
     }
 
     // The index of the one visible list of the sheet table, or -1 when none or several are.
-    static int ShownSheet() {
+    int ShownSheet() const {
         int shown = -1;
-        for (int i = 0; i < g_nSheets; ++i) {
-            if (g_sheetLists[i]->isVisible()) {
+        for (int i = 0; i < SheetCount(); ++i) {
+            if (Session().m_sheets[i].list->isVisible()) {
                 if (shown != -1) {
                     return -1;
                 }
@@ -65,11 +55,11 @@ TEST_F(SheetTabsTest, AFirstImportShowsPageZeroInTheDisplayArea) {
     EXPECT_EQ(ShownSheet(), 0);
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     EXPECT_EQ(Tabs().GetCurSel(), 0);
-    EXPECT_EQ(g_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
     const QRect display = Tabs().DisplayRect();
     EXPECT_GT(display.top(), Tabs().tabRect(0).bottom());
     EXPECT_TRUE(Tabs().rect().contains(display));
-    EXPECT_EQ(g_sheetLists[2]->geometry(), display);
+    EXPECT_EQ(Session().m_sheets[2].list->geometry(), display);
 }
 
 TEST_F(SheetTabsTest, AClickOnAnotherTabShowsItsListTakesItsFolderAndGivesItTheFocus) {
@@ -77,21 +67,40 @@ TEST_F(SheetTabsTest, AClickOnAnotherTabShowsItsListTakesItsFolderAndGivesItTheF
     Import("/takes/b", 1);
     ClickTab(0);
     EXPECT_EQ(ShownSheet(), 0);
-    EXPECT_EQ(g_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     // Tab 0 was already the control's own page: its list does not take the focus.
-    EXPECT_NE(QApplication::focusWidget(), g_sheetLists[0]);
+    EXPECT_NE(QApplication::focusWidget(), Session().m_sheets[0].list);
 
     ClickTab(1);
     EXPECT_EQ(ShownSheet(), 1);
-    EXPECT_EQ(g_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
     EXPECT_EQ(Tabs().m_nCurPage, 1);
-    EXPECT_EQ(QApplication::focusWidget(), g_sheetLists[1]);
+    EXPECT_EQ(QApplication::focusWidget(), Session().m_sheets[1].list);
 
     ClickTab(2);
     EXPECT_EQ(ShownSheet(), 2);
-    EXPECT_EQ(g_strTakeFolder, "/takes/b");
-    EXPECT_EQ(QApplication::focusWidget(), g_sheetLists[2]);
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/b");
+    EXPECT_EQ(QApplication::focusWidget(), Session().m_sheets[2].list);
+}
+
+// Each window owns its sheets and recording state: a second one neither sees this one's sheets
+// nor moves its take folder, and its lists record into their own folder.
+TEST_F(SheetTabsTest, EachWindowKeepsItsOwnSheetsAndTakeFolder) {
+    Import("/takes/a", 1);
+    Import("/takes/b", 1);
+    CRecordDlg other;
+    other.m_session.m_strTakeFolder = "/takes/other";
+    ASSERT_NE(other.AddSheet({"other", 1, 2, {}, "/takes/other"}), nullptr);
+    other.m_tabSheets.LayoutPages();
+    EXPECT_EQ(SheetCount(), 2);
+    ASSERT_EQ(other.m_session.m_sheets.size(), 1u);
+    EXPECT_EQ(ShownList(other.m_session), other.m_session.m_sheets[0].list);
+
+    ClickTab(0);
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
+    EXPECT_EQ(other.m_session.m_strTakeFolder, "/takes/other");
+    EXPECT_EQ(ShownList(Session()), Session().m_sheets[0].list);
 }
 
 TEST_F(SheetTabsTest, ArrowKeysChangeTheSheetButLeaveTheFocusOnTheTabs) {
@@ -101,14 +110,14 @@ TEST_F(SheetTabsTest, ArrowKeysChangeTheSheetButLeaveTheFocusOnTheTabs) {
     QTest::keyClick(&Tabs(), Qt::Key_Left);
     EXPECT_EQ(Tabs().GetCurSel(), 0);
     EXPECT_EQ(ShownSheet(), 0);
-    EXPECT_EQ(g_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     EXPECT_EQ(QApplication::focusWidget(), &Tabs());
 
     QTest::keyClick(&Tabs(), Qt::Key_Right);
     QTest::keyClick(&Tabs(), Qt::Key_Right);
     EXPECT_EQ(ShownSheet(), 2);
-    EXPECT_EQ(g_strTakeFolder, "/takes/b");
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/b");
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     EXPECT_EQ(QApplication::focusWidget(), &Tabs());
 }
@@ -120,8 +129,8 @@ TEST_F(SheetTabsTest, AFurtherImportShowsItsFirstSheetWithPageZeroAsTheControlsO
     EXPECT_EQ(Tabs().GetCurSel(), 2);
     EXPECT_EQ(ShownSheet(), 2);
     EXPECT_EQ(Tabs().m_nCurPage, 0);
-    EXPECT_EQ(g_strTakeFolder, "/takes/b");
-    EXPECT_FALSE(g_sheetLists[0]->isVisible());
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/b");
+    EXPECT_FALSE(Session().m_sheets[0].list->isVisible());
 }
 
 TEST_F(SheetTabsTest, AnImportWithoutSheetsShowsPageZeroAndKeepsTheSelectedTab) {
@@ -134,20 +143,20 @@ TEST_F(SheetTabsTest, AnImportWithoutSheetsShowsPageZeroAndKeepsTheSelectedTab) 
 }
 
 TEST_F(SheetTabsTest, AClickBeforeAnyImportDoesNothing) {
-    g_strTakeFolder = "/takes/none";
+    Session().m_strTakeFolder = "/takes/none";
     QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(Tabs().m_nCurPage, 0);
-    EXPECT_EQ(g_strTakeFolder, "/takes/none");
+    EXPECT_EQ(Session().m_strTakeFolder, "/takes/none");
 }
 
 TEST_F(SheetTabsTest, TheTabsOwnTheirPagesAndTakeNoMoreThanTheSheetTable) {
     Import("/takes/a", kMaxSheets);
-    QPointer<CPromptListCtrl> first = g_sheetLists[0];
-    auto* extra = new CPromptListCtrl();
+    QPointer<CPromptListCtrl> first = Session().m_sheets[0].list;
+    auto* extra = new CPromptListCtrl(Session());
     EXPECT_FALSE(Tabs().AddPage(Tabs().count(), "extra", extra));
     EXPECT_EQ(Dlg().AddSheet({"extra", 0, 0, {}, "/takes/a"}), nullptr);
     EXPECT_EQ(Tabs().count(), kMaxSheets);
-    EXPECT_EQ(g_nSheets, kMaxSheets);
+    EXPECT_EQ(SheetCount(), kMaxSheets);
     delete extra;
     TearDown();
     EXPECT_TRUE(first.isNull());

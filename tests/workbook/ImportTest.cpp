@@ -6,11 +6,11 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/DialogSession.h"
 #include "tests/support/MonitorProbe.h"
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
-#include "recording/SheetTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,10 +98,11 @@ struct ExpectedCell {
     const char* text;
 };
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public ::testing::Test, protected DialogSession {
 protected:
+    CRecordDlg& Dialog() const override { return *m_dialog; }
+
     void SetUp() override {
-        ResetSheetsAndRecording();
         ASSERT_TRUE(m_root.isValid());
         SetUserMessageHandler(&CRecordApp::ShowMessageBox);
         m_dialog = std::make_unique<CRecordDlg>();
@@ -113,7 +114,6 @@ protected:
     void TearDown() override {
         m_dialog.reset();
         SetUserMessageHandler(nullptr);
-        ResetSheetsAndRecording();
     }
 
     // A copy of a fixture in this test's folder, so that its take folder is made there.
@@ -145,10 +145,10 @@ protected:
         return shown;
     }
 
-    static void ExpectCells(std::initializer_list<ExpectedCell> cells) {
+    void ExpectCells(std::initializer_list<ExpectedCell> cells) const {
         for (const ExpectedCell& cell : cells) {
-            ASSERT_LT(cell.sheet, g_nSheets);
-            EXPECT_EQ(g_sheetLists[cell.sheet]->GetItemText(cell.row, cell.column),
+            ASSERT_LT(cell.sheet, SheetCount());
+            EXPECT_EQ(Session().m_sheets[cell.sheet].list->GetItemText(cell.row, cell.column),
                       QString::fromUtf8(cell.text))
                 << "sheet " << cell.sheet << " row " << cell.row << " column " << cell.column;
         }
@@ -170,26 +170,26 @@ TEST_F(ImportTest, OpenDialogGivesOneFilledTabPerWorksheetAndMakesTheTakeFolder)
 
     // The chart sheet between the first two worksheets is no sheet.
     EXPECT_EQ(TabTitles(), QStringList({"Übersicht", "提示词", "Data"}));
-    ASSERT_EQ(g_nSheets, 3);
+    ASSERT_EQ(SheetCount(), 3);
     EXPECT_EQ(Tabs().m_pages.size(), 3);
-    EXPECT_EQ(m_dialog->m_pLastList, g_sheetLists[2]);
-    for (int i = 0; i < g_nSheets; ++i) {
-        EXPECT_EQ(Tabs().m_pages[i], g_sheetLists[i]);
-        EXPECT_EQ(g_sheetFolders[i], Path("writeexcel-sheets"));
-        EXPECT_EQ(g_sheetLists[i]->font(), m_dialog->m_fontList);
+    EXPECT_EQ(m_dialog->m_pLastList, Session().m_sheets[2].list);
+    for (int i = 0; i < SheetCount(); ++i) {
+        EXPECT_EQ(Tabs().m_pages[i], Session().m_sheets[i].list);
+        EXPECT_EQ(Session().m_sheets[i].takeFolder, Path("writeexcel-sheets"));
+        EXPECT_EQ(Session().m_sheets[i].list->font(), m_dialog->m_fontList);
     }
-    EXPECT_EQ(g_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
     EXPECT_TRUE(QFileInfo(Path("writeexcel-sheets")).isDir());
 
     EXPECT_EQ(Tabs().currentIndex(), 0);
-    EXPECT_EQ(g_nCurrentSheet, 0);
+    EXPECT_EQ(Session().m_nCurrentSheet, 0);
     EXPECT_EQ(ShownPages(), std::vector<int>{0});
-    EXPECT_EQ(g_sheetLists[0]->geometry(), Tabs().DisplayRect());
+    EXPECT_EQ(Session().m_sheets[0].list->geometry(), Tabs().DisplayRect());
 
-    EXPECT_EQ(g_sheetLists[0]->model()->rowCount(), 5);
-    EXPECT_EQ(g_sheetLists[0]->model()->columnCount(), 3);
-    EXPECT_EQ(g_sheetLists[2]->model()->rowCount(), 3);
-    EXPECT_EQ(g_sheetLists[2]->model()->columnCount(), 1);
+    EXPECT_EQ(Session().m_sheets[0].list->model()->rowCount(), 5);
+    EXPECT_EQ(Session().m_sheets[0].list->model()->columnCount(), 3);
+    EXPECT_EQ(Session().m_sheets[2].list->model()->rowCount(), 3);
+    EXPECT_EQ(Session().m_sheets[2].list->model()->columnCount(), 1);
     ExpectCells({
         {0, 0, 0, "42.000000"}, // a whole number stored as a Number record
         {0, 0, 1, ""},          // an empty shared string
@@ -202,7 +202,7 @@ TEST_F(ImportTest, OpenDialogGivesOneFilledTabPerWorksheetAndMakesTheTakeFolder)
         {1, 0, 1, "take-01"},
         {2, 2, 0, "3.000000"},
     });
-    EXPECT_EQ(g_sheetLists[0]->GetItemText(0, 2).size(), 10003);
+    EXPECT_EQ(Session().m_sheets[0].list->GetItemText(0, 2).size(), 10003);
 }
 
 // The sheets of a workbook share its take folder: a name used by two rows, in one sheet or in
@@ -210,7 +210,7 @@ TEST_F(ImportTest, OpenDialogGivesOneFilledTabPerWorksheetAndMakesTheTakeFolder)
 // workbook numbers them; rows without a take name are no take and go unmentioned.
 TEST_F(ImportTest, TakeNamesUsedByMoreThanOneRowAreReportedOnceAfterTheImport) {
     ChooseInOpenDialog(Workbook("built-duplicate-names.xls"));
-    ASSERT_EQ(g_nSheets, 3);
+    ASSERT_EQ(SheetCount(), 3);
     EXPECT_EQ(m_user.messages,
               QStringList{"Take names used by more than one row (such rows record into one "
                           "file):\n"
@@ -227,17 +227,17 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
     EXPECT_EQ(m_user.openDialogs, 2);
 
     EXPECT_EQ(TabTitles(), QStringList({"Übersicht", "提示词", "Data", "Numbers", "Grid"}));
-    ASSERT_EQ(g_nSheets, 5);
-    EXPECT_EQ(g_nCurrentSheet, 3);
+    ASSERT_EQ(SheetCount(), 5);
+    EXPECT_EQ(Session().m_nCurrentSheet, 3);
     EXPECT_EQ(Tabs().currentIndex(), 3);
     EXPECT_EQ(ShownPages(), std::vector<int>{3});
-    EXPECT_EQ(g_strTakeFolder, Path("xlwt-numbers-grid"));
-    EXPECT_EQ(g_sheetFolders[2], Path("writeexcel-sheets"));
-    EXPECT_EQ(g_sheetFolders[3], Path("xlwt-numbers-grid"));
-    EXPECT_EQ(g_sheetFolders[4], Path("xlwt-numbers-grid"));
+    EXPECT_EQ(Session().m_strTakeFolder, Path("xlwt-numbers-grid"));
+    EXPECT_EQ(Session().m_sheets[2].takeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(Session().m_sheets[3].takeFolder, Path("xlwt-numbers-grid"));
+    EXPECT_EQ(Session().m_sheets[4].takeFolder, Path("xlwt-numbers-grid"));
 
-    EXPECT_EQ(g_sheetLists[4]->model()->rowCount(), 65536);
-    EXPECT_EQ(g_sheetLists[4]->model()->columnCount(), 256);
+    EXPECT_EQ(Session().m_sheets[4].list->model()->rowCount(), 65536);
+    EXPECT_EQ(Session().m_sheets[4].list->model()->columnCount(), 256);
     ExpectCells({
         {3, 0, 0, "42"}, // integer RK
         {3, 0, 1, "-12"},
@@ -255,7 +255,7 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
 
     // Choosing a tab of the first workbook takes its folder back.
     QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(1).center());
-    EXPECT_EQ(g_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
     EXPECT_EQ(ShownPages(), std::vector<int>{1});
 }
 
@@ -296,11 +296,11 @@ TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
                                        QFileInfo(workbook).completeBaseName()))
             << "a take folder beside a file that cannot be opened";
     }
-    EXPECT_EQ(g_nSheets, 5);
+    EXPECT_EQ(SheetCount(), 5);
     EXPECT_EQ(Tabs().count(), 5);
     EXPECT_EQ(Tabs().currentIndex(), 4);
     EXPECT_EQ(ShownPages(), std::vector<int>{4});
-    EXPECT_EQ(g_strTakeFolder, Path("xlwt-numbers-grid"));
+    EXPECT_EQ(Session().m_strTakeFolder, Path("xlwt-numbers-grid"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,10 +351,10 @@ TEST_F(ImportTest, WorkbookThatCannotBeOpenedNamesItselfAndTheReason) {
         }
         EXPECT_EQ(m_user.messages,
                   QStringList{"Program cannot open day1.xls\n" + QString::fromUtf8(c.reason)});
-        EXPECT_EQ(g_nSheets, 0);
+        EXPECT_EQ(SheetCount(), 0);
         EXPECT_EQ(Tabs().count(), 0);
         EXPECT_FALSE(QFileInfo::exists(root.filePath("day1")));
-        EXPECT_EQ(g_strTakeFolder, "");
+        EXPECT_EQ(Session().m_strTakeFolder, "");
     }
 }
 
@@ -362,8 +362,8 @@ TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     ChooseInOpenDialog(QString());
     EXPECT_EQ(m_user.openDialogs, 2);
-    EXPECT_EQ(g_nSheets, 3);
-    EXPECT_EQ(g_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(SheetCount(), 3);
+    EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
     EXPECT_TRUE(m_user.messages.isEmpty());
 }
 
@@ -374,22 +374,22 @@ TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
     for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(m_dialog->OpenWorkbook(workbook));
     }
-    ASSERT_EQ(g_nSheets, 48);
+    ASSERT_EQ(SheetCount(), 48);
     EXPECT_TRUE(m_user.messages.isEmpty());
 
     EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
-    EXPECT_EQ(g_nSheets, 50);
+    EXPECT_EQ(SheetCount(), 50);
     EXPECT_EQ(Tabs().count(), 50);
     EXPECT_EQ(Tabs().tabText(49), "提示词");
-    EXPECT_EQ(g_nCurrentSheet, 48);
+    EXPECT_EQ(Session().m_nCurrentSheet, 48);
     EXPECT_EQ(m_user.messages,
               QStringList{"1 sheet was left out: at most 50 sheets can be open at a time."});
 
     m_user.messages.clear();
     EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
-    EXPECT_EQ(g_nSheets, 50);
+    EXPECT_EQ(SheetCount(), 50);
     EXPECT_EQ(Tabs().m_pages.size(), 50);
-    EXPECT_EQ(g_nCurrentSheet, 48);
+    EXPECT_EQ(Session().m_nCurrentSheet, 48);
     EXPECT_EQ(ShownPages(), std::vector<int>{48});
     EXPECT_EQ(m_user.messages,
               QStringList{"3 sheets were left out: at most 50 sheets can be open at a time."});
@@ -410,12 +410,12 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     };
     EXPECT_EQ(focus(), m_dialog->m_btnOpen);
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
-    CPromptListCtrl* first = g_sheetLists[0];
+    CPromptListCtrl* first = Session().m_sheets[0].list;
     EXPECT_EQ(focus(), first);
     QTest::keyClick(first, Qt::Key_Space);
     QTest::keyClick(first, Qt::Key_Down); // row 0 has no take name
     QTest::keyClick(first, Qt::Key_Return);
-    ASSERT_EQ(g_bRecording, 1);
+    ASSERT_EQ(Session().m_bRecording, 1);
 
     ChooseInOpenDialog(QString()); // clicked with the mouse during the take, then cancelled
     EXPECT_EQ(focus(), first);
@@ -423,7 +423,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     EXPECT_EQ(m_user.messages.size(), 1);
     EXPECT_EQ(focus(), first);
     QTest::keyClick(focus(), Qt::Key_Return);
-    EXPECT_EQ(g_bRecording, 0);
+    EXPECT_EQ(Session().m_bRecording, 0);
 
     // Tab from the list reaches the button, where Enter opens the dialog; after it the focus
     // is on the button again, and after an import in the new list.
@@ -435,9 +435,9 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     EXPECT_EQ(focus(), m_dialog->m_btnOpen);
     m_user.paths.append(Workbook("gnumeric-formulas.xls"));
     QTest::keyClick(m_dialog->m_btnOpen, Qt::Key_Return);
-    EXPECT_EQ(g_nSheets, 4);
-    EXPECT_EQ(focus(), g_sheetLists[3]);
-    EXPECT_TRUE(g_sheetLists[3]->isVisible());
+    EXPECT_EQ(SheetCount(), 4);
+    EXPECT_EQ(focus(), Session().m_sheets[3].list);
+    EXPECT_TRUE(Session().m_sheets[3].list->isVisible());
 }
 
 // A take started in one workbook's list goes on while another workbook is imported: filling
@@ -446,25 +446,25 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         << "this test needs the private sound server (tools/pulse-server.sh)";
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
-    CPromptListCtrl* first = g_sheetLists[0];
+    CPromptListCtrl* first = Session().m_sheets[0].list;
     QTest::mouseClick(first->viewport(), Qt::LeftButton, {},
                       first->visualRect(first->model()->index(1, 0)).center());
     QTest::keyClick(first, Qt::Key_Return);
-    ASSERT_EQ(g_bRecording, 1);
-    ASSERT_EQ(g_pTakeRecorder, first);
+    ASSERT_EQ(Session().m_bRecording, 1);
+    ASSERT_EQ(Session().m_pTakeRecorder, first);
 
     ChooseInOpenDialog(Workbook("gnumeric-formulas.xls"));
-    EXPECT_EQ(g_nSheets, 4);
-    EXPECT_EQ(g_bRecording, 1);
-    EXPECT_EQ(g_pTakeRecorder, first);
-    EXPECT_EQ(g_nCurrentRow, 1);
+    EXPECT_EQ(SheetCount(), 4);
+    EXPECT_EQ(Session().m_bRecording, 1);
+    EXPECT_EQ(Session().m_pTakeRecorder, first);
+    EXPECT_EQ(Session().m_nCurrentRow, 1);
     EXPECT_TRUE(first->IsRecording());
     EXPECT_EQ(static_cast<QLabel*>(m_dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text(),
               "正在录音");
     EXPECT_TRUE(MonitorHasDrawn());
 
-    QTest::keyClick(g_sheetLists[3], Qt::Key_Return);
-    EXPECT_EQ(g_bRecording, 0);
+    QTest::keyClick(Session().m_sheets[3].list, Qt::Key_Return);
+    EXPECT_EQ(Session().m_bRecording, 0);
     EXPECT_FALSE(first->IsRecording());
     EXPECT_EQ(QDir(Path("writeexcel-sheets")).entryList({"*.wav"}, QDir::Files),
               QStringList{"提示.wav"});

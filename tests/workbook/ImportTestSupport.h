@@ -2,7 +2,6 @@
 
 // What the import tests share: a clean sheet table and recording state between tests, and
 // fixture workbooks copied where their take folders may be made.
-#include "tests/support/SheetsAndRecordingReset.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,3 +1,0 @@
-#include "recording/CRecordingView.h"
-
-CRecordingView* g_pRecordingView = nullptr;
