@@ -21,6 +21,7 @@ struct OptionRow {
     bool choosesMode; // the option asks for its mode; otherwise it only goes with it
     QString missing;  // what is missing when its value (or --check's paths) is not given
     QString help;     // the explanation in the help, wrapped when printed
+    bool valueAfterEquals = true; // the value may follow "=" in the same argument
 };
 
 std::vector<OptionRow> MakeRows() {
@@ -68,12 +69,14 @@ std::vector<OptionRow> MakeRows() {
         {"version", {}, {}, false, Mode::Version, true, {}, "show the version"},
     };
     // Qt's options for the window (QGuiApplication, QApplication, the X11 platform): those
-    // that take a value, then those that take none.
+    // that take a value, which Qt reads only from the next argument unless it names a style,
+    // then those that take none.
     for (const char* name :
          {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
           "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name",
-          "visual", "style", "stylesheet", "qmljsdebugger"}) {
-        rows.push_back({name, {}, {}, true, Mode::Window, false, "a value", {}});
+          "visual", "style", "stylesheet"}) {
+        const bool style = QLatin1String(name).startsWith(QLatin1String("style"));
+        rows.push_back({name, {}, {}, true, Mode::Window, false, "a value", {}, style});
     }
     for (const char* name : {"reverse", "widgetcount", "testability", "dograb", "nograb"}) {
         rows.push_back({name, {}, {}, false, Mode::Window, false, {}, {}});
@@ -125,11 +128,35 @@ std::vector<const OptionRow*> GivenRows(const QCommandLineParser& parser) {
     return given;
 }
 
-// The unknown option as typed, without a value after "=".
+// The option an argument gives, as typed and without a value after "=", or nothing when
+// the argument is no option.
+QString OptionOf(const QString& argument) {
+    const QString option = argument.section('=', 0, 0);
+    return option.size() > 1 && option.startsWith('-') ? option : QString();
+}
+
+QString NameOf(const QString& option) {
+    return option.mid(option.startsWith(QLatin1String("--")) ? 2 : 1);
+}
+
+// The options given before "--", as typed, each with its whole argument.
+std::vector<std::pair<QString, QString>> TypedOptions(const QStringList& arguments) {
+    std::vector<std::pair<QString, QString>> options;
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (const QString option = OptionOf(argument); !option.isEmpty()) {
+            options.emplace_back(option, argument);
+        }
+    }
+    return options;
+}
+
+// The first option named name, as typed.
 QString Typed(const QStringList& arguments, const QString& name) {
-    for (const QString& argument : arguments) {
-        const QString option = argument.section('=', 0, 0);
-        if (option == "--" + name || option == '-' + name) {
+    for (const auto& [option, argument] : TypedOptions(arguments)) {
+        if (NameOf(option) == name) {
             return option;
         }
     }
@@ -208,12 +235,23 @@ struct CCommandLine::Parsed {
         if (!unknown.isEmpty()) {
             return QStringLiteral("unknown option %1").arg(Typed(arguments, unknown.first()));
         }
-        const QString& last = arguments.last();
-        const OptionRow* row = RowNamed(last.mid(last.startsWith("--") ? 2 : 1));
-        if (last.startsWith('-') && row != nullptr && row->takesValue) {
+        const QString last = OptionOf(arguments.last());
+        const OptionRow* row = RowNamed(NameOf(last));
+        if (!last.isEmpty() && row != nullptr && row->takesValue) {
             return NeedsText(*row);
         }
         return parser.errorText();
+    }
+
+    // A Qt option whose value follows "=", where Qt would not read it.
+    QString ValueAfterEquals() const {
+        for (const auto& [option, argument] : TypedOptions(arguments)) {
+            const OptionRow* row = RowNamed(NameOf(option));
+            if (option.size() < argument.size() && row != nullptr && !row->valueAfterEquals) {
+                return QStringLiteral("%1 takes its value as the next argument").arg(option);
+            }
+        }
+        return {};
     }
 };
 
@@ -255,6 +293,9 @@ QString CCommandLine::Decide(const Parsed& parsed) {
     }
     if (!parsed.ok) {
         return parsed.Failure();
+    }
+    if (const QString equals = parsed.ValueAfterEquals(); !equals.isEmpty()) {
+        return equals;
     }
     const OptionRow* chooser = nullptr;
     for (const OptionRow* row : given) {
