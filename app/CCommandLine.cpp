@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -235,9 +236,12 @@ struct CCommandLine::Parsed {
         if (!unknown.isEmpty()) {
             return QStringLiteral("unknown option %1").arg(Typed(arguments, unknown.first()));
         }
-        const QString last = OptionOf(arguments.last());
-        const OptionRow* row = RowNamed(NameOf(last));
-        if (!last.isEmpty() && row != nullptr && row->takesValue) {
+        // The last argument, when it is an option before "--" and has no "=".
+        const auto options = TypedOptions(arguments);
+        const bool lastIsOption = !options.empty() && options.back().second == arguments.last() &&
+                                  options.back().first == arguments.last();
+        const OptionRow* row = lastIsOption ? RowNamed(NameOf(arguments.last())) : nullptr;
+        if (row != nullptr && row->takesValue) {
             return NeedsText(*row);
         }
         return parser.errorText();
