@@ -1,9 +1,11 @@
 #include "app/CRecordApp.h"
 
+#include "app/CCommandLine.h"
 #include "platform/UserMessage.h"
 #include "ui/CRecordDlg.h"
 #include "ui/Resources.h"
 
+#include <QFile>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QThread>
@@ -13,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -46,13 +47,8 @@ void DrainSignalPipe() {
     }
 }
 
-bool HasDisplay(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "-platform") {
-            return true;
-        }
-    }
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+bool HasDisplay(const CCommandLine& commandLine) {
+    return commandLine.NamesPlatform() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
            !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
@@ -112,25 +108,14 @@ void CRecordApp::ShowMessageBox(const QString& text) {
     box.exec();
 }
 
-int CRecordApp::Run(int argc, char** argv) {
-    if (!HasDisplay(argc, argv)) {
+int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine) {
+    if (!HasDisplay(commandLine)) {
         std::fputs("sonimer: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
-                   "are unset); --record and --dump work without one\n",
+                   "are unset); --record, --check and --dump work without one\n",
                    stderr);
         return 1;
     }
+    // QApplication takes Qt's own options out of argc and argv.
     CRecordApp app(argc, argv);
-    QStringList workbooks = app.arguments().mid(1);
-    for (const QString& argument : workbooks) {
-        if (argument.startsWith('-')) {
-            std::fprintf(stderr, "sonimer: unknown option %s (see sonimer --help)\n",
-                         argument.toLocal8Bit().constData());
-            return 2;
-        }
-    }
-    if (workbooks.size() > 1) {
-        std::fputs("sonimer: give at most one workbook (see sonimer --help)\n", stderr);
-        return 2;
-    }
-    return app.InitInstance(workbooks.value(0));
+    return app.InitInstance(QFile::decodeName(commandLine.Workbook()));
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QString>
 
+class CCommandLine;
 class CRecordDlg;
 
 // The application object: names the program, shows the user's messages in message boxes on
@@ -18,9 +19,11 @@ public:
     // shows. SIGINT and SIGTERM close the dialog the way Escape does. Returns the exit code.
     int InitInstance(const QString& workbook);
 
-    // The whole start-up for `sonimer [WORKBOOK]`: checks the display and the arguments,
-    // then runs the dialog. Returns the process's exit code.
-    static int Run(int argc, char** argv);
+    // The whole start-up for `sonimer [WORKBOOK]` once the command line is known to be
+    // sound: checks the display, then runs the dialog on the workbook commandLine names.
+    // argc and argv, with Qt's options among them, make the application object. Returns the
+    // process's exit code.
+    static int Run(int argc, char** argv, const CCommandLine& commandLine);
 
     // Closes the boxes and menus open above the dialog, then the dialog itself the way
     // Escape does: a termination signal ends the session through here.

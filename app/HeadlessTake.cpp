@@ -1,6 +1,6 @@
 #include "app/HeadlessTake.h"
 
-#include "app/Usage.h"
+#include "app/CCommandLine.h"
 #include "audio/CSoundRecorder.h"
 #include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
@@ -16,13 +16,10 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 namespace {
 
-// A WAV file holds at most 4 GiB: about 13.5 hours of the recorder's 88200 bytes a second.
-constexpr double kLongestTakeSeconds = 13 * 3600;
-constexpr std::string_view kWaveSuffix = ".wav";
+constexpr QLatin1String kWaveSuffix(".wav");
 
 volatile std::sig_atomic_t g_bStopRequested = 0;
 
@@ -30,64 +27,9 @@ void RequestStop(int) {
     g_bStopRequested = 1;
 }
 
-struct TakeArguments {
-    QString fileName;
-    double seconds = 5.0;
-};
-
 // The take's file: NAME.wav, or NAME itself when it already ends in ".wav".
-QString TakeFileName(std::string_view name) {
-    QString fileName = QFile::decodeName(QByteArray(name.data(), qsizetype(name.size())));
-    return name.ends_with(kWaveSuffix) ? fileName : fileName + QLatin1String(kWaveSuffix);
-}
-
-// The length of the take, or NaN when text is not a positive number of seconds within
-// the longest take.
-double TakeSeconds(std::string_view text) {
-    bool ok = false;
-    const double seconds =
-        QString::fromLocal8Bit(text.data(), qsizetype(text.size())).toDouble(&ok);
-    return ok && seconds > 0 && seconds <= kLongestTakeSeconds ? seconds : std::nan("");
-}
-
-// Reads the arguments into arguments; on a usage error returns what is wrong, otherwise
-// an empty text.
-QString ParseArguments(int argc, char** argv, TakeArguments* arguments) {
-    bool haveName = false;
-    bool haveSeconds = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        const bool isName = option == "--record";
-        if (!isName && option != "--seconds") {
-            return QStringLiteral("unexpected argument %1").arg(QFile::decodeName(argv[i]));
-        }
-        bool& given = isName ? haveName : haveSeconds;
-        if (given) {
-            return QStringLiteral("%1 is given twice").arg(QLatin1String(option));
-        }
-        given = true;
-        // An option in the value's place means the value is missing.
-        const std::string_view value = i + 1 < argc ? argv[++i] : "";
-        if (value.empty() || value.starts_with("--")) {
-            return isName ? QStringLiteral("--record needs the name of the take")
-                          : QStringLiteral("--seconds needs the length of the take");
-        }
-        if (isName) {
-            arguments->fileName = TakeFileName(value);
-            continue;
-        }
-        arguments->seconds = TakeSeconds(value);
-        if (std::isnan(arguments->seconds)) {
-            return QStringLiteral("--seconds needs a number of seconds above 0 and at most %1 "
-                                  "(13 hours), not %2")
-                .arg(kLongestTakeSeconds)
-                .arg(QString::fromLocal8Bit(value.data(), qsizetype(value.size())));
-        }
-    }
-    if (!haveName) {
-        return QStringLiteral("--seconds needs --record NAME");
-    }
-    return {};
+QString TakeFileName(const QString& name) {
+    return name.endsWith(kWaveSuffix) ? name : name + kWaveSuffix;
 }
 
 struct TakeLevels {
@@ -198,23 +140,19 @@ bool ReportTake(const QString& fileName, const CSoundRecorder& recorder, bool en
 
 } // namespace
 
-int RunHeadlessTake(int argc, char** argv) {
-    TakeArguments arguments;
-    const QString usageError = ParseArguments(argc, argv, &arguments);
-    if (!usageError.isEmpty()) {
-        return ReportUsageError(usageError);
-    }
+int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
+    const QString fileName = TakeFileName(commandLine.TakeName());
     QCoreApplication app(argc, argv);
     InstallStopSignals();
-    g_takeFileName = QFile::encodeName(arguments.fileName);
+    g_takeFileName = QFile::encodeName(fileName);
     SetUserMessageHandler(&ShowTakeMessage);
     CSoundRecorder recorder;
     // The recorder adds the extension.
-    if (!recorder.StartRecording(arguments.fileName.chopped(int(kWaveSuffix.size())))) {
+    if (!recorder.StartRecording(fileName.chopped(kWaveSuffix.size()))) {
         ShowTakeMessage(recorder.StartFailureText());
         return 1;
     }
-    const bool endedByItself = RunTake(app, recorder, arguments.seconds);
+    const bool endedByItself = RunTake(app, recorder, commandLine.TakeSeconds());
     recorder.StopRecording();
-    return ReportTake(arguments.fileName, recorder, endedByItself) ? 0 : 1;
+    return ReportTake(fileName, recorder, endedByItself) ? 0 : 1;
 }

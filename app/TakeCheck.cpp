@@ -1,6 +1,6 @@
 #include "app/TakeCheck.h"
 
-#include "app/Usage.h"
+#include "app/CCommandLine.h"
 #include "check/CTakeAnalyzer.h"
 
 #include <QDir>
@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 
 namespace {
 
@@ -24,27 +23,6 @@ struct CheckCounts {
     int faults = 0;
     int skipped = 0;
 };
-
-// The paths to check, or a usage error in error.
-QStringList ParsePaths(int argc, char** argv, QString* error) {
-    QStringList paths;
-    bool haveCheck = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--check" && !haveCheck) {
-            haveCheck = true;
-        } else if (arg.starts_with("--")) {
-            *error = QStringLiteral("unexpected argument %1").arg(QFile::decodeName(argv[i]));
-            return {};
-        } else {
-            paths << QFile::decodeName(argv[i]);
-        }
-    }
-    if (paths.isEmpty()) {
-        *error = QStringLiteral("--check needs a WAV file or a take folder");
-    }
-    return paths;
-}
 
 // A name as one cell of a line: backslash, TAB, LF and CR escaped.
 QString Cell(QString text) {
@@ -130,14 +108,9 @@ void PrintSummary(const CheckCounts& counts) {
 
 } // namespace
 
-int RunTakeCheck(int argc, char** argv) {
-    QString usageError;
-    const QStringList paths = ParsePaths(argc, argv, &usageError);
-    if (!usageError.isEmpty()) {
-        return ReportUsageError(usageError);
-    }
+int RunTakeCheck(const CCommandLine& commandLine) {
     CheckCounts counts;
-    for (const QString& path : paths) {
+    for (const QString& path : commandLine.Paths()) {
         if (QFileInfo(path).isDir()) {
             CheckFolder(path, counts);
         } else {

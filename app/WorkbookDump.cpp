@@ -1,5 +1,6 @@
 #include "app/WorkbookDump.h"
 
+#include "app/CCommandLine.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
@@ -107,17 +108,8 @@ void DumpSheet(std::size_t index, const XlsSheet& sheet, std::string& out) {
 
 } // namespace
 
-int RunWorkbookDump(int argc, char** argv) {
-    const char* file = nullptr;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string_view(argv[i]) == "--dump") {
-            file = argv[i + 1];
-        }
-    }
-    if (file == nullptr) {
-        std::fputs("Usage: sonimer --dump WORKBOOK\n", stderr);
-        return 2;
-    }
+int RunWorkbookDump(const CCommandLine& commandLine) {
+    const char* file = commandLine.Workbook().constData();
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");
     errno = 0;

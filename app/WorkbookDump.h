@@ -1,4 +1,6 @@
 #pragma once
 
-// `sonimer --dump FILE`: the workbook as the prompt lists show it, as UTF-8 text.
-int RunWorkbookDump(int argc, char** argv);
+class CCommandLine;
+
+// `sonimer --dump WORKBOOK`: the workbook as the prompt lists show it, as UTF-8 text.
+int RunWorkbookDump(const CCommandLine& commandLine);

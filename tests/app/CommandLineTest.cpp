@@ -1,18 +1,35 @@
+#include "tests/support/FixturePath.h"
+
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
 struct ProcessResult {
-    int status;
+    int status; // -1 when the program did not exit normally
     QString out;
+    QString err;
 };
 
-ProcessResult RunSonimer(const QStringList& args) {
+// Runs the program in dir with no display at all, as on a server or in a build.
+ProcessResult RunSonimer(const QStringList& args, const QString& dir = QDir::currentPath(),
+                         const QString& program = SONIMER_EXECUTABLE) {
     QProcess process;
-    process.start(SONIMER_EXECUTABLE, args);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        environment.remove(display);
+    }
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir);
+    process.start(program, args);
     process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
@@ -26,9 +43,90 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     EXPECT_EQ(version.out, "sonimer 1.0.0\n");
 }
 
-// A usage error exits 2 in every mode.
-TEST(CommandLine, DumpWithoutAWorkbookIsAUsageError) {
-    EXPECT_EQ(RunSonimer({"--dump"}).status, 2);
+// Every mode reads the one option table: each of these ends as it says before anything is
+// recorded or opened, without a display; a usage error exits 2 and prints what is wrong,
+// a blank line and the usage on standard error.
+TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* first; // the first line on standard error, or on standard output if none
+    };
+    const Case cases[] = {
+        {{"-h"}, 0, "Usage: sonimer [WORKBOOK]"},
+        {{"--help", "--bogus"}, 0, "Usage: sonimer [WORKBOOK]"},
+        {{"--record", "x", "--version"}, 0, "sonimer 1.0.0"},
+        {{"--dump"}, 2, "sonimer: --dump needs a workbook"},
+        {{"--dump", "--check", "a.wav"}, 2, "sonimer: --dump needs a workbook"},
+        {{"--dump", "a.xls", "b.xls"}, 2, "sonimer: unexpected argument b.xls"},
+        {{"--check", "a.wav", "--dump", "b.xls"},
+         2,
+         "sonimer: --check and --dump do not go together"},
+        {{"--record", "x", "--check", "a.wav"},
+         2,
+         "sonimer: --record and --check do not go together"},
+        {{"--check", "a.wav", "--check"}, 2, "sonimer: --check is given twice"},
+        {{"--check=a.wav"}, 2, "sonimer: Unexpected value after '--check'."},
+        {{"--seconds", "3"}, 2, "sonimer: --seconds needs --record NAME"},
+        {{"--seconds", "3", "--check", "a.wav"}, 2, "sonimer: --seconds does not go with --check"},
+        {{"--record", "--seconds", "3"}, 2, "sonimer: --record needs the name of the take"},
+        {{"--record", "x", "--seconds"}, 2, "sonimer: --seconds needs the length of the take"},
+        {{"--record", "x", "--seconds=0"},
+         2,
+         "sonimer: --seconds needs a number of seconds above 0 and at most 46800 (13 hours), "
+         "not 0"},
+        {{"--bogus=1", "a.xls"}, 2, "sonimer: unknown option --bogus"},
+        {{"-x"}, 2, "sonimer: unknown option -x"},
+        {{"a.xls", "b.xls"}, 2, "sonimer: give at most one workbook"},
+        // Qt's own options go with the window only, their value in the next argument.
+        {{"--check", "a.wav", "-platform", "offscreen"},
+         2,
+         "sonimer: -platform does not go with --check"},
+        {{"--platform=offscreen"}, 2, "sonimer: --platform takes its value as the next argument"},
+        {{"-style"}, 2, "sonimer: -style needs a value"},
+        // After "--" a path may start with a dash.
+        {{"--check", "--", "-odd.wav"}, 1, "sonimer: -odd.wav: No such file or directory, skipped"},
+        {{"--", "-odd.xls"}, 1, "sonimer: no display to open the window on"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        const std::string arguments = c.arguments.join(' ').toStdString();
+        const ProcessResult result = RunSonimer(c.arguments, dir.path());
+        EXPECT_EQ(result.status, c.status) << arguments;
+        const QStringList lines = (result.err.isEmpty() ? result.out : result.err).split('\n');
+        EXPECT_TRUE(lines[0].startsWith(c.first)) << arguments << ": " << lines[0].toStdString();
+        if (c.status == 2) {
+            ASSERT_GE(lines.size(), 3) << arguments;
+            EXPECT_EQ(lines[1], "") << arguments;
+            EXPECT_EQ(lines[2], "Usage: sonimer [WORKBOOK]") << arguments;
+        }
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// -platform is left for QApplication, which then looks for that platform, with no display
+// variable set: it is neither taken for the workbook nor refused as unknown.
+TEST(CommandLine, QtsPlatformOptionReachesTheApplication) {
+    const ProcessResult result = RunSonimer({"-platform", "no-such-platform"});
+    EXPECT_NE(result.status, 2);
+    EXPECT_TRUE(result.err.contains("\"no-such-platform\"")) << result.err.toStdString();
+}
+
+// A file name is opened as its bytes were given, even when they are not UTF-8.
+TEST(CommandLine, DumpOpensAFileNameThatIsNotUtf8) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path latin1 =
+        std::filesystem::path(dir.path().toStdString()) / "caf\xe9.xls";
+    std::filesystem::copy_file(FixturePath("built-chart-sheet.xls"), latin1);
+    const ProcessResult result =
+        RunSonimer({"-c", "exec \"$0\" --dump \"$(printf 'caf\\351.xls')\"", SONIMER_EXECUTABLE},
+                   dir.path(), "/bin/sh");
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.startsWith("# 0\tFirst\t0\t0\n")) << result.out.toStdString();
+    // QTemporaryDir cannot remove what it cannot name.
+    std::filesystem::remove(latin1);
 }
 
 } // namespace

@@ -1,0 +1,384 @@
+#include "app/CCommandLine.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Mode = CCommandLine::Mode;
+
+// One row of the option table. The row without a name is the window's workbook argument;
+// the rows without help are Qt's own options, which QApplication reads.
+struct OptionRow {
+    QString name;     // given as --name, Qt's options as -name (either works)
+    QString alias;    // a second name, or empty
+    QString syntax;   // what follows the name in the help: "NAME", "PATH..." or nothing
+    bool takesValue;  // the next argument, or what follows "=", is the option's value
+    Mode mode;        // the mode the option asks for or goes with
+    bool choosesMode; // the option asks for its mode; otherwise it only goes with it
+    QString missing;  // what is missing when its value (or --check's paths) is not given
+    QString help;     // the explanation in the help, wrapped when printed
+    bool valueAfterEquals = true; // the value may follow "=" in the same argument
+};
+
+std::vector<OptionRow> MakeRows() {
+    std::vector<OptionRow> rows{
+        {{}, {}, "WORKBOOK", false, Mode::Window, false, {}, "open this workbook at start-up"},
+        {"record",
+         {},
+         "NAME",
+         true,
+         Mode::Record,
+         true,
+         "the name of the take",
+         "record the default sound input into NAME.wav (NAME itself when it ends in .wav) and "
+         "print its length, peak and RMS level and the sound lost, if any (a microphone "
+         "check)"},
+        {"seconds",
+         {},
+         "S",
+         true,
+         Mode::Record,
+         false,
+         "the length of the take",
+         QStringLiteral("length of that take in seconds, above 0 and at most %1 (13 hours; "
+                        "default 5)")
+             .arg(CCommandLine::kLongestTakeSeconds)},
+        {"check",
+         {},
+         "PATH...",
+         false,
+         Mode::Check,
+         true,
+         "a WAV file or a take folder",
+         "check the takes in these WAV files and take folders (their subfolders too, but not "
+         "previous/ or hidden ones): one line per take with its seconds, peak and RMS level in "
+         "dBFS, clipped runs and verdict; exit 1 on any fault"},
+        {"dump",
+         {},
+         "WORKBOOK",
+         true,
+         Mode::Dump,
+         true,
+         "a workbook",
+         "print every worksheet as the prompt lists show it (UTF-8)"},
+        {"help", "h", {}, false, Mode::Help, true, {}, "show this help"},
+        {"version", {}, {}, false, Mode::Version, true, {}, "show the version"},
+    };
+    // Qt's options for the window (QGuiApplication, QApplication, the X11 platform): those
+    // that take a value, which Qt reads only from the next argument unless it names a style,
+    // then those that take none.
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name",
+          "visual", "style", "stylesheet"}) {
+        const bool style = QLatin1String(name).startsWith(QLatin1String("style"));
+        rows.push_back({name, {}, {}, true, Mode::Window, false, "a value", {}, style});
+    }
+    for (const char* name : {"reverse", "widgetcount", "testability", "dograb", "nograb"}) {
+        rows.push_back({name, {}, {}, false, Mode::Window, false, {}, {}});
+    }
+    return rows;
+}
+
+const std::vector<OptionRow>& Rows() {
+    static const std::vector<OptionRow> rows = MakeRows();
+    return rows;
+}
+
+const OptionRow* RowNamed(const QString& name) {
+    const auto& rows = Rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow& candidate) {
+        return !candidate.name.isEmpty() && (candidate.name == name || candidate.alias == name);
+    });
+    return row != rows.end() ? &*row : nullptr;
+}
+
+const OptionRow& RowChoosing(Mode mode) {
+    return *std::find_if(Rows().begin(), Rows().end(), [mode](const OptionRow& row) {
+        return row.mode == mode && row.choosesMode;
+    });
+}
+
+QString Name(const OptionRow& row) {
+    return (row.help.isEmpty() ? QStringLiteral("-") : QStringLiteral("--")) + row.name;
+}
+
+// The row as the usage lines and the help show it: "--record NAME", "WORKBOOK".
+QString Label(const OptionRow& row) {
+    if (row.name.isEmpty()) {
+        return row.syntax;
+    }
+    return row.syntax.isEmpty() ? Name(row) : Name(row) + ' ' + row.syntax;
+}
+
+QString NeedsText(const OptionRow& row) {
+    return QStringLiteral("%1 needs %2").arg(Name(row), row.missing);
+}
+
+// The options found, in the order given, once for every time each is given.
+std::vector<const OptionRow*> GivenRows(const QCommandLineParser& parser) {
+    std::vector<const OptionRow*> given;
+    for (const QString& name : parser.optionNames()) {
+        given.push_back(RowNamed(name));
+    }
+    return given;
+}
+
+// The option an argument gives, as typed and without a value after "=", or nothing when
+// the argument is no option.
+QString OptionOf(const QString& argument) {
+    const QString option = argument.section('=', 0, 0);
+    return option.size() > 1 && option.startsWith('-') ? option : QString();
+}
+
+QString NameOf(const QString& option) {
+    return option.mid(option.startsWith(QLatin1String("--")) ? 2 : 1);
+}
+
+// The options given before "--", as typed, each with its whole argument.
+std::vector<std::pair<QString, QString>> TypedOptions(const QStringList& arguments) {
+    std::vector<std::pair<QString, QString>> options;
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (const QString option = OptionOf(argument); !option.isEmpty()) {
+            options.emplace_back(option, argument);
+        }
+    }
+    return options;
+}
+
+// The first option named name, as typed.
+QString Typed(const QStringList& arguments, const QString& name) {
+    for (const auto& [option, argument] : TypedOptions(arguments)) {
+        if (NameOf(option) == name) {
+            return option;
+        }
+    }
+    return "--" + name;
+}
+
+// text's words in lines of at most width characters.
+QStringList Wrapped(const QString& text, int width) {
+    QStringList lines;
+    for (const QString& word : text.split(' ')) {
+        if (!lines.isEmpty() && lines.last().size() + 1 + word.size() <= width) {
+            lines.last() += ' ' + word;
+        } else {
+            lines << word;
+        }
+    }
+    return lines;
+}
+
+constexpr int kHelpWidth = 80;
+constexpr int kHelpColumn = 22; // where the explanations start
+
+const QString kDescription =
+    QStringLiteral("Records spoken prompts: open a workbook of prompts (.xls, .xlsx, .ods) or a "
+                   "text list (.csv, .tsv, .txt), choose a prompt and press Enter to record it "
+                   "into a WAV file named after the row's second column.");
+
+// The mode's usage line after "sonimer": the option that asks for it, then the others it
+// takes in brackets.
+QString Synopsis(Mode mode) {
+    QString synopsis = QStringLiteral("sonimer");
+    for (const OptionRow& row : Rows()) {
+        if (row.mode == mode && !row.help.isEmpty()) {
+            synopsis += row.choosesMode ? ' ' + Label(row) : " [" + Label(row) + ']';
+        }
+    }
+    return synopsis;
+}
+
+QString HelpText() {
+    QString text;
+    for (const Mode mode : {Mode::Window, Mode::Record, Mode::Check, Mode::Dump}) {
+        text += (text.isEmpty() ? QStringLiteral("Usage: ") : QStringLiteral("  or:  ")) +
+                Synopsis(mode) + '\n';
+    }
+    text += '\n' + Wrapped(kDescription, kHelpWidth).join('\n') + "\n\n";
+    const QString indent(kHelpColumn, ' ');
+    for (const OptionRow& row : Rows()) {
+        if (!row.help.isEmpty()) {
+            text += "  " + Label(row).leftJustified(kHelpColumn - 3) + ' ' +
+                    Wrapped(row.help, kHelpWidth - kHelpColumn).join('\n' + indent) + '\n';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+struct CCommandLine::Parsed {
+    QStringList arguments;         // decoded as QCoreApplication decodes them
+    std::vector<QByteArray> bytes; // as given
+    QCommandLineParser parser;
+    bool ok = false;
+
+    // The bytes of the argument that reads as value, so that a file name not valid in the
+    // locale's encoding opens as given.
+    QByteArray BytesOf(const QString& value) const {
+        const qsizetype at = arguments.indexOf(value, 1);
+        return at > 0 ? bytes[std::size_t(at)] : QFile::encodeName(value);
+    }
+
+    // Why the parser failed: an unknown option, a missing value (only ever after the last
+    // argument) or a value given to an option that takes none.
+    QString Failure() const {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            return QStringLiteral("unknown option %1").arg(Typed(arguments, unknown.first()));
+        }
+        // The last argument, when it is an option before "--" and has no "=".
+        const auto options = TypedOptions(arguments);
+        const bool lastIsOption = !options.empty() && options.back().second == arguments.last() &&
+                                  options.back().first == arguments.last();
+        const OptionRow* row = lastIsOption ? RowNamed(NameOf(arguments.last())) : nullptr;
+        if (row != nullptr && row->takesValue) {
+            return NeedsText(*row);
+        }
+        return parser.errorText();
+    }
+
+    // A Qt option whose value follows "=", where Qt would not read it.
+    QString ValueAfterEquals() const {
+        for (const auto& [option, argument] : TypedOptions(arguments)) {
+            const OptionRow* row = RowNamed(NameOf(option));
+            if (option.size() < argument.size() && row != nullptr && !row->valueAfterEquals) {
+                return QStringLiteral("%1 takes its value as the next argument").arg(option);
+            }
+        }
+        return {};
+    }
+};
+
+CCommandLine::CCommandLine(int argc, char** argv) {
+    Parsed parsed;
+    for (int i = 0; i < argc; ++i) {
+        parsed.bytes.emplace_back(argv[i]);
+        parsed.arguments << QFile::decodeName(argv[i]);
+    }
+    // -platform is one option, not -p -l -a ...
+    parsed.parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionRow& row : Rows()) {
+        if (!row.name.isEmpty()) {
+            QStringList names{row.name};
+            if (!row.alias.isEmpty()) {
+                names << row.alias;
+            }
+            const QString valueName = row.takesValue ? QStringLiteral("VALUE") : QString();
+            parsed.parser.addOption(QCommandLineOption(names, row.help, valueName));
+        }
+    }
+    parsed.ok = parsed.parser.parse(parsed.arguments);
+    m_error = Decide(parsed);
+    if (!m_error.isEmpty()) {
+        m_mode = Mode::UsageError;
+    }
+}
+
+// Help and the version answer whatever else is given; otherwise the option that asks for a
+// mode decides it, every other option must go with that mode and the values must be sound.
+QString CCommandLine::Decide(const Parsed& parsed) {
+    const std::vector<const OptionRow*> given = GivenRows(parsed.parser);
+    for (const Mode answer : {Mode::Help, Mode::Version}) {
+        if (std::any_of(given.begin(), given.end(),
+                        [answer](const OptionRow* row) { return row->mode == answer; })) {
+            m_mode = answer;
+            return {};
+        }
+    }
+    if (!parsed.ok) {
+        return parsed.Failure();
+    }
+    if (const QString equals = parsed.ValueAfterEquals(); !equals.isEmpty()) {
+        return equals;
+    }
+    const OptionRow* chooser = nullptr;
+    for (const OptionRow* row : given) {
+        if (std::count(given.begin(), given.end(), row) > 1) {
+            return QStringLiteral("%1 is given twice").arg(Name(*row));
+        }
+        if (row->choosesMode && chooser != nullptr) {
+            return QStringLiteral("%1 and %2 do not go together").arg(Name(*chooser), Name(*row));
+        }
+        chooser = row->choosesMode ? row : chooser;
+    }
+    m_mode = chooser != nullptr ? chooser->mode : Mode::Window;
+    for (const OptionRow* row : given) {
+        if (row->mode != m_mode && chooser != nullptr) {
+            return QStringLiteral("%1 does not go with %2").arg(Name(*row), Name(*chooser));
+        }
+        if (row->mode != m_mode) {
+            return QStringLiteral("%1 needs %2").arg(Name(*row), Label(RowChoosing(row->mode)));
+        }
+    }
+    const QString valueError = TakeValues(parsed);
+    return valueError.isEmpty() ? TakePositionals(parsed) : valueError;
+}
+
+QString CCommandLine::TakeValues(const Parsed& parsed) {
+    const QCommandLineParser& parser = parsed.parser;
+    for (const OptionRow& row : Rows()) {
+        // An option in the value's place means the value is missing.
+        const QString value = row.takesValue ? parser.value(row.name) : QString();
+        if (row.takesValue && parser.isSet(row.name) &&
+            (value.isEmpty() || value.startsWith("--"))) {
+            return NeedsText(row);
+        }
+    }
+    m_namesPlatform = parser.isSet(QStringLiteral("platform"));
+    m_takeName = parser.value(QStringLiteral("record"));
+    if (parser.isSet(QStringLiteral("seconds"))) {
+        const QString text = parser.value(QStringLiteral("seconds"));
+        bool ok = false;
+        m_takeSeconds = text.toDouble(&ok);
+        // NaN fails the first comparison.
+        if (!ok || !(m_takeSeconds > 0) || m_takeSeconds > kLongestTakeSeconds) {
+            return QStringLiteral("--seconds needs a number of seconds above 0 and at most %1 "
+                                  "(13 hours), not %2")
+                .arg(kLongestTakeSeconds)
+                .arg(text);
+        }
+    }
+    if (parser.isSet(QStringLiteral("dump"))) {
+        m_workbook = parsed.BytesOf(parser.value(QStringLiteral("dump")));
+    }
+    return {};
+}
+
+QString CCommandLine::TakePositionals(const Parsed& parsed) {
+    const QStringList positionals = parsed.parser.positionalArguments();
+    switch (m_mode) {
+    case Mode::Window:
+        if (positionals.size() > 1) {
+            return QStringLiteral("give at most one workbook");
+        }
+        m_workbook = positionals.isEmpty() ? QByteArray() : parsed.BytesOf(positionals.first());
+        return {};
+    case Mode::Check:
+        m_paths = positionals;
+        return positionals.isEmpty() ? NeedsText(RowChoosing(Mode::Check)) : QString();
+    default:
+        return positionals.isEmpty()
+                   ? QString()
+                   : QStringLiteral("unexpected argument %1").arg(positionals.first());
+    }
+}
+
+void CCommandLine::PrintHelp(std::FILE* stream) {
+    std::fputs(HelpText().toLocal8Bit().constData(), stream);
+}
+
+int CCommandLine::ReportUsageError() const {
+    std::fprintf(stderr, "sonimer: %s\n\n", m_error.toLocal8Bit().constData());
+    PrintHelp(stderr);
+    return 2;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+// The program's command line: one table of options for every mode, the mode the arguments
+// ask for, the values that mode runs with, or what is wrong with them. Reading it needs no
+// application object, so a headless mode is chosen before any is made and never makes a
+// QApplication; Qt's own options (-platform NAME, -style NAME, ...) are known to the table,
+// go with the window only and reach QApplication untouched.
+class CCommandLine {
+public:
+    enum class Mode {
+        Window,     // sonimer [WORKBOOK]
+        Record,     // sonimer --record NAME [--seconds S]
+        Check,      // sonimer --check PATH...
+        Dump,       // sonimer --dump WORKBOOK
+        Help,       // --help or -h, whatever else is given
+        Version,    // --version, whatever else is given but --help
+        UsageError, // see Error()
+    };
+
+    // Reads the arguments as main receives them, the program's name first.
+    CCommandLine(int argc, char** argv);
+
+    Mode GetMode() const { return m_mode; }
+    // What is wrong with the command line; empty unless the mode is UsageError.
+    const QString& Error() const { return m_error; }
+
+    // --record's NAME, as given.
+    const QString& TakeName() const { return m_takeName; }
+    // --seconds' S: above 0 and at most kLongestTakeSeconds, 5 when not given.
+    double TakeSeconds() const { return m_takeSeconds; }
+    // --check's PATHs.
+    const QStringList& Paths() const { return m_paths; }
+    // The workbook for --dump or the window, empty when none: the argument's own bytes, as a
+    // file name need not be valid in the locale's encoding.
+    const QByteArray& Workbook() const { return m_workbook; }
+    // Whether -platform names where the window shows, so no display variable is needed.
+    bool NamesPlatform() const { return m_namesPlatform; }
+
+    // Prints the usage lines, the description and every option's explanation: on standard
+    // output for --help, on standard error after a usage error.
+    static void PrintHelp(std::FILE* stream);
+    // Prints "sonimer: " and the error, a blank line and the help on standard error; returns
+    // the exit status of a usage error, 2.
+    int ReportUsageError() const;
+
+    // A WAV file holds at most 4 GiB: about 13.5 hours of the recorder's 88200 bytes a second.
+    static constexpr double kLongestTakeSeconds = 13 * 3600;
+
+private:
+    struct Parsed;
+    QString Decide(const Parsed& parsed);
+    QString TakeValues(const Parsed& parsed);
+    QString TakePositionals(const Parsed& parsed);
+
+    Mode m_mode = Mode::Window;
+    QString m_error;
+    QString m_takeName;
+    double m_takeSeconds = 5.0;
+    QStringList m_paths;
+    QByteArray m_workbook;
+    bool m_namesPlatform = false;
+};
