@@ -1,5 +1,6 @@
 #include "recording/CPromptListCtrl.h"
 
+#include "platform/UserMessage.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
@@ -18,6 +19,12 @@ bool IsEnterKey(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+void ShowTakeMessages(const TakeOutcome& outcome) {
+    for (const QString& message : outcome.Messages()) {
+        ShowUserMessage(message);
+    }
+}
+
 } // namespace
 
 CPromptListCtrl::CPromptListCtrl(QWidget* parent) : CReportList(parent) {
@@ -33,6 +40,12 @@ CPromptListCtrl::~CPromptListCtrl() {
     if (g_pTakeRecorder == this) {
         EndTake();
     }
+    // The takes are complete while the list is whole, so what went wrong is not lost with it;
+    // the take line that would show their verdicts is gone.
+    StopRecording(kCloseWait);
+    for (const TakeOutcome& outcome : TakeUndeliveredOutcomes()) {
+        ShowTakeMessages(outcome);
+    }
 }
 
 void CPromptListCtrl::OnTakeEnded() {
@@ -44,11 +57,12 @@ void CPromptListCtrl::OnTakeEnded() {
 }
 
 // The take is judged off this thread; the take line shows the verdict once it is in.
-void CPromptListCtrl::OnTakeComplete(const QString& fileName, double lostSeconds) {
+void CPromptListCtrl::OnTakeComplete(const TakeOutcome& outcome) {
     static const QMetaObject::Connection shown =
         connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, [] { ShowTakeLine(); });
     (void)shown;
-    CTakeVerdicts::Shared().Judge(fileName, lostSeconds);
+    CTakeVerdicts::Shared().Judge(outcome.fileName, outcome.lostSeconds);
+    ShowTakeMessages(outcome);
 }
 
 void CPromptListCtrl::OnPlaybackEnd() {

@@ -13,10 +13,11 @@
 
 namespace {
 
-const QString kWhileRecording = QStringLiteral("录音时不能播放");    // no playing during a take
-const QString kNoTake = QStringLiteral("此行还没有录音");            // this row has no take yet
-const QString kNoEarlierTake = QStringLiteral("此行没有更早的录音"); // no earlier take kept
-const QString kCannotPlay = QStringLiteral("无法播放 %1");           // cannot play FILE
+const QString kWhileRecording = QStringLiteral("录音时不能播放");     // no playing during a take
+const QString kNoTake = QStringLiteral("此行还没有录音");             // this row has no take yet
+const QString kNoEarlierTake = QStringLiteral("此行没有更早的录音");  // no earlier take kept
+const QString kCannotPlay = QStringLiteral("无法播放 %1");            // cannot play FILE
+const QString kCannotPlayBecause = QStringLiteral("无法播放 %1: %2"); // ... and why it cannot
 
 CPromptListCtrl* g_pPlayingList = nullptr;
 // Counts the playbacks started, so the end of one that was stopped already counts for nothing.
@@ -72,7 +73,8 @@ void TogglePlayTake(CPromptListCtrl& list, bool earlier) {
     }
     ++g_nPlayback;
     if (!list.PlayFile(g_strTakeFolder + u'/' + file)) {
-        ShowRefusal(kCannotPlay.arg(file));
+        const QString why = list.PlayFailureText();
+        ShowRefusal(why.isEmpty() ? kCannotPlay.arg(file) : kCannotPlayBecause.arg(file, why));
         return;
     }
     g_pPlayingList = &list;

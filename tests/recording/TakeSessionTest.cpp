@@ -2,6 +2,7 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "recording/SheetTable.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
@@ -10,7 +11,6 @@
 #include "tests/support/SheetsAndRecordingReset.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
-#include "recording/SheetTable.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>
@@ -708,6 +708,33 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     ExpectStatus(true);
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
+}
+
+// The window closes right after a take whose writing failed, before the main thread has
+// heard of it: the file is complete and the failure is still told, once.
+TEST_F(TakeSessionTest, ClosingRightAfterAFailedTakeStillTellsOfIt) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
+    Click(list, 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 40000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Press(list, Qt::Key_Return);
+    // Waits without handling events, so the news of the take's end waits too.
+    QElapsedTimer waited;
+    waited.start();
+    while (list->IsRecording() && waited.elapsed() < 10000) {
+        QThread::msleep(10);
+    }
+    const bool failed = !list->IsRecording();
+    dialog.reset();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
+    ExpectCompleteTake(Folder("day1/take00.wav"));
 }
 
 } // namespace
