@@ -2,15 +2,12 @@
 
 #include "app/CCommandLine.h"
 #include "audio/CSoundRecorder.h"
-#include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -46,7 +43,10 @@ QString MeasureTake(const QString& fileName, TakeLevels* levels) {
         return probe.errorString();
     }
     CWaveFile file(fileName, nullptr);
-    if (!file.IsOK() || file.GetFormat()->wBitsPerSample != 16) {
+    if (!file.IsOK()) {
+        return file.ReadFailureText();
+    }
+    if (file.GetFormat()->wBitsPerSample != 16) {
         return QStringLiteral("it is not a 16-bit WAV file");
     }
     double sumOfSquares = 0;
@@ -75,22 +75,20 @@ QString Decibels(double level) {
     return QString::number(20 * std::log10(level), 'f', 1);
 }
 
-// Messages for the user name the take's file. They may come from the capture thread.
+// Messages for the user name the take's file.
 QByteArray g_takeFileName;
-std::atomic<bool> g_bMessageShown{false};
 
-// Every message names the take's file: the recorder's own texts mostly do already, by
-// its path or, for the reports of a take's end, by its name.
+void PrintMessage(const QString& text) {
+    std::fprintf(stderr, "sonimer: %s\n", text.toLocal8Bit().constData());
+}
+
+// Prefixes the take's path to a text that does not name the take's file by it.
 void ShowTakeMessage(const QString& text) {
-    const QString path = QFile::decodeName(g_takeFileName);
-    const bool named = text.contains(path) || text.startsWith(QFileInfo(path).fileName() + ':');
-    const QByteArray local = text.toLocal8Bit();
-    if (named) {
-        std::fprintf(stderr, "sonimer: %s\n", local.constData());
+    if (text.contains(QFile::decodeName(g_takeFileName))) {
+        PrintMessage(text);
     } else {
-        std::fprintf(stderr, "sonimer: %s: %s\n", g_takeFileName.constData(), local.constData());
+        PrintMessage(QStringLiteral("%1: %2").arg(QFile::decodeName(g_takeFileName), text));
     }
-    g_bMessageShown = true;
 }
 
 void InstallStopSignals() {
@@ -119,23 +117,35 @@ bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
     return endedByItself;
 }
 
+// Prints what went wrong with the take: its write failure (which does not name the file) and
+// its loss (which names the file already); an early end without a reason from the input
+// gets one. True when nothing went wrong.
+bool ReportFailures(const TakeOutcome& outcome, bool endedByItself) {
+    if (!outcome.written) {
+        ShowTakeMessage(outcome.WriteFailureText());
+    }
+    if (const QString loss = outcome.LossText(); !loss.isEmpty()) {
+        PrintMessage(loss);
+    }
+    if (endedByItself && outcome.Messages().isEmpty()) {
+        ShowTakeMessage(QStringLiteral("the take ended early: the sound input stopped"));
+    }
+    return outcome.written && !endedByItself && !outcome.LostSound();
+}
+
 // Prints the take's one-line summary and what went wrong with it; true when nothing did.
-bool ReportTake(const QString& fileName, const CSoundRecorder& recorder, bool endedByItself) {
+bool ReportTake(const QString& fileName, const TakeOutcome& outcome, bool endedByItself) {
     TakeLevels levels;
     const QString unreadable = MeasureTake(fileName, &levels);
     if (!unreadable.isEmpty()) {
         ShowTakeMessage(QStringLiteral("cannot read the take back: %1").arg(unreadable));
         return false;
     }
-    const double lostSeconds = recorder.LastTakeLostSeconds();
     std::printf("%s: %.2f s recorded, peak %s dBFS, RMS %s dBFS, %.3f s lost\n",
                 g_takeFileName.constData(), levels.seconds,
                 Decibels(levels.peak).toLatin1().constData(),
-                Decibels(levels.rms).toLatin1().constData(), lostSeconds);
-    if (endedByItself && !g_bMessageShown) {
-        ShowTakeMessage(QStringLiteral("the take ended early: the sound input stopped"));
-    }
-    return !endedByItself && !recorder.LastTakeLostSound();
+                Decibels(levels.rms).toLatin1().constData(), outcome.lostSeconds);
+    return ReportFailures(outcome, endedByItself);
 }
 
 } // namespace
@@ -145,7 +155,6 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     QCoreApplication app(argc, argv);
     InstallStopSignals();
     g_takeFileName = QFile::encodeName(fileName);
-    SetUserMessageHandler(&ShowTakeMessage);
     CSoundRecorder recorder;
     // The recorder adds the extension.
     if (!recorder.StartRecording(fileName.chopped(kWaveSuffix.size()))) {
@@ -153,6 +162,6 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
         return 1;
     }
     const bool endedByItself = RunTake(app, recorder, commandLine.TakeSeconds());
-    recorder.StopRecording();
-    return ReportTake(fileName, recorder, endedByItself) ? 0 : 1;
+    const TakeOutcome outcome = recorder.StopRecording();
+    return ReportTake(fileName, outcome, endedByItself) ? 0 : 1;
 }

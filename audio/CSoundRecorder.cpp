@@ -1,24 +1,20 @@
 #include "audio/CSoundRecorder.h"
 
 #include "platform/ReportDiagnostic.h"
-#include "platform/UserMessage.h"
 #include "wave/CTakeFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <utility>
 
 namespace {
 
 const char* const kUnableToWrite = "Unable to write to file";
-// How long a take still open when the program ends may wait for its last sound.
-constexpr std::chrono::milliseconds kCloseWait{3000};
 
 } // namespace
 
@@ -35,7 +31,8 @@ CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject
 
 // A take still open when the program ends keeps what has arrived by then.
 CSoundRecorder::~CSoundRecorder() {
-    StopRecording(kCloseWait);
+    EndRecording();
+    AwaitTakes(kCloseWait);
 }
 
 bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
@@ -102,6 +99,7 @@ void CSoundRecorder::EndRecording() {
         return;
     }
     const DWORD_PTR capture = m_nRunningCapture.exchange(0);
+    m_nLastEndedCapture = capture;
     m_pWaveFile = nullptr;
     ++m_nTakesEnded;
     m_SoundIn.Stop();
@@ -113,7 +111,7 @@ void CSoundRecorder::EndRecording() {
 // The device would not stop: the capture goes on without the file, which is completed
 // here once no write into it runs.
 void CSoundRecorder::CompleteRefusedStop(DWORD_PTR capture) {
-    std::unique_ptr<CWaveFile> file;
+    Take take;
     {
         std::lock_guard writing(m_writeLock);
         std::lock_guard lock(m_takesLock);
@@ -121,16 +119,24 @@ void CSoundRecorder::CompleteRefusedStop(DWORD_PTR capture) {
         if (found == m_takes.end() || !found->second.file) {
             return; // its end is being completed already
         }
-        file = std::move(found->second.file);
+        take = std::move(found->second);
         m_takes.erase(found);
     }
-    if (!file->Close()) {
-        ShowUserMessage(QString::fromLatin1(kUnableToWrite));
-    }
+    TakeOutcome outcome;
+    outcome.fileName = take.fileName;
+    outcome.written = take.file->Close() && !take.writeFailed;
+    QueueOutcome(capture, outcome);
 }
 
-void CSoundRecorder::StopRecording(std::chrono::milliseconds wait) {
+TakeOutcome CSoundRecorder::StopRecording(std::chrono::milliseconds wait) {
     EndRecording();
+    AwaitTakes(wait);
+    const DWORD_PTR capture = std::exchange(m_nLastEndedCapture, 0);
+    std::lock_guard lock(m_outcomesLock);
+    return capture != 0 && capture == m_nLastOutcomeCapture ? m_lastOutcome : TakeOutcome{};
+}
+
+void CSoundRecorder::AwaitTakes(std::chrono::milliseconds wait) {
     if (!m_SoundIn.AwaitCaptures(wait)) {
         m_SoundIn.EndAllNow();
         m_SoundIn.AwaitCaptures(kCloseWait);
@@ -173,9 +179,7 @@ void CSoundRecorder::OnCaptureData(const CBuffer& buffer) {
 // interface learns that the take stopped by itself.
 void CSoundRecorder::FailTake(Take& take, DWORD_PTR capture, bool writeFailure) {
     take.failed = true;
-    if (writeFailure) {
-        ShowUserMessage(QString::fromLatin1(kUnableToWrite));
-    }
+    take.writeFailed = writeFailure;
     if (capture == m_nRunningCapture.load()) {
         m_SoundIn.Stop();
         EndTakeFromCapture();
@@ -202,7 +206,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         found->second.fileName = take.fileName;
         found->second.failed = true;
     }
-    const bool written = take.file->Close();
+    const bool closed = take.file->Close();
     take.file.reset();
     {
         std::lock_guard lock(m_takesLock);
@@ -211,45 +215,46 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
     if (take.discard) {
         return;
     }
-    ReportTakeEnd(take, end, written);
-    NotifyTakeComplete(take.fileName, m_fLastLostSeconds.load());
+    // The owner learns that the take stopped before what became of it.
     if (end.failure != MMSYSERR_NOERROR && end.capture == m_nRunningCapture.load()) {
         EndTakeFromCapture();
     }
+    QueueOutcome(end.capture, OutcomeOf(take, end, closed));
 }
 
-// Says once, after the take, what it lost: the end of its file, sound, or its input.
-void CSoundRecorder::ReportTakeEnd(const Take& take, const CSoundIn::CaptureEnd& end,
-                                   bool written) {
+TakeOutcome CSoundRecorder::OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end,
+                                      bool closed) const {
     const double bytesPerSecond = m_SoundIn.GetFormat()->nAvgBytesPerSec;
-    const double lostSeconds = bytesPerSecond > 0 ? double(end.lostBytes) / bytesPerSecond : 0;
-    m_fLastLostSeconds = lostSeconds;
-    m_bLastLostSound = end.lostBytes > 0 || end.overruns > 0 || end.failure != MMSYSERR_NOERROR;
-    if (!written && !take.failed) {
-        ShowUserMessage(QString::fromLatin1(kUnableToWrite));
+    TakeOutcome outcome;
+    outcome.fileName = take.fileName;
+    outcome.written = closed && !take.writeFailed;
+    outcome.inputFailure = end.failure;
+    outcome.soundLost = end.lostBytes > 0 || end.overruns > 0;
+    outcome.lostSeconds = bytesPerSecond > 0 ? double(end.lostBytes) / bytesPerSecond : 0;
+    return outcome;
+}
+
+// Any thread; the owner gets the outcome on the main thread unless the recorder is gone.
+void CSoundRecorder::QueueOutcome(DWORD_PTR capture, const TakeOutcome& outcome) {
+    {
+        std::lock_guard lock(m_outcomesLock);
+        m_pendingOutcomes.push_back(outcome);
+        m_lastOutcome = outcome;
+        m_nLastOutcomeCapture = capture;
     }
-    QStringList causes;
-    if (end.failure != MMSYSERR_NOERROR) {
-        causes << QStringLiteral("the take ended early: %1")
-                      .arg(QString::fromLatin1(WaveErrorText(end.failure)));
-    }
-    if (end.lostBytes > 0 || end.overruns > 0) {
-        causes << QStringLiteral("%1 s of sound were lost (the sound input stalled, or the take "
-                                 "could not keep up with it)")
-                      .arg(lostSeconds, 0, 'f', 2);
-    }
-    if (!causes.isEmpty()) {
-        ShowUserMessage(QStringLiteral("%1: %2").arg(QFileInfo(take.fileName).fileName(),
-                                                     causes.join(QStringLiteral("; "))));
+    QMetaObject::invokeMethod(
+        m_pMainThreadContext.get(), [this] { DeliverOutcomes(); }, Qt::QueuedConnection);
+}
+
+void CSoundRecorder::DeliverOutcomes() {
+    for (const TakeOutcome& outcome : TakeUndeliveredOutcomes()) {
+        OnTakeComplete(outcome);
     }
 }
 
-// On the capture thread; the notice runs on the main thread unless the recorder is gone.
-void CSoundRecorder::NotifyTakeComplete(const QString& fileName, double lostSeconds) {
-    QMetaObject::invokeMethod(
-        m_pMainThreadContext.get(),
-        [this, fileName, lostSeconds] { OnTakeComplete(fileName, lostSeconds); },
-        Qt::QueuedConnection);
+std::vector<TakeOutcome> CSoundRecorder::TakeUndeliveredOutcomes() {
+    std::lock_guard lock(m_outcomesLock);
+    return std::exchange(m_pendingOutcomes, {});
 }
 
 // On the capture thread: the notice runs on the main thread, unless the take has been
@@ -272,8 +277,10 @@ void CSoundRecorder::Play() {
 
 bool CSoundRecorder::PlayFile(const QString& fileName) {
     StopRecording();
+    m_strPlayFailure.clear();
     auto* file = new (std::nothrow) CWaveFile(fileName, nullptr);
     if (!file || !file->IsOK()) {
+        m_strPlayFailure = file ? file->ReadFailureText() : QString();
         delete file;
         ReportDiagnostic("Unable to open file");
         return false;

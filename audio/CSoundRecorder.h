@@ -2,6 +2,7 @@
 
 #include "audio/CSoundIn.h"
 #include "audio/CSoundOut.h"
+#include "audio/TakeOutcome.h"
 
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CWaveFile;
 class CTakeFile;
@@ -19,13 +21,17 @@ class QObject;
 // StopRecording, and plays a WAV file through the sound output. It uses one file at a
 // time: a take ends any playback, and playback ends a running take. Its capture and
 // playback threads start with its first take and playback; it is ready at once.
+// It shows the user nothing: what became of a take goes to its owner as a TakeOutcome, on the
+// main thread, and a refused start or playback leaves its reason to be asked for.
 // Not a QObject: the prompt list derives from a widget and from this class.
 class CSoundRecorder {
 public:
     CSoundRecorder();
     CSoundRecorder(const CSoundRecorder&) = delete;
     CSoundRecorder& operator=(const CSoundRecorder&) = delete;
-    // Completes the file of a take still running.
+    // Completes the file of a take still running. The outcomes of takes completed here reach no
+    // owner: a derived class that wants them stops in its own destructor (see
+    // TakeUndeliveredOutcomes).
     virtual ~CSoundRecorder();
 
     // Records into path + ".wav" from this moment. A take of this recorder still running
@@ -45,28 +51,27 @@ public:
     void EndRecording();
     // Ends the take and waits until its file, and that of every take ended before, is
     // complete; a source that has not delivered the sound up to the end within wait loses
-    // that sound (and says so). Harmless when no take runs.
-    void StopRecording(std::chrono::milliseconds wait = kStopWait);
+    // that sound (and the outcome says so). Returns the outcome of the take ended last since
+    // the previous StopRecording (by this call, by EndRecording or by itself), which
+    // OnTakeComplete gets as well; no file name when no take ended meanwhile or its file
+    // could not be completed. Harmless when no take runs.
+    TakeOutcome StopRecording(std::chrono::milliseconds wait = kStopWait);
     // True while a take captures into its file.
     bool IsRecording() const;
-    // Of the last take whose file was completed: seconds of sound lost, and whether any
-    // was (overruns that the server reported count although their length is unknown).
-    double LastTakeLostSeconds() const { return m_fLastLostSeconds.load(); }
-    bool LastTakeLostSound() const { return m_bLastLostSound.load(); }
 
-    // How long StopRecording waits by default for the sound up to the end of a take.
+    // How long StopRecording waits by default for the sound up to the end of a take, and how
+    // long a take still held when the recorder goes may wait.
     static constexpr std::chrono::milliseconds kStopWait{10000};
+    static constexpr std::chrono::milliseconds kCloseWait{3000};
 
-    // Called on the main thread when a running take stopped by itself: a write failure
-    // (after its message), the sound server gone, or the 4 GiB limit of a WAV file.
-    // The file is still held; StopRecording completes it.
+    // Called on the main thread when a running take stopped by itself: a write failure,
+    // the sound server gone, or the 4 GiB limit of a WAV file. The file is still held;
+    // StopRecording completes it.
     virtual void OnTakeEnded() {}
-    // Called on the main thread once a take's file (fileName, ".wav" included) is complete,
-    // with the seconds of sound its capture lost; not for a take that never started.
-    virtual void OnTakeComplete(const QString& fileName, double lostSeconds) {
-        (void)fileName;
-        (void)lostSeconds;
-    }
+    // Called on the main thread once for every take whose file is complete, with what became
+    // of it; not for a take that never started. It comes after OnTakeEnded for a take that
+    // stopped by itself.
+    virtual void OnTakeComplete(const TakeOutcome& outcome) { (void)outcome; }
 
     static void CaptureDataCallback(CBuffer* buffer, void* owner);
     void OnCaptureData(const CBuffer& buffer);
@@ -75,8 +80,11 @@ public:
     // start; a take or playback still running ends first. A file that cannot be opened
     // plays nothing.
     void Play();
-    // Plays fileName as Play plays "sound1.wav"; true when it plays.
+    // Plays fileName as Play plays "sound1.wav"; true when it plays. On false,
+    // PlayFailureText says why the file could not be read (empty when the sound output
+    // would not play it).
     bool PlayFile(const QString& fileName);
+    QString PlayFailureText() const { return m_strPlayFailure; }
     // True from a PlayFile that plays until the file has no more sound or StopPlaying.
     bool IsPlaying() const { return m_bPlaybackFile.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.
@@ -89,6 +97,10 @@ public:
     void OnPlaybackData(CBuffer& buffer);
 
 protected:
+    // Takes the outcomes that OnTakeComplete has not had yet, which it then never gets: for
+    // a derived class's destructor, after StopRecording, so that none is lost with it.
+    std::vector<TakeOutcome> TakeUndeliveredOutcomes();
+
     // The running take's file, or the file being played.
     std::atomic<CWaveFile*> m_pWaveFile{nullptr};
 
@@ -97,17 +109,22 @@ private:
     struct Take {
         std::unique_ptr<CWaveFile> file;
         QString fileName;
-        bool failed = false;  // a write failed: nothing more is written, the failure was shown
+        bool failed = false;      // nothing more is written: a write failed, or the size limit
+        bool writeFailed = false; // bytes of the take did not reach the file
         bool discard = false; // a start that failed late: the file, never named, goes unreported
     };
 
     static void CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner);
     void OnCaptureEnd(const CSoundIn::CaptureEnd& end);
-    void ReportTakeEnd(const Take& take, const CSoundIn::CaptureEnd& end, bool written);
+    TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
     void FailTake(Take& take, DWORD_PTR capture, bool writeFailure);
     void EndTakeFromCapture();
-    void NotifyTakeComplete(const QString& fileName, double lostSeconds);
+    void AwaitTakes(std::chrono::milliseconds wait);
     void CompleteRefusedStop(DWORD_PTR capture);
+    // Keeps the outcome of capture's take for its owner, who gets it on the main thread.
+    void QueueOutcome(DWORD_PTR capture, const TakeOutcome& outcome);
+    // On the main thread: hands every outcome kept so far to OnTakeComplete, each once.
+    void DeliverOutcomes();
     Take* FindTake(DWORD_PTR capture);
     // Whether a take of this name has ended and waits for its last sound.
     bool IsFinishing(const QString& fileName);
@@ -120,10 +137,16 @@ private:
     std::mutex m_writeLock;
     std::map<DWORD_PTR, Take> m_takes;
     std::atomic<DWORD_PTR> m_nRunningCapture{0};
-    std::atomic<double> m_fLastLostSeconds{0};
-    std::atomic<bool> m_bLastLostSound{false};
-    // Receives the take-ended notice on the main thread; destroyed after m_SoundIn's
-    // thread has ended, so no notice can reach a destroyed recorder.
+    // Outcomes not yet handed to OnTakeComplete, and the last one kept, with the number of its
+    // capture, for StopRecording to return.
+    std::mutex m_outcomesLock;
+    std::vector<TakeOutcome> m_pendingOutcomes;
+    TakeOutcome m_lastOutcome;
+    DWORD_PTR m_nLastOutcomeCapture = 0;
+    // The capture of the take ended last, until StopRecording returns its outcome; main thread.
+    DWORD_PTR m_nLastEndedCapture = 0;
+    // Receives the notices for the main thread; destroyed after m_SoundIn's thread has
+    // ended, so no notice can reach a destroyed recorder.
     std::unique_ptr<QObject> m_pMainThreadContext;
     CSoundOut m_SoundOut;
     // m_pWaveFile is the file being played (not a take's file).
@@ -132,4 +155,5 @@ private:
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;
+    QString m_strPlayFailure;
 };

@@ -44,7 +44,7 @@ void BM_DropsWithEveryCoreBusy(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         recorder.StartRecording(dir.filePath("long"));
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        recorder.StopRecording();
+        const TakeOutcome outcome = recorder.StopRecording();
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         busy = false;
@@ -52,7 +52,7 @@ void BM_DropsWithEveryCoreBusy(benchmark::State& state) {
             thread.join();
         }
         const double recorded = (QFileInfo(dir.filePath("long.wav")).size() - 46) / 88200.0;
-        state.counters["lost_s"] = recorder.LastTakeLostSeconds();
+        state.counters["lost_s"] = outcome.lostSeconds;
         state.counters["recorded_s"] = recorded;
         state.counters["missing_s"] = elapsed - recorded;
         state.counters["load_threads"] = double(load.size());

@@ -1,5 +1,6 @@
 #include "recording/CPromptListCtrl.h"
 
+#include "platform/UserMessage.h"
 #include "recording/CRecordingSession.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
@@ -19,6 +20,12 @@ bool IsEnterKey(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+void ShowTakeMessages(const TakeOutcome& outcome) {
+    for (const QString& message : outcome.Messages()) {
+        ShowUserMessage(message);
+    }
+}
+
 } // namespace
 
 CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
@@ -35,6 +42,12 @@ CPromptListCtrl::~CPromptListCtrl() {
     if (m_session.m_pTakeRecorder == this) {
         EndTake(m_session);
     }
+    // The takes are complete while the list is whole, so what went wrong is not lost with it;
+    // the take line that would show their verdicts is gone.
+    StopRecording(kCloseWait);
+    for (const TakeOutcome& outcome : TakeUndeliveredOutcomes()) {
+        ShowTakeMessages(outcome);
+    }
 }
 
 void CPromptListCtrl::OnTakeEnded() {
@@ -46,8 +59,9 @@ void CPromptListCtrl::OnTakeEnded() {
 }
 
 // The take is judged off this thread; the take line shows the verdict once it is in.
-void CPromptListCtrl::OnTakeComplete(const QString& fileName, double lostSeconds) {
-    CTakeVerdicts::Shared().Judge(fileName, lostSeconds);
+void CPromptListCtrl::OnTakeComplete(const TakeOutcome& outcome) {
+    CTakeVerdicts::Shared().Judge(outcome.fileName, outcome.lostSeconds);
+    ShowTakeMessages(outcome);
 }
 
 void CPromptListCtrl::OnPlaybackEnd() {

@@ -15,12 +15,14 @@ class CPromptListCtrl : public CReportList, public CSoundRecorder {
 
 public:
     explicit CPromptListCtrl(CRecordingSession& session, QWidget* parent = nullptr);
-    // A take this list still holds ends with its file completed.
+    // A take this list still holds ends with its file completed, and what went wrong with
+    // any take of it is still told.
     ~CPromptListCtrl() override;
 
     // A take of this list stopped by itself (write failure, sound server gone, size limit).
     void OnTakeEnded() override;
-    void OnTakeComplete(const QString& fileName, double lostSeconds) override;
+    // Tells the user what went wrong with the take, and has it judged for the take line.
+    void OnTakeComplete(const TakeOutcome& outcome) override;
     // The take played back has no more sound (any thread).
     void OnPlaybackEnd() override;
 

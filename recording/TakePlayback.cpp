@@ -11,10 +11,11 @@
 
 namespace {
 
-const QString kWhileRecording = QStringLiteral("录音时不能播放");    // no playing during a take
-const QString kNoTake = QStringLiteral("此行还没有录音");            // this row has no take yet
-const QString kNoEarlierTake = QStringLiteral("此行没有更早的录音"); // no earlier take kept
-const QString kCannotPlay = QStringLiteral("无法播放 %1");           // cannot play FILE
+const QString kWhileRecording = QStringLiteral("录音时不能播放");     // no playing during a take
+const QString kNoTake = QStringLiteral("此行还没有录音");             // this row has no take yet
+const QString kNoEarlierTake = QStringLiteral("此行没有更早的录音");  // no earlier take kept
+const QString kCannotPlay = QStringLiteral("无法播放 %1");            // cannot play FILE
+const QString kCannotPlayBecause = QStringLiteral("无法播放 %1: %2"); // ... and why it cannot
 
 void ShowPlaying(const CRecordingSession& session, const QString& file) {
     if (session.m_pView) {
@@ -67,7 +68,9 @@ void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earl
     }
     ++session.m_nPlayback;
     if (!list.PlayFile(session.m_strTakeFolder + u'/' + file)) {
-        ShowRefusal(session, kCannotPlay.arg(file));
+        const QString why = list.PlayFailureText();
+        ShowRefusal(session,
+                    why.isEmpty() ? kCannotPlay.arg(file) : kCannotPlayBecause.arg(file, why));
         return;
     }
     session.m_pPlayingList = &list;

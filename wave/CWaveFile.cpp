@@ -1,8 +1,7 @@
 #include "wave/CWaveFile.h"
 
-#include "platform/UserMessage.h"
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -84,41 +83,63 @@ bool CWaveFile::OpenForRead() {
         return false;
     }
     if (!m_file.Open(m_strFileName, MMIO_READ)) {
+        m_nOpenError = errno;
+        m_nReadError = ReadError::cannotOpen;
         m_nMode = modeNone;
         return false;
     }
     m_ckRiff.fccType = kWave;
     if (m_file.Descend(&m_ckRiff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR) {
-        FailRead("Error descending into file");
+        FailRead(ReadError::noRiff);
         return false;
     }
     m_ckSub.ckid = kFmt;
     if (m_file.Descend(&m_ckSub, &m_ckRiff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
-        FailRead("Error descending in wave file");
+        FailRead(ReadError::noFormat);
         return false;
     }
     // A longer (extended) format chunk gives its first 18 bytes; the ascend skips the rest.
     const long size = long(std::min<DWORD>(m_ckSub.cksize, sizeof(WAVEFORMATEX)));
     if (m_file.Read(&m_Format, size) != size) {
-        FailRead("Error reading PCM wave format record");
+        FailRead(ReadError::formatCut);
         return false;
     }
     if (m_file.Ascend(&m_ckSub) != MMSYSERR_NOERROR) {
-        FailRead("Error ascending in File");
+        FailRead(ReadError::formatCannotEnd);
         return false;
     }
     m_ckSub.ckid = kData;
     if (m_file.Descend(&m_ckSub, &m_ckRiff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
-        FailRead("error reading data chunk");
+        FailRead(ReadError::noData);
         return false;
     }
     return true;
 }
 
-void CWaveFile::FailRead(const char* message) {
-    ShowUserMessage(QString::fromLatin1(message));
+void CWaveFile::FailRead(ReadError error) {
+    m_nReadError = error;
     m_file.Close();
     m_nMode = modeNone;
+}
+
+QString CWaveFile::ReadFailureText() const {
+    switch (m_nReadError) {
+    case ReadError::none:
+        return {};
+    case ReadError::cannotOpen:
+        return QString::fromLocal8Bit(std::strerror(m_nOpenError));
+    case ReadError::noRiff:
+        return QStringLiteral("Error descending into file");
+    case ReadError::noFormat:
+        return QStringLiteral("Error descending in wave file");
+    case ReadError::formatCut:
+        return QStringLiteral("Error reading PCM wave format record");
+    case ReadError::formatCannotEnd:
+        return QStringLiteral("Error ascending in File");
+    case ReadError::noData:
+        return QStringLiteral("error reading data chunk");
+    }
+    return {};
 }
 
 bool CWaveFile::Write(const CBuffer& buffer) {

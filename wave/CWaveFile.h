@@ -14,6 +14,16 @@
 class CWaveFile : public CWaveFormat {
 public:
     enum Mode { modeNone = 0, modeRead = 1, modeWrite = 2 };
+    // Why a file opened for reading could not be read as a WAV file.
+    enum class ReadError {
+        none,
+        cannotOpen,      // the system refused to open it
+        noRiff,          // no RIFF chunk of form type WAVE
+        noFormat,        // no "fmt " chunk in it
+        formatCut,       // the format chunk could not be read
+        formatCannotEnd, // no way past the end of the format chunk
+        noData,          // no "data" chunk after the format chunk
+    };
 
     CWaveFile(QString fileName, const WAVEFORMATEX* format);
     ~CWaveFile() override;
@@ -21,6 +31,11 @@ public:
     // False when the file could not be opened, or read as a WAV file. When the system refused
     // to open or create it, errno says why right after construction.
     bool IsOK() const { return m_nMode != modeNone; }
+    // Of a file opened for reading: why it could not be read, none when it could.
+    ReadError LastReadError() const { return m_nReadError; }
+    // The text for LastReadError: the system's reason when the file could not be opened,
+    // otherwise what of the file could not be found or read; empty when it was read.
+    QString ReadFailureText() const;
     // Appends all of the buffer's bytes; true only when all were written.
     bool Write(const CBuffer& buffer);
     // Reads up to the buffer's length; its length becomes the bytes read. False at the
@@ -47,7 +62,7 @@ private:
     bool OpenForWrite();
     bool WriteHeader();
     bool OpenForRead();
-    void FailRead(const char* message);
+    void FailRead(ReadError error);
 
     QString m_strFileName;
     CChunkFile m_file;
@@ -55,4 +70,6 @@ private:
     MMCKINFO m_ckRiff{};
     MMCKINFO m_ckSub{};
     DWORD m_nDataBytes = 0;
+    ReadError m_nReadError = ReadError::none;
+    int m_nOpenError = 0; // errno when the system refused to open the file for reading
 };

@@ -166,6 +166,25 @@ TEST_F(HeadlessReTakeTest, AFileSizeLimitEndsTheTakeWithoutKillingTheProgram) {
     EXPECT_EQ(ReadFileBytes(Takes("previous/x/1.wav")), earlier);
 }
 
+// A take short enough that its sound is written out only when its file is completed, with a
+// file-size limit that refuses those last bytes: the take did not reach the disk whole, and
+// the program says so and exits 1.
+TEST_F(HeadlessReTakeTest, ATakeWhoseLastBytesCannotBeWrittenFails) {
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{10000, 10000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    Start(process, "x", "0.3");
+    const TakeRun run = Finish(process);
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains("sonimer: " + Takes("x.wav") + ": Unable to write to file\n"))
+        << run.errors.toStdString();
+    ExpectReadableTake(ReadFileBytes(Takes("x.wav")));
+}
+
 // The take folder on a small file system of its own, which the test fills.
 class HeadlessFullDiskTest : public HeadlessReTakeTest {
 protected:

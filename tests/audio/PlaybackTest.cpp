@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UnplayableCase {
     const char* name;
-    QByteArray file; // the bytes of sound1.wav; null for no file
-    int ends;        // OnPlaybackEnd calls
-    QStringList messages;
+    QByteArray file;     // the bytes of sound1.wav; null for no file
+    int ends;            // OnPlaybackEnd calls
+    const char* failure; // what PlayFailureText says
 };
 
 class PlaybackUnplayable : public PlaybackTest,
@@ -155,7 +155,8 @@ TEST_P(PlaybackUnplayable, PlaysNothingAndLeavesTheRecorderReady) {
     recorder.Play();
     QThread::msleep(200);
     EXPECT_EQ(recorder.m_nPlaybackEnds, c.ends);
-    EXPECT_EQ(g_messages, c.messages);
+    EXPECT_EQ(recorder.PlayFailureText(), QString::fromLatin1(c.failure));
+    EXPECT_TRUE(g_messages.isEmpty()) << "the recorder leaves telling the user to its caller";
     recorder.StopPlaying();
     ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("after")));
     QThread::msleep(200);
@@ -169,16 +170,15 @@ QByteArray EmptyTake() {
                       46);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PlaybackUnplayable,
-                         ::testing::Values(UnplayableCase{"NoFile", QByteArray(), 0, {}},
-                                           UnplayableCase{"NotAWaveFile",
-                                                          QByteArray("plain text, not RIFF"),
-                                                          0,
-                                                          {"Error descending into file"}},
-                                           UnplayableCase{"NoSamples", EmptyTake(), 1, {}}),
-                         [](const ::testing::TestParamInfo<UnplayableCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlaybackUnplayable,
+    ::testing::Values(UnplayableCase{"NoFile", QByteArray(), 0, "No such file or directory"},
+                      UnplayableCase{"NotAWaveFile", QByteArray("plain text, not RIFF"), 0,
+                                     "Error descending into file"},
+                      UnplayableCase{"NoSamples", EmptyTake(), 1, ""}),
+    [](const ::testing::TestParamInfo<UnplayableCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The recorder uses one file at a time: playing ends a running take with its file
 // complete, and a take ends the playback; the played file is never written.

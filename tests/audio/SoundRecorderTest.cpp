@@ -1,7 +1,7 @@
 #include "AudioTestSupport.h"
+#include "OutcomeRecorder.h"
 #include "tests/support/CollectedMessages.h"
 
-#include "audio/CSoundRecorder.h"
 #include "platform/CInputStream.h"
 #include "platform/UserMessage.h"
 #include "platform/WaveInScript.h"
@@ -16,11 +16,7 @@
 
 namespace {
 
-class Recorder : public CSoundRecorder {
-public:
-    void OnTakeEnded() override { ++m_nTakesEnded; }
-    int m_nTakesEnded = 0;
-};
+using Recorder = OutcomeRecorder;
 
 class SoundRecorderTest : public ::testing::Test {
 protected:
@@ -45,7 +41,7 @@ TEST_F(SoundRecorderTest, ATwoSecondTakeHoldsTheSineWithExactHeader) {
     ASSERT_TRUE(recorder.StartRecording(Take("sine"))) << recorder.StartFailureText().toStdString();
     EXPECT_TRUE(recorder.IsRecording());
     QThread::msleep(2000);
-    recorder.StopRecording();
+    const TakeOutcome outcome = recorder.StopRecording();
     EXPECT_FALSE(recorder.IsRecording());
 
     const QByteArray take = ReadFileBytes(Take("sine.wav"));
@@ -63,7 +59,9 @@ TEST_F(SoundRecorderTest, ATwoSecondTakeHoldsTheSineWithExactHeader) {
     const SineFigures figures = Analyse(Samples(take));
     EXPECT_NEAR(figures.hz, SineHz(), 2.0);
     EXPECT_LT(figures.worstStep, 1.1) << "a jump in the samples: sound was lost";
-    EXPECT_FALSE(recorder.LastTakeLostSound());
+    EXPECT_EQ(outcome.fileName, Take("sine.wav"));
+    EXPECT_TRUE(outcome.written);
+    EXPECT_FALSE(outcome.LostSound());
     EXPECT_EQ(FilesInDir(), QStringList{"sine.wav"});
     EXPECT_EQ(recorder.m_nTakesEnded, 0);
 }
@@ -103,16 +101,20 @@ TEST_F(SoundRecorderTest, PeerReadersAgreeOnTheTake) {
     EXPECT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().toStdString();
 }
 
+// Only the stop that ends a take returns its outcome, and its owner hears of it once.
 TEST_F(SoundRecorderTest, StopWithoutATakeAndTwiceDoesNothing) {
     Recorder recorder;
-    recorder.StopRecording();
+    EXPECT_TRUE(recorder.StopRecording().fileName.isEmpty());
     EXPECT_FALSE(recorder.IsRecording());
     ASSERT_TRUE(recorder.StartRecording(Take("once")));
-    recorder.StopRecording();
+    EXPECT_EQ(recorder.StopRecording().fileName, Take("once.wav"));
     const QByteArray first = ReadFileBytes(Take("once.wav"));
-    recorder.StopRecording();
+    EXPECT_TRUE(recorder.StopRecording().fileName.isEmpty());
     EXPECT_EQ(ReadFileBytes(Take("once.wav")), first);
     ExpectCompleteTake(first);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.m_outcomes.size(), 1u);
+    EXPECT_EQ(recorder.m_outcomes[0].fileName, Take("once.wav"));
 }
 
 TEST_F(SoundRecorderTest, StartingAgainCompletesTheRunningTakeFirst) {
@@ -189,8 +191,9 @@ TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
     EXPECT_TRUE(FilesInDir().isEmpty());
 }
 
-// The file system stops taking bytes mid-take: one message, the take ends by itself, and
-// StopRecording completes the file with what was written.
+// The file system stops taking bytes mid-take: the take ends by itself, StopRecording
+// completes the file with what was written, and the outcome, told once, says so; the
+// recorder itself shows nothing.
 TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile) {
     struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -208,12 +211,17 @@ TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile
     QThread::msleep(200);
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.m_nTakesEnded, 1);
-    EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
-    recorder.StopRecording();
+    const TakeOutcome outcome = recorder.StopRecording();
+    EXPECT_EQ(outcome.Messages(), QStringList{"Unable to write to file"});
+    EXPECT_FALSE(outcome.LostSound());
     const QByteArray take = ReadFileBytes(Take("full.wav"));
     ExpectCompleteTake(take);
     EXPECT_GT(take.size(), 46);
     EXPECT_LE(take.size(), 40000);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.m_outcomes.size(), 1u);
+    EXPECT_EQ(recorder.m_outcomes[0].Messages(), QStringList{"Unable to write to file"});
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceItIsBack) {
@@ -228,14 +236,19 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     server.Stop();
     ASSERT_TRUE(WaitFor([&] { return recorder.m_nTakesEnded == 1; }));
     EXPECT_FALSE(recorder.IsRecording());
-    recorder.StopRecording();
+    const TakeOutcome outcome = recorder.StopRecording();
     const QByteArray cut = ReadFileBytes(Take("cut.wav"));
     ExpectCompleteTake(cut);
     EXPECT_GT(cut.size(), 46 + 20000);
-    ASSERT_EQ(g_messages.size(), 1);
-    EXPECT_TRUE(g_messages[0].startsWith(
+    EXPECT_TRUE(outcome.LostSound());
+    ASSERT_EQ(outcome.Messages().size(), 1);
+    EXPECT_TRUE(outcome.Messages()[0].startsWith(
         "cut.wav: the take ended early: connection to the sound server lost"))
-        << g_messages[0].toStdString();
+        << outcome.Messages()[0].toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.m_outcomes.size(), 1u);
+    EXPECT_EQ(recorder.m_outcomes[0].Messages(), outcome.Messages());
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
     EXPECT_EQ(recorder.StartFailureText(),
@@ -244,11 +257,12 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     ASSERT_TRUE(recorder.StartRecording(Take("again")))
         << recorder.StartFailureText().toStdString();
     QThread::msleep(500);
-    recorder.StopRecording(); // waits for the sound up to the stop, however it is delivered
+    // Waits for the sound up to the stop, however it is delivered.
+    const TakeOutcome againOutcome = recorder.StopRecording();
     const QByteArray again = ReadFileBytes(Take("again.wav"));
     ExpectCompleteTake(again);
     EXPECT_NEAR(again.size() - 46, 44100, 4410);
-    EXPECT_FALSE(recorder.LastTakeLostSound());
+    EXPECT_FALSE(againOutcome.LostSound());
 }
 
 // The device refuses to stop: the file is completed all the same and the capture that goes
@@ -258,7 +272,9 @@ TEST_F(SoundRecorderTest, AStopTheDeviceRefusesStillCompletesTheFile) {
     ASSERT_TRUE(recorder.StartRecording(Take("stubborn")));
     QThread::msleep(300);
     ScriptWaveInFailure(WaveInCall::Finish, MMSYSERR_ERROR);
-    recorder.StopRecording();
+    const TakeOutcome outcome = recorder.StopRecording();
+    EXPECT_EQ(outcome.fileName, Take("stubborn.wav"));
+    EXPECT_TRUE(outcome.written);
     EXPECT_FALSE(recorder.IsRecording());
     const QByteArray take = ReadFileBytes(Take("stubborn.wav"));
     QThread::msleep(300);

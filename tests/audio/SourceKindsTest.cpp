@@ -3,10 +3,7 @@
 // time. Every take holds exactly the time between its start and its stop, the sine in it has
 // no seam, and takes that follow one another neither lose nor repeat a sample.
 #include "AudioTestSupport.h"
-#include "tests/support/CollectedMessages.h"
-
-#include "audio/CSoundRecorder.h"
-#include "platform/UserMessage.h"
+#include "OutcomeRecorder.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -21,11 +18,8 @@ protected:
         m_hadSource = qEnvironmentVariableIsSet("PULSE_SOURCE");
         m_previousSource = qgetenv("PULSE_SOURCE");
         qputenv("PULSE_SOURCE", GetParam());
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
     }
     void TearDown() override {
-        SetUserMessageHandler(nullptr);
         if (m_hadSource) {
             qputenv("PULSE_SOURCE", m_previousSource);
         } else {
@@ -56,20 +50,21 @@ TEST_P(SourceKinds, ATakeHoldsTheTimeFromStartToStopAndNothingIsLost) {
     QThread::msleep(2500);
     recorder.EndRecording();
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    recorder.StopRecording(); // waits for the sound up to the end
+    const TakeOutcome outcome = recorder.StopRecording(); // waits for the sound up to the end
     const std::vector<std::int16_t> samples = TakeSamples(0);
     EXPECT_NEAR(Seconds(samples), elapsed, 0.01);
     const SineFigures figures = Analyse(samples);
     EXPECT_NEAR(figures.hz, SineHz(), 5);
     EXPECT_LT(figures.worstStep, 1.1);
-    EXPECT_FALSE(recorder.LastTakeLostSound());
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_EQ(outcome.fileName, Take(0) + ".wav");
+    EXPECT_FALSE(outcome.LostSound());
+    EXPECT_TRUE(outcome.Messages().isEmpty()) << outcome.Messages().join('\n').toStdString();
 }
 
 // Each start ends the running take at that moment and begins the next there: the takes
 // side by side are one unbroken sine as long as the whole run.
 TEST_P(SourceKinds, TakesThatFollowOneAnotherShareTheStreamWithoutASeam) {
-    CSoundRecorder recorder;
+    OutcomeRecorder recorder;
     QElapsedTimer timer;
     constexpr int kTakes = 4;
     for (int i = 0; i < kTakes; ++i) {
@@ -90,7 +85,12 @@ TEST_P(SourceKinds, TakesThatFollowOneAnotherShareTheStreamWithoutASeam) {
     }
     EXPECT_NEAR(Seconds(run), elapsed, 0.01);
     EXPECT_LT(Analyse(run).worstStep, 1.1);
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return recorder.m_outcomes.size() == size_t(kTakes); }));
+    for (int i = 0; i < kTakes; ++i) {
+        EXPECT_EQ(recorder.m_outcomes[i].fileName, Take(i) + ".wav");
+        EXPECT_FALSE(recorder.m_outcomes[i].LostSound()) << i;
+        EXPECT_TRUE(recorder.m_outcomes[i].written) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SourceKinds,

@@ -354,6 +354,15 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     Press(list, Qt::Key_Space);
     EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE), "此行还没有录音");
     EXPECT_EQ(status(), "已停止");
+
+    // A take file that cannot be read says why on the take line, and nothing else.
+    const QString name = list->GetItemText(Session().m_nCurrentRow, 1);
+    WriteFile(Take(name), "not a WAV file");
+    Press(list, Qt::Key_Space);
+    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE),
+              "无法播放 " + name + ".wav: Error descending into file");
+    EXPECT_EQ(status(), "已停止");
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 QAction* MenuItem(const CRecordDlg& dialog, const QString& text) {

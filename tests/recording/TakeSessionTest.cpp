@@ -709,4 +709,31 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     ExpectStatus(false);
 }
 
+// The window closes right after a take whose writing failed, before the main thread has
+// heard of it: the file is complete and the failure is still told, once.
+TEST_F(TakeSessionTest, ClosingRightAfterAFailedTakeStillTellsOfIt) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
+    Click(list, 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 40000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Press(list, Qt::Key_Return);
+    // Waits without handling events, so the news of the take's end waits too.
+    QElapsedTimer waited;
+    waited.start();
+    while (list->IsRecording() && waited.elapsed() < 10000) {
+        QThread::msleep(10);
+    }
+    const bool failed = !list->IsRecording();
+    dialog.reset();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
+    ExpectCompleteTake(Folder("day1/take00.wav"));
+}
+
 } // namespace

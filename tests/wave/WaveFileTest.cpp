@@ -153,7 +153,7 @@ TEST_F(WaveFileTest, RoundTripThroughReadBufferAndWrongDirectionsTouchNothing) {
 struct ReadCase {
     const char* name;
     QByteArray bytes;
-    const char* message; // null: the file opens
+    const char* failure; // null: the file opens
 };
 
 class WaveFileReading : public WaveFileTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -163,15 +163,25 @@ TEST_P(WaveFileReading, CraftedFiles) {
     const QString path = Path("crafted.wav");
     WriteAll(path, c.bytes);
     CWaveFile file(path, nullptr);
-    if (!c.message) {
+    EXPECT_TRUE(g_messages.isEmpty()) << "the reader leaves telling the user to its caller";
+    if (!c.failure) {
         EXPECT_TRUE(file.IsOK());
-        EXPECT_TRUE(g_messages.isEmpty());
+        EXPECT_EQ(file.LastReadError(), CWaveFile::ReadError::none);
+        EXPECT_TRUE(file.ReadFailureText().isEmpty());
         return;
     }
     EXPECT_FALSE(file.IsOK());
-    EXPECT_EQ(g_messages, QStringList{QString::fromLatin1(c.message)});
+    EXPECT_NE(file.LastReadError(), CWaveFile::ReadError::none);
+    EXPECT_EQ(file.ReadFailureText(), QString::fromLatin1(c.failure));
     CBuffer buffer(16, true);
     EXPECT_FALSE(file.Read(buffer));
+}
+
+TEST_F(WaveFileTest, AFileThatCannotBeOpenedForReadingGivesTheSystemsReason) {
+    CWaveFile file(Path("no-such-take.wav"), nullptr);
+    EXPECT_FALSE(file.IsOK());
+    EXPECT_EQ(file.LastReadError(), CWaveFile::ReadError::cannotOpen);
+    EXPECT_EQ(file.ReadFailureText(), "No such file or directory");
 }
 
 const QByteArray kSamples("\x01\x02\x03\x04", 4);

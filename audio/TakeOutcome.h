@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/WaveTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+// What became of one take once its file is complete: whether all of it reached the disk,
+// whether the sound input ended it early, and how much sound its capture lost. The recorder
+// hands it to its owner; the owner decides how to tell the user (Messages gives the texts).
+struct TakeOutcome {
+    QString fileName;          // the take's file, ".wav" included; empty: no take
+    bool written = true;       // every byte of the take reached its file
+    MMRESULT inputFailure = 0; // why the sound input ended the take early; 0: it did not
+    bool soundLost = false;    // the capture could not keep all of the sound
+    double lostSeconds = 0;    // how much, as far as known (an overrun's length is not)
+
+    // Whether any sound is missing from the take: lost, or cut off by the input.
+    bool LostSound() const;
+    // "Unable to write to file" when bytes of the take did not reach its file, else empty.
+    QString WriteFailureText() const;
+    // "NAME.wav: " and what the take lost (ended early, sound lost), or empty when nothing.
+    QString LossText() const;
+    // The texts for the user, in the order they are shown: the write failure, then the loss.
+    QStringList Messages() const;
+};
