@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/CompleteTake.h"
+#include "tests/support/WaitFor.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,20 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-// Waits for a condition while the main thread's events run; false after timeoutMs.
-template <class Condition> bool WaitFor(Condition condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 inline QByteArray ReadFileBytes(const QString& path) {
     QFile file(path);

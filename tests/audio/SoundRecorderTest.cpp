@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 #include "OutcomeRecorder.h"
 #include "tests/support/CollectedMessages.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "platform/CInputStream.h"
 #include "platform/UserMessage.h"
@@ -195,16 +196,12 @@ TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
 // completes the file with what was written, and the outcome, told once, says so; the
 // recorder itself shows nothing.
 TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile) {
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_IGN);
     Recorder recorder;
-    struct rlimit limit = old;
-    limit.rlim_cur = 40000;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    FileSizeLimit limit(40000);
+    ASSERT_TRUE(limit.IsSet());
     const bool started = recorder.StartRecording(Take("full"));
     const bool ended = started && WaitFor([&] { return recorder.m_nTakesEnded > 0; });
-    setrlimit(RLIMIT_FSIZE, &old);
+    limit.Lift();
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
     EXPECT_FALSE(recorder.IsRecording());

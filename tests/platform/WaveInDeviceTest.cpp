@@ -1,12 +1,12 @@
 #include "platform/CInputStream.h"
 #include "platform/CWinThread.h"
 #include "platform/WaveIn.h"
+#include "tests/support/WaitFor.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -40,13 +40,6 @@ private:
     std::vector<WAVEHDR*> m_returned;
     int m_nFinished = 0;
 };
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 1000 && !condition(); ++i) {
-        QThread::msleep(10);
-    }
-    return condition();
-}
 
 class WaveInDeviceTest : public ::testing::Test {
 protected:
@@ -94,7 +87,7 @@ protected:
 TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderAndKeepsWhatFindsNoBufferForTheNext) {
     Queue(3);
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return m_collector.Returned().size() == 3; }));
     EXPECT_EQ(m_collector.Returned(),
               (std::vector<WAVEHDR*>{&m_headers[0], &m_headers[1], &m_headers[2]}));
     for (const WAVEHDR& header : m_headers) {
@@ -107,7 +100,7 @@ TEST_F(WaveInDeviceTest, FillsBuffersInQueueOrderAndKeepsWhatFindsNoBufferForThe
         ASSERT_EQ(waveInUnprepareHeader(m_device, &header, sizeof(WAVEHDR)), 0u);
     }
     Queue(3);
-    EXPECT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 6; }));
+    EXPECT_TRUE(WaitFor([&] { return m_collector.Returned().size() == 6; }));
     WaveInStatus status{};
     ASSERT_EQ(waveInGetStatus(m_device, &status), 0u);
     EXPECT_EQ(status.lostBytes, 0u);
@@ -121,7 +114,7 @@ TEST_F(WaveInDeviceTest, FinishHandsBackTheSoundUpToItsMoment) {
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
     QThread::msleep(300);
     ASSERT_EQ(waveInFinish(m_device), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitUntil([&] { return m_collector.Finished() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return m_collector.Finished() == 1; }));
     EXPECT_EQ(m_collector.Returned().size(), 3u);
     // About 300 ms at 88200 bytes a second, and nothing after the finish.
     EXPECT_GT(m_headers[0].dwBytesRecorded, 88200u * 2 / 10);
@@ -137,7 +130,7 @@ TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
     Queue(3);
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
     // Some sound in the first buffer: a new server's source may start in long blocks.
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         const std::lock_guard lock(CInputStream::Shared().Mutex());
         return m_headers[0].dwBytesRecorded > 0;
     }));
@@ -149,7 +142,7 @@ TEST_F(WaveInDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
     EXPECT_GT(m_headers[0].dwBytesRecorded, 0u);
     EXPECT_LT(m_headers[0].dwBytesRecorded, m_headers[0].dwBufferLength);
     EXPECT_EQ(m_headers[1].dwBytesRecorded, 0u);
-    ASSERT_TRUE(WaitUntil([&] { return m_collector.Returned().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return m_collector.Returned().size() == 3; }));
     EXPECT_EQ(waveInUnprepareHeader(m_device, &m_headers[0], sizeof(WAVEHDR)), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
 #include "tests/support/EarlierTake.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MonitorProbe.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -687,15 +688,10 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     Press(list, Qt::Key_Return);
     ExpectStatus(true);
     // From now on files of this process may not grow past 40000 bytes.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 40000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(40000);
+    ASSERT_TRUE(limit.IsSet());
     const bool failed = QTest::qWaitFor([] { return !g_messages.empty(); }, 10000);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.Lift();
     ASSERT_TRUE(failed);
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
     EXPECT_TRUE(QTest::qWaitFor([this] { return Session().m_bRecording == 0; }, 2000));
@@ -714,12 +710,8 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
 TEST_F(TakeSessionTest, ClosingRightAfterAFailedTakeStillTellsOfIt) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
     Click(list, 0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 40000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(40000);
+    ASSERT_TRUE(limit.IsSet());
     Press(list, Qt::Key_Return);
     // Waits without handling events, so the news of the take's end waits too.
     QElapsedTimer waited;
@@ -729,8 +721,7 @@ TEST_F(TakeSessionTest, ClosingRightAfterAFailedTakeStillTellsOfIt) {
     }
     const bool failed = !list->IsRecording();
     dialog.reset();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.Lift();
     ASSERT_TRUE(failed);
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
     ExpectCompleteTake(Folder("day1/take00.wav"));

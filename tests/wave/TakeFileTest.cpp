@@ -1,3 +1,4 @@
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderTree.h"
 
 #include "wave/CTakeFile.h"
@@ -247,15 +248,10 @@ TEST_F(TakeFileTest, PlantedLinksChangeNothingOutsideTheTakeFolder) {
 TEST_F(TakeFileTest, AHeaderThatCannotBeWrittenRefusesTheTake) {
     WriteAll(Takes("w.wav"), "earlier");
     const FolderTree before = ReadFolderTree(m_root.path());
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(20);
+    ASSERT_TRUE(limit.IsSet());
     auto take = std::make_unique<CTakeFile>(Takes("w.wav"), m_format.GetFormat());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    limit.Lift();
     EXPECT_FALSE(take->IsOK());
     EXPECT_EQ(take->FailureText(),
               "Unable to write to file " + Takes("w.wav") + ": File too large");
