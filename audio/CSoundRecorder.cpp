@@ -12,12 +12,6 @@
 #include <new>
 #include <utility>
 
-namespace {
-
-const char* const kUnableToWrite = "Unable to write to file";
-
-} // namespace
-
 CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject>()) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());

@@ -7,7 +7,7 @@ bool TakeOutcome::LostSound() const {
 }
 
 QString TakeOutcome::WriteFailureText() const {
-    return written ? QString() : QStringLiteral("Unable to write to file");
+    return written ? QString() : QString::fromLatin1(kUnableToWrite);
 }
 
 QString TakeOutcome::LossText() const {
