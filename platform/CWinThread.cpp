@@ -68,21 +68,6 @@ void CWinThread::Run() {
     g_threads.erase(m_nThreadID);
 }
 
-void CWinThread::PumpMessages() {
-    for (;;) {
-        Message message;
-        {
-            std::lock_guard lock(m_queueLock);
-            if (m_queue.empty() || m_queue.front().message == WM_QUIT) {
-                return;
-            }
-            message = m_queue.front();
-            m_queue.pop_front();
-        }
-        Dispatch(message);
-    }
-}
-
 bool CWinThread::Dispatch(const Message& message) {
     if (message.message == WM_QUIT) {
         return false;

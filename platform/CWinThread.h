@@ -30,9 +30,6 @@ public:
     }
     // Posts the quit message and waits for the thread to end. Harmless when not running.
     void ExitThread();
-    // Handles, on this thread, every message already queued; for work that waits on
-    // its own thread for messages it has posted to itself.
-    void PumpMessages();
     bool IsCurrentThread() const;
 
     // The thread's identifier, set by the thread itself before InitInstance.

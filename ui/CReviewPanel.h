@@ -32,7 +32,6 @@ public:
 
     QLabel* Progress() const { return m_pProgress; }
     QLabel* EarlierTakes() const { return m_pEarlier; }
-    QLabel* KeyHint() const { return m_pKeyHint; }
 
 private:
     void Refresh();

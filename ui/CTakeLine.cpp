@@ -29,7 +29,3 @@ void CTakeLine::ShowReason(const QString& reason) {
     setToolTip(QString());
     setText(reason);
 }
-
-void CTakeLine::ShowNothing() {
-    ShowReason(QString());
-}

@@ -18,5 +18,4 @@ public:
     // "ok" or the take's faults, empty when the file holds no judged take.
     void ShowTakeFile(const QString& fileName, const QString& folder, const QString& verdict = {});
     void ShowReason(const QString& reason);
-    void ShowNothing();
 };

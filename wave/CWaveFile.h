@@ -47,8 +47,6 @@ public:
     // (the file then keeps what did, with sizes that say so).
     bool Close();
 
-    // Sample bytes written so far.
-    DWORD DataBytes() const { return m_nDataBytes; }
     // Whether bytes more sample bytes keep the file within the 4 GiB of RIFF sizes.
     bool HasRoomFor(DWORD bytes) const;
 
