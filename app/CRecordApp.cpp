@@ -19,8 +19,9 @@
 
 namespace {
 
-// SIGINT and SIGTERM write a byte here; the user-interface thread reads it and closes
-// the dialog, so a running take ends with a complete file.
+// SIGINT, SIGTERM and SIGHUP (the terminal that started the program closing) write a byte here; the
+// user-interface thread reads it and closes the dialog, so a running take ends with a complete
+// file.
 int g_signalPipe[2] = {-1, -1};
 
 void OnTerminationSignal(int) {
@@ -38,7 +39,8 @@ bool InstallTerminationSignals() {
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0 &&
+           sigaction(SIGHUP, &action, nullptr) == 0;
 }
 
 void DrainSignalPipe() {

@@ -97,6 +97,8 @@ void InstallStopSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal that started the take closing ends it the same way.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Runs the take until its time is up, a stop signal arrives or it ends by itself;

@@ -84,18 +84,23 @@ TEST_F(HeadlessTakeTest, AStallOfTheServerOrTheProgramLosesNothing) {
     }
 }
 
-// The longest take allowed (13 hours) runs, and an interrupt ends it with a complete file.
+// The longest take allowed (13 hours) runs, and an interrupt, a termination or the terminal
+// closing ends it with a complete file.
 TEST_F(HeadlessTakeTest, InterruptEndsTheTakeEarlyWithACompleteFile) {
-    StartTake("interrupted", "46800");
-    ASSERT_TRUE(WaitForBytes("interrupted.wav", 46 + 88200));
-    ::kill(pid_t(m_process.processId()), SIGINT);
-    ASSERT_TRUE(m_process.waitForFinished(10000));
-    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_process.exitCode(), 0);
-    EXPECT_TRUE(kReport.match(Output()).hasMatch());
-    const QByteArray take = ReadFileBytes(m_dir.filePath("interrupted.wav"));
-    ExpectCompleteTake(take);
-    EXPECT_LT(take.size(), 46 + 20 * 88200);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const QString name = QString("interrupted-%1").arg(signal);
+        StartTake(name, "46800");
+        ASSERT_TRUE(WaitForBytes(name + ".wav", 46 + 88200));
+        ::kill(pid_t(m_process.processId()), signal);
+        ASSERT_TRUE(m_process.waitForFinished(10000));
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_process.exitCode(), 0);
+        EXPECT_TRUE(kReport.match(Output()).hasMatch());
+        const QByteArray take = ReadFileBytes(m_dir.filePath(name + ".wav"));
+        ExpectCompleteTake(take);
+        EXPECT_LT(take.size(), 46 + 20 * 88200);
+    }
 }
 
 // Killed outright, the take keeps all but its last second at most, and sox reads it.

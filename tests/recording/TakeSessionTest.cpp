@@ -1,3 +1,4 @@
+#include "app/CRecordApp.h"
 #include "check/CTakeAnalyzer.h"
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
@@ -619,6 +620,8 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
     const Case cases[] = {
         {"Escape", [](CRecordDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
         {"close box", [](CRecordDlg& d) { d.close(); }},
+        // What SIGTERM, SIGINT and SIGHUP run once they reach the event loop.
+        {"termination signal", [](CRecordDlg& d) { CRecordApp::CloseSession(d); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

@@ -51,7 +51,7 @@ bool CatchesSignal(qint64 pid, int signal) {
 }
 
 TEST(RecordApp, ATerminationSignalClosesTheWindowAndEndsTheProgramNormally) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         QProcess sonimer;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
