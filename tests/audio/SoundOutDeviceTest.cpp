@@ -1,40 +1,9 @@
 #include "AudioTestSupport.h"
 
-#include "platform/CWinThread.h"
 #include "platform/WaveOut.h"
-
-#include <mutex>
+#include "tests/support/ReturnedBuffers.h"
 
 namespace {
-
-// Collects the buffers the device hands back, without writing them again.
-class Collector : public CWinThread {
-public:
-    ~Collector() override { ExitThread(); }
-    std::vector<WAVEHDR*> Returned() {
-        std::lock_guard lock(m_lock);
-        return m_returned;
-    }
-    // Whether the last buffer was still queued when the first came back.
-    bool m_bLastQueuedAtFirstReturn = false;
-    WAVEHDR* m_pLast = nullptr;
-
-protected:
-    void OnThreadMessage(UINT message, WPARAM, LPARAM lParam) override {
-        if (message != MM_WOM_DONE) {
-            return;
-        }
-        std::lock_guard lock(m_lock);
-        if (m_returned.empty() && m_pLast) {
-            m_bLastQueuedAtFirstReturn = m_pLast->dwFlags & WHDR_INQUEUE;
-        }
-        m_returned.push_back(reinterpret_cast<WAVEHDR*>(lParam));
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<WAVEHDR*> m_returned;
-};
 
 class SoundOutDeviceTest : public ::testing::Test {
 protected:
@@ -69,7 +38,7 @@ protected:
     }
 
     WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
-    Collector m_collector;
+    ReturnedBuffers m_collector{MM_WOM_DONE};
     HWAVEOUT m_device = nullptr;
     WAVEHDR m_headers[3]{};
     std::vector<char> m_blocks[3];

@@ -1,45 +1,15 @@
 #include "platform/CInputStream.h"
-#include "platform/CWinThread.h"
 #include "platform/WaveIn.h"
+#include "tests/support/ReturnedBuffers.h"
 #include "tests/support/WaitFor.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
 namespace {
-
-// Collects the buffers the device hands back, without queueing them again.
-class Collector : public CWinThread {
-public:
-    ~Collector() override { ExitThread(); }
-    std::vector<WAVEHDR*> Returned() {
-        std::lock_guard lock(m_lock);
-        return m_returned;
-    }
-    int Finished() {
-        std::lock_guard lock(m_lock);
-        return m_nFinished;
-    }
-
-protected:
-    void OnThreadMessage(UINT message, WPARAM, LPARAM lParam) override {
-        std::lock_guard lock(m_lock);
-        if (message == MM_WIM_DATA) {
-            m_returned.push_back(reinterpret_cast<WAVEHDR*>(lParam));
-        } else if (message == MM_WIM_FINISHED) {
-            ++m_nFinished;
-        }
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<WAVEHDR*> m_returned;
-    int m_nFinished = 0;
-};
 
 class WaveInDeviceTest : public ::testing::Test {
 protected:
@@ -76,7 +46,7 @@ protected:
     }
 
     WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
-    Collector m_collector;
+    ReturnedBuffers m_collector{MM_WIM_DATA};
     HWAVEIN m_device = nullptr;
     WAVEHDR m_headers[3]{};
     char m_blocks[3][2000];
@@ -114,7 +84,7 @@ TEST_F(WaveInDeviceTest, FinishHandsBackTheSoundUpToItsMoment) {
     ASSERT_EQ(waveInStart(m_device), MMSYSERR_NOERROR);
     QThread::msleep(300);
     ASSERT_EQ(waveInFinish(m_device), MMSYSERR_NOERROR);
-    ASSERT_TRUE(WaitFor([&] { return m_collector.Finished() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return m_collector.Count(MM_WIM_FINISHED) == 1; }));
     EXPECT_EQ(m_collector.Returned().size(), 3u);
     // About 300 ms at 88200 bytes a second, and nothing after the finish.
     EXPECT_GT(m_headers[0].dwBytesRecorded, 88200u * 2 / 10);
