@@ -6,8 +6,8 @@
 #include "tests/audio/PlaybackTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
-#include "tests/support/DialogSession.h"
 #include "tests/support/EarlierTake.h"
+#include "tests/support/SoundDialogTest.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CReviewPanel.h"
 #include "ui/MonitorGlobals.h"
@@ -87,27 +87,13 @@ void Speak() {
 // The main dialog with the prompt workbook written by xlwt opened from a folder of its own:
 // day1 is "take00", "take01", "take02", a row without a take name, "take04", "take01" again
 // and "take06"; day2 "second0" and "second1".
-class ReviewTest : public ::testing::Test, protected DialogSession {
+class ReviewTest : public SoundDialogTest {
 protected:
-    CRecordDlg& Dialog() const override { return *dialog; }
-
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            << "these tests need the private sound server (tools/pulse-server.sh)";
-        ASSERT_TRUE(root.isValid());
+        SoundDialogTest::SetUp();
         ASSERT_TRUE(QFile::copy(SONIMER_SOURCE_DIR "/tests/fixtures/xlwt-prompts.xls",
                                 root.filePath("day.xls")));
         QDir().mkdir(Takes());
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
-        dialog = std::make_unique<CRecordDlg>();
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
-
-    void TearDown() override {
-        dialog.reset();
-        SetUserMessageHandler(nullptr);
     }
 
     QString Takes() const { return root.filePath("day"); }
@@ -121,9 +107,6 @@ protected:
         list->setFocus();
         return list;
     }
-
-    QTemporaryDir root;
-    std::unique_ptr<CRecordDlg> dialog;
 };
 
 TEST_F(ReviewTest, OpeningMarksTheRowsWhoseTakesTheFolderHolds) {

@@ -6,10 +6,10 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
-#include "tests/support/DialogSession.h"
 #include "tests/support/EarlierTake.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MonitorProbe.h"
+#include "tests/support/SoundDialogTest.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 #include "workbook/SheetData.h"
@@ -92,26 +92,8 @@ void Speak() {
 }
 
 // The main dialog with sheets added as the import adds them, each with its own take folder.
-class TakeSessionTest : public ::testing::Test, protected DialogSession {
+class TakeSessionTest : public SoundDialogTest {
 protected:
-    CRecordDlg& Dialog() const override { return *dialog; }
-
-    void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            << "these tests need the private sound server (tools/pulse-server.sh)";
-        ASSERT_TRUE(root.isValid());
-        dialog = std::make_unique<CRecordDlg>();
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
-    }
-
-    void TearDown() override {
-        dialog.reset();
-        SetUserMessageHandler(nullptr);
-    }
-
     QString Folder(const QString& name) const { return root.filePath(name); }
 
     // Adds one sheet as the import does, with rows as its cells; the take folder is the
@@ -196,9 +178,6 @@ protected:
     static QStringList Takes(const QString& folder) {
         return QDir(folder).entryList({"*.wav"}, QDir::Files, QDir::Name);
     }
-
-    QTemporaryDir root;
-    std::unique_ptr<CRecordDlg> dialog;
 };
 
 TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {

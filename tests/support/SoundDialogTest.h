@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/UserMessage.h"
+#include "tests/support/CollectedMessages.h"
+#include "tests/support/DialogSession.h"
+#include "ui/CRecordDlg.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The main dialog shown on the private sound server, a folder of its own for the test's
+// workbooks and takes, and the user's messages collected in g_messages.
+class SoundDialogTest : public ::testing::Test, protected DialogSession {
+protected:
+    CRecordDlg& Dialog() const override { return *dialog; }
+
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            << "these tests need the private sound server (tools/pulse-server.sh)";
+        ASSERT_TRUE(root.isValid());
+        dialog = std::make_unique<CRecordDlg>();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+    }
+
+    void TearDown() override {
+        dialog.reset();
+        SetUserMessageHandler(nullptr);
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<CRecordDlg> dialog;
+};
