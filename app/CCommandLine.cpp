@@ -185,6 +185,16 @@ const QString kDescription =
                    "text list (.csv, .tsv, .txt), choose a prompt and press Enter to record it "
                    "into a WAV file named after the row's second column.");
 
+// What the exit status says, for every mode.
+const QString kExitStatus = QStringLiteral(
+    "Exit status:\n"
+    "  0  done: the window was closed, the take is whole, every take checked is free of\n"
+    "     faults, the workbook was printed\n"
+    "  1  the take could not start, ended early, lost sound or was not written whole; a\n"
+    "     checked take has a fault or could not be read; the workbook cannot be opened;\n"
+    "     no display for the window\n"
+    "  2  a usage error\n");
+
 // The mode's usage line after "sonimer": the option that asks for it, then the others it
 // takes in brackets.
 QString Synopsis(Mode mode) {
@@ -211,7 +221,7 @@ QString HelpText() {
                     Wrapped(row.help, kHelpWidth - kHelpColumn).join('\n' + indent) + '\n';
         }
     }
-    return text;
+    return text + '\n' + kExitStatus;
 }
 
 } // namespace
