@@ -43,6 +43,8 @@ struct WaveOutDevice {
     DWORD Playable(const WAVEHDR* header) const {
         return header->dwBufferLength - header->dwBufferLength % frameBytes;
     }
+    // True when buffers are queued and the server has been given all of them.
+    bool AllWritten() const { return !queue.empty() && queue.back().end >= 0; }
     void Progress();
     void WriteQueued();
     void HandBackPlayed(std::int64_t readIndex);
@@ -126,10 +128,17 @@ void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
     static_cast<WaveOutDevice*>(self)->Progress();
 }
 
-// The stream ran short: what the server has asked for no longer tells how far it has
-// read, so ask it.
+// The stream ran short. With every queued byte written, the server has played all it will
+// of them until more comes: a server that plays in whole periods (PipeWire) keeps a tail
+// shorter than one and reports its read index short of it, so every buffer goes back now.
+// Otherwise what the server has asked for no longer tells how far it has read, so ask it.
 void WaveOutDevice::OnUnderflow(pa_stream*, void* self) {
-    static_cast<WaveOutDevice*>(self)->AskReadIndex();
+    auto* device = static_cast<WaveOutDevice*>(self);
+    if (device->AllWritten()) {
+        device->HandBackPlayed(device->writeIndex);
+        return;
+    }
+    device->AskReadIndex();
 }
 
 void WaveOutDevice::AskReadIndex() {

@@ -41,6 +41,8 @@ protected:
     ReturnedBuffers m_collector{MM_WOM_DONE};
     HWAVEOUT m_device = nullptr;
     WAVEHDR m_headers[3]{};
+    WAVEHDR m_again{}; // queued after a reset; TearDown's reset may hand it back
+
     std::vector<char> m_blocks[3];
 };
 
@@ -71,9 +73,9 @@ TEST_F(SoundOutDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
     EXPECT_EQ(m_collector.Returned().front(), &m_headers[0]);
     // The device plays again after a reset.
     m_collector.m_pLast = nullptr;
-    WAVEHDR again{m_blocks[0].data(), 2000, 0, 0, 0};
-    ASSERT_EQ(waveOutPrepareHeader(m_device, &again, sizeof(WAVEHDR)), 0u);
-    ASSERT_EQ(waveOutWrite(m_device, &again, sizeof(WAVEHDR)), 0u);
+    m_again = {m_blocks[0].data(), 2000, 0, 0, 0};
+    ASSERT_EQ(waveOutPrepareHeader(m_device, &m_again, sizeof(WAVEHDR)), 0u);
+    ASSERT_EQ(waveOutWrite(m_device, &m_again, sizeof(WAVEHDR)), 0u);
     EXPECT_TRUE(WaitFor([&] { return m_collector.Returned().size() == 4; }, 15000));
 }
 
