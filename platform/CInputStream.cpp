@@ -26,6 +26,10 @@ constexpr std::uint64_t kMostSecondsAhead = 4;
 
 // A span that starts this soon after the last one ended follows on from it.
 constexpr pa_usec_t kFollowOnUsec = 1000 * 1000;
+// The longest fragment asked of the server, whatever buffers the takes queue: a server that
+// delivers whole fragments (PipeWire does) would otherwise hold a take's sound back by a
+// buffer's length, past the end of a short take and past the wait for it.
+constexpr std::uint32_t kLongestFragmentMs = 25;
 
 } // namespace
 
@@ -217,12 +221,14 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
     pa_stream_set_read_callback(m_pStream, &CInputStream::OnRead, this);
     pa_stream_set_overflow_callback(m_pStream, &CInputStream::OnOverflow, this);
     // A short fragment keeps the monitor live; nothing depends on getting it.
+    const std::uint32_t frame = std::uint32_t(pa_frame_size(&m_spec));
+    const std::uint32_t longest = BytesPerSecond() * kLongestFragmentMs / 1000 / frame * frame;
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
     attr.tlength = std::uint32_t(-1);
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
-    attr.fragsize = fragmentBytes;
+    attr.fragsize = std::max(frame, std::min(fragmentBytes, longest));
     const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING |
                                          PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_record(m_pStream, nullptr, &attr, flags) < 0) {
