@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Sets up, builds with the sanitizers, starts a private sound server and runs every test.
+#
+#   tools/test.sh              every test, against a private PulseAudio server
+#   tools/test.sh --pipewire   then the sound tests again, against a private PipeWire server
+#                              (its packages may take over a PulseAudio desktop's sound at the
+#                              next login, so this is for CI and machines that run PipeWire)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh test
+pipewire=false
+case "${1:-}" in
+"") ;;
+--pipewire) pipewire=true ;;
+*) echo "usage: $0 [--pipewire]" >&2; exit 2 ;;
+esac
+if $pipewire; then tools/setup.sh pipewire; else tools/setup.sh test; fi
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 # Everything builds with clang as well, warnings as errors.
@@ -35,3 +46,15 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_supp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 ctest --preset debug -j "$(nproc)"
+$pipewire || exit 0
+
+# The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
+# server of most desktops. Left out: the tests of sources its server script does not have
+# (plain.monitor and blocks, which SourceKinds also runs), and the playback tones (PipeWire
+# plays in whole periods and keeps a last part shorter than one unplayed).
+tools/pulse-server.sh stop "$server_dir"
+pipewire_dir=build/debug/pipewire
+eval "$(tools/pipewire-server.sh start "$pipewire_dir" 440)"
+trap 'tools/pipewire-server.sh stop "$pipewire_dir"' EXIT
+ctest --preset debug -j "$(nproc)" -L '^(platform|audio|recording|ui|app)$' \
+    -E 'SourceKinds.*(plain_monitor|blocks)|PlaybackTones|ASourceDeliveringInLargeBlocks'

@@ -58,11 +58,18 @@ struct SineFigures {
     double worstStep;
 };
 
+// Digital silence before the first sound is left out of the steps: a record stream that has
+// just opened can begin with it (PipeWire starts with a period of zeros, for any client),
+// and it is no seam within the sound.
 inline SineFigures Analyse(const std::vector<std::int16_t>& samples) {
     int peak = 1;
     int crossings = 0;
     int worstStep = 0;
-    for (size_t i = 1; i < samples.size(); ++i) {
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) {
+        ++first;
+    }
+    for (size_t i = first + 1; i < samples.size(); ++i) {
         peak = std::max(peak, std::abs(int(samples[i])));
         crossings += samples[i - 1] < 0 && samples[i] >= 0;
         worstStep = std::max(worstStep, std::abs(samples[i] - samples[i - 1]));
