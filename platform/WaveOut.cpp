@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint32_t kBuffersInPlay = 3;
 // A close waits for the sound already played out of the buffers to be heard, this long at most.
 constexpr std::chrono::milliseconds kLongestWaitToBeHeard{500};
+// The longest period PipeWire plays in by default; it holds back a last part shorter than one.
+constexpr std::uint32_t kLongestPeriodFrames = 2048;
 
 } // namespace
 
@@ -128,13 +130,16 @@ void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
     static_cast<WaveOutDevice*>(self)->Progress();
 }
 
-// The stream ran short. With every queued byte written, the server has played all it will
-// of them until more comes: a server that plays in whole periods (PipeWire) keeps a tail
-// shorter than one and reports its read index short of it, so every buffer goes back now.
-// Otherwise what the server has asked for no longer tells how far it has read, so ask it.
-void WaveOutDevice::OnUnderflow(pa_stream*, void* self) {
+// The stream ran short: what the server has asked for no longer tells how far it has read,
+// so ask it. A server that plays in whole periods (PipeWire) holds back a last part shorter
+// than one, reads no further until more comes and says so; when that part is all it has of
+// the queue, every buffer goes back now. (An underflow with more than that still to play is
+// one the server reports while it plays on, as PulseAudio can early in a stream.)
+void WaveOutDevice::OnUnderflow(pa_stream* stream, void* self) {
     auto* device = static_cast<WaveOutDevice*>(self);
-    if (device->AllWritten()) {
+    const std::int64_t readTo = pa_stream_get_underflow_index(stream);
+    const auto longestHeld = std::int64_t(kLongestPeriodFrames * device->frameBytes);
+    if (device->AllWritten() && readTo >= 0 && device->writeIndex - readTo < longestHeld) {
         device->HandBackPlayed(device->writeIndex);
         return;
     }
