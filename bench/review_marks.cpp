@@ -82,18 +82,21 @@ BENCHMARK(BM_OpenToFirstPaintedList)
 struct OpenSheet {
     std::unique_ptr<CRecordDlg> dialog = ShownDialog();
     CPromptListCtrl* list = nullptr;
-    explicit OpenSheet(const QString& book) {
+    // A workbook without a sheet fails the benchmark.
+    OpenSheet(const QString& book, benchmark::State& state) {
         dialog->OpenWorkbook(book);
         const std::vector<SheetEntry>& sheets = dialog->m_session.m_sheets;
         list = sheets.empty() ? nullptr : sheets[0].list;
+        if (!list) {
+            state.SkipWithError("no sheet");
+        }
     }
 };
 
 // A take of row 0 ends: its row turns from recording to done and the row is repainted.
 void BM_MarkUpdateWhenATakeEnds(benchmark::State& state) {
-    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"));
+    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"), state);
     if (!sheet.list) {
-        state.SkipWithError("no sheet");
         return;
     }
     for (auto _ : state) {
@@ -107,9 +110,8 @@ BENCHMARK(BM_MarkUpdateWhenATakeEnds)->Unit(benchmark::kMicrosecond);
 
 // The read of the 20 000-take folder after the watch reported a change.
 void BM_FolderReadAfterAChange(benchmark::State& state) {
-    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"));
+    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"), state);
     if (!sheet.list) {
-        state.SkipWithError("no sheet");
         return;
     }
     for (auto _ : state) {

@@ -1,10 +1,7 @@
 // Opens arbitrary bytes as an .xlsx workbook: a zip file as it is, anything else as the XML of
 // its one worksheet, with the workbook, its relations and a shared string table around it.
-#include "fuzz/RenderWorkbook.h"
-#include "fuzz/ZipImage.h"
-#include "workbook/reader/MemoryByteSource.h"
+#include "fuzz/RenderZippedWorkbook.h"
 #include "workbook/reader/XlsxWorkbook.h"
-#include "workbook/reader/ZipArchive.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,18 +22,9 @@ constexpr std::string_view kStrings =
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::string image = bytes.starts_with("PK")
-                                  ? std::string(bytes)
-                                  : ZipImage({{"xl/workbook.xml", kWorkbook},
-                                              {"xl/_rels/workbook.xml.rels", kRelations},
-                                              {"xl/sharedStrings.xml", kStrings},
-                                              {"xl/worksheets/sheet1.xml", bytes}});
-    const MemoryByteSource source(image.data(), image.size());
-    ZipArchive archive(source);
-    if (archive.Open()) {
-        XlsxWorkbook workbook;
-        workbook.OpenArchive(archive);
-        RenderWorkbook(workbook);
-    }
+    RenderZippedWorkbook<XlsxWorkbook>(bytes, {{"xl/workbook.xml", kWorkbook},
+                                               {"xl/_rels/workbook.xml.rels", kRelations},
+                                               {"xl/sharedStrings.xml", kStrings},
+                                               {"xl/worksheets/sheet1.xml", bytes}});
     return 0;
 }

@@ -247,14 +247,7 @@ void CInputStream::CloseStream() {
     if (!m_pStream) {
         return;
     }
-    pa_stream_set_state_callback(m_pStream, nullptr, nullptr);
-    pa_stream_set_read_callback(m_pStream, nullptr, nullptr);
-    pa_stream_set_overflow_callback(m_pStream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_pStream))) {
-        pa_stream_disconnect(m_pStream);
-    }
-    pa_stream_unref(m_pStream);
-    m_pStream = nullptr;
+    ReleaseStream(m_pStream);
     m_bStreamReady = false;
     m_lastSpanEndClock = 0;
 }

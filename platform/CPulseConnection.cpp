@@ -125,3 +125,19 @@ bool SampleSpecFor(const WAVEFORMATEX& format, pa_sample_spec* spec) {
     spec->channels = std::uint8_t(format.nChannels);
     return pa_sample_spec_valid(spec) != 0;
 }
+
+void ReleaseStream(pa_stream*& stream) {
+    if (!stream) {
+        return;
+    }
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_overflow_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        pa_stream_disconnect(stream);
+    }
+    pa_stream_unref(stream);
+    stream = nullptr;
+}

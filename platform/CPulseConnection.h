@@ -46,6 +46,10 @@ private:
 // Fills a sample spec for a PCM format; false when the server cannot take it.
 bool SampleSpecFor(const WAVEFORMATEX& format, pa_sample_spec* spec);
 
+// Lets a stream go (lock held): none of its callbacks runs any more, it is disconnected when
+// it still is, and stream becomes null. Harmless on null.
+void ReleaseStream(pa_stream*& stream);
+
 class CLockedConnection {
 public:
     explicit CLockedConnection(CPulseConnection& connection) : m_connection(connection) {

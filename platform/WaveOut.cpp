@@ -250,14 +250,7 @@ void WaveOutDevice::CloseStream() {
         pa_operation_unref(timingUpdate);
         timingUpdate = nullptr;
     }
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        pa_stream_disconnect(stream);
-    }
-    pa_stream_unref(stream);
-    stream = nullptr;
+    ReleaseStream(stream);
 }
 
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,

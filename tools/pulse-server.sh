@@ -18,20 +18,8 @@
 #                  as a source whose latency another client or the server chose
 #   blocks         module-sine-source: blocks of two seconds, rendered ahead of time
 set -euo pipefail
-
-cmd=${1:-}
-dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2; exit 2; }
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
-freq=${3:-440}
-
-print_env() {
-    echo "export PULSE_SERVER=unix:$dir/native"
-    echo "export PULSE_CLIENTCONFIG=$dir/client.conf"
-    echo "export SONIMER_TEST_PULSE_DIR=$dir"
-    echo "export SONIMER_TEST_SINE_HZ=$(cat "$dir/frequency")"
-}
+. "$(dirname "$0")/sound-server.sh"
+name=pulse-server
 
 # exec, so that the pid of a background call is the server's own.
 server_env() {
@@ -40,30 +28,8 @@ server_env() {
         PULSE_RUNTIME_PATH="$dir/runtime" PULSE_STATE_PATH="$dir/state" "$@"
 }
 
-stop_server() {
-    if [ -f "$dir/pid" ]; then
-        local pid
-        pid=$(cat "$dir/pid")
-        if kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-            kill -9 "$pid" 2>/dev/null || true
-        fi
-        rm -f "$dir/pid"
-    fi
-}
-
-case "$cmd" in
-start)
-    stop_server
-    rm -rf "$dir/runtime" "$dir/state" "$dir/native"
-    mkdir -p "$dir/runtime" "$dir/state" "$dir/home/.config/pulse"
-    chmod 700 "$dir/runtime"
-    echo "$freq" > "$dir/frequency"
-    cat > "$dir/client.conf" <<CONF
-autospawn = no
-default-server = unix:$dir/native
-CONF
+write_config() {
+    mkdir -p "$dir/home/.config/pulse"
     cat > "$dir/home/.config/pulse/daemon.conf" <<CONF
 exit-idle-time = -1
 flat-volumes = no
@@ -84,8 +50,12 @@ load-module module-sine-source source_name=blocks rate=44100 frequency=$freq
 set-default-sink null
 set-default-source sine.monitor
 CONF
-    flags=(-n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes
-           --file="$dir/default.pa" --log-target="file:$dir/server.log" --log-level=notice)
+}
+
+launch() {
+    write_config
+    local flags=(-n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes
+                 --file="$dir/default.pa" --log-target="file:$dir/server.log" --log-level=notice)
     if [ "$(id -u)" -eq 0 ]; then
         # As root the daemon wants --system, which would share one server for the machine;
         # allow a per-run user-mode server instead.
@@ -93,27 +63,16 @@ CONF
     fi
     (PULSE_CLIENTCONFIG="$dir/client.conf" server_env pulseaudio "${flags[@]}" </dev/null >>"$dir/server.log" 2>&1) &
     echo $! > "$dir/pid"
-    for _ in $(seq 100); do
-        if PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" pactl info >/dev/null 2>&1; then
-            print_env
-            exit 0
-        fi
-        kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "pulse-server: the private sound server did not start; see $dir/server.log" >&2
-    tail -n 20 "$dir/server.log" >&2 || true
-    stop_server
-    exit 1
-    ;;
-stop)
-    stop_server
-    ;;
-env)
-    print_env
-    ;;
-*)
-    echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2
-    exit 2
-    ;;
-esac
+}
+
+ready() {
+    client pactl info >/dev/null 2>&1
+}
+
+after_ready() { :; }
+
+stop_server() {
+    stop_pid "$dir/pid"
+}
+
+sound_server_main

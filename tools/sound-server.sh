@@ -1,0 +1,89 @@
+# What tools/pulse-server.sh and tools/pipewire-server.sh share, sourced by both: their
+# arguments (start|stop|env DIR [FREQUENCY]), the environment they print, the client
+# configuration and the start/stop/env steps. The script that sources it defines
+#   name         its name in messages
+#   launch       starts the server in the background, its pid in $dir/pid
+#   ready        true once the server takes clients as the tests need them
+#   after_ready  runs once it is ready
+#   stop_server  stops what launch and after_ready started
+# and then calls sound_server_main.
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2; exit 2; }
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+freq=${3:-440}
+
+print_env() {
+    echo "export PULSE_SERVER=unix:$dir/native"
+    echo "export PULSE_CLIENTCONFIG=$dir/client.conf"
+    echo "export SONIMER_TEST_PULSE_DIR=$dir"
+    echo "export SONIMER_TEST_SINE_HZ=$(cat "$dir/frequency")"
+}
+
+# Runs a client of the private server.
+client() {
+    PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" "$@"
+}
+
+# Whether the process runs (an ended one that nobody has reaped yet does not).
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]
+}
+
+# Ends the process whose pid is in the file, with its process group when it leads one.
+stop_pid() {
+    local file=$1 pid
+    [ -f "$file" ] || return 0
+    pid=$(cat "$file")
+    if running "$pid"; then
+        kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
+        kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$file"
+}
+
+write_client_conf() {
+    cat > "$dir/client.conf" <<CONF
+autospawn = no
+default-server = unix:$dir/native
+CONF
+}
+
+start_server() {
+    stop_server
+    rm -rf "$dir/runtime" "$dir/state" "$dir/native"
+    mkdir -p "$dir/runtime" "$dir/state"
+    chmod 700 "$dir/runtime"
+    echo "$freq" > "$dir/frequency"
+    write_client_conf
+    launch
+    for _ in $(seq 100); do
+        if ready; then
+            after_ready
+            print_env
+            exit 0
+        fi
+        running "$(cat "$dir/pid")" || break
+        sleep 0.1
+    done
+    echo "$name: the private sound server did not start; see $dir/server.log" >&2
+    tail -n 20 "$dir/server.log" >&2 || true
+    stop_server
+    exit 1
+}
+
+sound_server_main() {
+    case "$cmd" in
+    start) start_server ;;
+    stop) stop_server ;;
+    env) print_env ;;
+    *)
+        echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2
+        exit 2
+        ;;
+    esac
+}
