@@ -81,12 +81,29 @@ ready() {
         client pactl set-default-source sine.monitor 2>/dev/null
 }
 
-# The sine plays from sox through pacat into the sink "sine".
+# Whether the sine is heard on sine.monitor: the last 0.1 s of 0.3 s recorded from it holds
+# sound (a new record stream begins with a period of zeros).
+sine_heard() {
+    local bytes
+    bytes=$(client timeout 5 parec --device=sine.monitor --raw --format=s16le --rate=44100 \
+        --channels=1 --latency-msec=20 2>/dev/null | head -c 26460 | tail -c 8820 | tr -d '\0' | wc -c)
+    [ "$bytes" -gt 0 ]
+}
+
+# The sine plays from sox through pacat into the sink "sine". The server counts as started
+# once the sine is heard: a take that began before would begin with silence and then the
+# sine at whatever point it starts, which no capture could help.
 after_ready() {
     (server_env bash -c "sox -q -n -t raw -r 44100 -e signed -b 16 -c 1 - synth 86400 sine $freq vol 0.5 |
         pacat --raw --format=s16le --rate=44100 --channels=1 --device=sine --latency-msec=20" \
         </dev/null >>"$dir/server.log" 2>&1) &
     echo $! > "$dir/player.pid"
+    for _ in $(seq 50); do
+        sine_heard && return 0
+        sleep 0.1
+    done
+    echo "$name: the sine is not heard on sine.monitor; see $dir/server.log" >&2
+    return 1
 }
 
 stop_server() {

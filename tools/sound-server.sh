@@ -4,7 +4,7 @@
 #   name         its name in messages
 #   launch       starts the server in the background, its pid in $dir/pid
 #   ready        true once the server takes clients as the tests need them
-#   after_ready  runs once it is ready
+#   after_ready  runs once it is ready; fails when what it starts does not come up
 #   stop_server  stops what launch and after_ready started
 # and then calls sound_server_main.
 
@@ -63,7 +63,7 @@ start_server() {
     launch
     for _ in $(seq 100); do
         if ready; then
-            after_ready
+            after_ready || break
             print_env
             exit 0
         fi

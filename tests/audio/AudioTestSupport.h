@@ -58,9 +58,9 @@ struct SineFigures {
     double worstStep;
 };
 
-// Digital silence before the first sound is left out of the steps: a record stream that has
-// just opened can begin with it (PipeWire starts with a period of zeros, for any client),
-// and it is no seam within the sound.
+// Digital silence before the first sound is left out of the steps and the frequency: a record
+// stream that has just opened can begin with it (PipeWire starts with a period of zeros, for any
+// client), and it is no seam within the sound.
 inline SineFigures Analyse(const std::vector<std::int16_t>& samples) {
     int peak = 1;
     int crossings = 0;
@@ -74,7 +74,7 @@ inline SineFigures Analyse(const std::vector<std::int16_t>& samples) {
         crossings += samples[i - 1] < 0 && samples[i] >= 0;
         worstStep = std::max(worstStep, std::abs(samples[i] - samples[i - 1]));
     }
-    const double hz = crossings * 44100.0 / double(samples.size());
+    const double hz = crossings * 44100.0 / double(std::max<size_t>(samples.size() - first, 1));
     const double sineStep = peak * 2 * M_PI * SineHz() / 44100.0;
     return {hz, worstStep / sineStep};
 }
