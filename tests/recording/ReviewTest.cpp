@@ -7,15 +7,14 @@
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
+#include "tests/support/ListInput.h"
 #include "tests/support/SoundDialogTest.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CReviewPanel.h"
-#include "ui/MonitorGlobals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -30,12 +29,6 @@ using Mark = CTakeMarks::Mark;
 constexpr Mark N = Mark::None;
 constexpr Mark D = Mark::Done;
 constexpr Mark R = Mark::Recording;
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 std::vector<Mark> MarksOf(CPromptListCtrl* list) {
     std::vector<Mark> marks;
@@ -57,31 +50,6 @@ std::string MarksText(const std::vector<Mark>& marks) {
 void ExpectMarks(CPromptListCtrl* list, const std::vector<Mark>& expected) {
     (void)QTest::qWaitFor([&] { return MarksOf(list) == expected; }, 5000);
     EXPECT_EQ(MarksText(MarksOf(list)), MarksText(expected));
-}
-
-void Click(CPromptListCtrl* list, int row) {
-    list->scrollTo(list->model()->index(row, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(row, 0)).center());
-}
-
-void Press(CPromptListCtrl* list, int key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(list, Qt::Key(key), modifiers);
-}
-
-// Lets the running take capture some sound.
-void Speak() {
-    const auto before = [] {
-        const std::lock_guard lock(g_mtxMonitor);
-        return g_nMonitorPos;
-    }();
-    const bool heard = QTest::qWaitFor(
-        [&] {
-            const std::lock_guard lock(g_mtxMonitor);
-            return g_nMonitorPos >= before + 2000 || g_nMonitorPos < before;
-        },
-        5000);
-    EXPECT_TRUE(heard) << "no sound reached the take";
 }
 
 // The main dialog with the prompt workbook written by xlwt opened from a folder of its own:
@@ -173,10 +141,7 @@ TEST_F(ReviewTest, MarksFollowFilesDeletedAndAddedOutsideTheProgram) {
     // The whole folder goes: no row is done; the take that makes it again is marked.
     ASSERT_TRUE(QDir(Takes()).removeRecursively());
     ExpectMarks(list, {N, N, N, N, N, N, N});
-    Click(list, 2);
-    Press(list, Qt::Key_Return);
-    Speak();
-    Press(list, Qt::Key_Return);
+    RecordTake(list, 2);
     ExpectMarks(list, {N, N, D, N, N, N, N});
     WriteFile(Take("take04"), EarlierTake('d'));
     ExpectMarks(list, {N, N, D, N, D, N, N});

@@ -8,10 +8,9 @@
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/MonitorProbe.h"
+#include "tests/support/ListInput.h"
 #include "tests/support/SoundDialogTest.h"
 #include "ui/CRecordDlg.h"
-#include "ui/MonitorGlobals.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>
@@ -60,35 +59,6 @@ Files FilesBelow(const QString& folder) {
         files[QDir(folder).relativeFilePath(file.fileName())] = file.readAll();
     }
     return files;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QPoint RowCentre(CPromptListCtrl* list, int row) {
-    list->scrollTo(list->model()->index(row, 0));
-    return list->visualRect(list->model()->index(row, 0)).center();
-}
-
-void Click(CPromptListCtrl* list, int row, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, RowCentre(list, row));
-}
-
-void Press(CPromptListCtrl* list, int key, Qt::KeyboardModifiers modifiers = {},
-           bool autoRepeat = false) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
-    QCoreApplication::sendEvent(list, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
-    QCoreApplication::sendEvent(list, &release);
-}
-
-// Lets the running take capture some sound: the monitor has drawn at least two buffers
-// since the take started.
-void Speak() {
-    EXPECT_TRUE(MonitorHasDrawn()) << "no sound reached the take";
 }
 
 // The main dialog with sheets added as the import adds them, each with its own take folder.
@@ -248,10 +218,7 @@ TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
 // earlier one to be complete instead of being refused, and the earlier one is kept.
 TEST_F(TakeSessionTest, EnterTwiceAtOnceReTakesTheRowAndKeepsTheEarlierTake) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(4));
-    Click(list, 2);
-    Press(list, Qt::Key_Return);
-    Speak();
-    Press(list, Qt::Key_Return);
+    RecordTake(list, 2);
     Press(list, Qt::Key_Return);
     ExpectStatus(true);
     Speak();
@@ -265,10 +232,7 @@ TEST_F(TakeSessionTest, EnterTwiceAtOnceReTakesTheRowAndKeepsTheEarlierTake) {
 // gives it for that file; a new take of the row takes the verdict away until it is judged.
 TEST_F(TakeSessionTest, TheTakeLineGivesTheVerdictOfTheRowsTake) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(4));
-    Click(list, 1);
-    Press(list, Qt::Key_Return);
-    Speak();
-    Press(list, Qt::Key_Return);
+    RecordTake(list, 1);
     ExpectCompleteTake(Folder("day1/take01.wav"));
     TakeVerdict verdict;
     QString error;

@@ -7,7 +7,7 @@
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
-#include "tests/support/MonitorProbe.h"
+#include "tests/support/ListInput.h"
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -447,8 +447,7 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
         << "this test needs the private sound server (tools/pulse-server.sh)";
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     CPromptListCtrl* first = Session().m_sheets[0].list;
-    QTest::mouseClick(first->viewport(), Qt::LeftButton, {},
-                      first->visualRect(first->model()->index(1, 0)).center());
+    Click(first, 1);
     QTest::keyClick(first, Qt::Key_Return);
     ASSERT_EQ(Session().m_bRecording, 1);
     ASSERT_EQ(Session().m_pTakeRecorder, first);
