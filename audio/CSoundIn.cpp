@@ -48,7 +48,7 @@ void CSoundIn::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs) {
     const CWaveFormat format;
-    return waveInKeepOpen(format.GetFormat(), preRollMs);
+    return waveInKeepOpen(format.GetFormat(), preRollMs, format.BufferBytes());
 }
 
 bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
@@ -62,7 +62,7 @@ bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
     if (format) {
         m_Format = *format;
     }
-    EnsureRunning();
+    CreateThread(); // on first use; a running thread is kept
     HWAVEIN device = nullptr;
     MMRESULT result = waveInOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
     if (result != MMSYSERR_NOERROR) {

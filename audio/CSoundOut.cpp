@@ -62,7 +62,7 @@ bool CSoundOut::Start(WAVEFORMATEX* format) {
     if (m_bPlaying || !m_pCallback || !m_pOwner || !AwaitPreviousPlayback()) {
         return false;
     }
-    EnsureRunning();
+    CreateThread(); // on first use; a running thread is kept
     std::lock_guard lock(m_lock);
     if (m_bPlaying || m_hWaveOut) {
         return false; // another Start came first

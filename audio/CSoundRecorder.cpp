@@ -49,7 +49,7 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
     const DWORD_PTR capture = m_SoundIn.NextCapture();
     {
         std::lock_guard lock(m_takesLock);
-        m_takes[capture] = Take{std::move(file), fileName, false, false};
+        m_takes[capture] = Take{std::move(file), fileName};
     }
     if (!m_SoundIn.Start(nullptr, followsOn)) {
         m_strStartFailure =
@@ -116,10 +116,8 @@ void CSoundRecorder::CompleteRefusedStop(DWORD_PTR capture) {
         take = std::move(found->second);
         m_takes.erase(found);
     }
-    TakeOutcome outcome;
-    outcome.fileName = take.fileName;
-    outcome.written = take.file->Close() && !take.writeFailed;
-    QueueOutcome(capture, outcome);
+    QueueOutcome(capture,
+                 OutcomeOf(take, CSoundIn::CaptureEnd{capture, 0, 0, 0}, take.file->Close()));
 }
 
 TakeOutcome CSoundRecorder::StopRecording(std::chrono::milliseconds wait) {

@@ -154,13 +154,8 @@ MMRESULT CInputStream::KeepOpen(const pa_sample_spec& spec, std::uint32_t fragme
     if (preRoll.count() == 0) {
         LockLoop();
         m_preRoll = preRoll;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_taps.empty() && m_pStream) {
-                ScheduleIdleClose();
-            }
-        }
         UnlockLoop();
+        Detach(&opener); // attached to nothing: lets an unused stream close as usual
         return MMSYSERR_NOERROR;
     }
     if (const MMRESULT result = Attach(&opener, spec)) {

@@ -21,13 +21,8 @@ public:
     CWinThread& operator=(const CWinThread&) = delete;
     virtual ~CWinThread();
 
+    // Starts the thread; false when it runs already, so owners may call it on every use.
     bool CreateThread();
-    // Starts the thread unless it runs already, for owners that start it on first use.
-    void EnsureRunning() {
-        if (!m_thread.joinable()) {
-            CreateThread();
-        }
-    }
     // Posts the quit message and waits for the thread to end. Harmless when not running.
     void ExitThread();
     bool IsCurrentThread() const;

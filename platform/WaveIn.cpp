@@ -149,13 +149,12 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs) {
+MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes) {
     pa_sample_spec spec{};
     if (!format || !SampleSpecFor(*format, &spec)) {
         return MMSYSERR_INVALPARAM;
     }
-    // Fragments of the length of a capture buffer (1000 frames), as a take asks for.
-    return CInputStream::Shared().KeepOpen(spec, 1000 * format->nBlockAlign,
+    return CInputStream::Shared().KeepOpen(spec, fragmentBytes,
                                            std::chrono::milliseconds(preRollMs));
 }
 

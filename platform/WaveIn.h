@@ -25,7 +25,9 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
 // With preRollMs above 0: opens the process's record stream now, in format, and keeps it
 // open, and every recording that does not follow on from another starts preRollMs before
 // the moment of its start. With 0: no pre-roll, and the stream closes once no device uses it.
-MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs);
+// fragmentBytes is the length of the buffers the takes will queue: the stream delivers in
+// fragments of it, whichever opens it first.
+MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size);
