@@ -1,5 +1,6 @@
 #include "platform/UserMessage.h"
 #include "tests/support/CollectedMessages.h"
+#include "tests/support/FileSizeLimit.h"
 #include "wave/CWaveFile.h"
 
 #include <QByteArray>
@@ -8,9 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -247,24 +246,19 @@ TEST_F(WaveFileTest, AKilledWriterLeavesTrueSizesOnDisk) {
 // Close completes the file with what reached the disk.
 TEST_F(WaveFileTest, AWriteFailureKeepsWhatWasWrittenAndCloseCompletesIt) {
     const QString path = Path("full.wav");
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_IGN);
     {
         CWaveFormat format;
         CWaveFile file(path, format.GetFormat());
         std::vector<char> samples(2000, '\x22');
         CBuffer buffer(samples.data(), 2000);
-        struct rlimit limit = old;
-        limit.rlim_cur = 100000;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.IsSet());
         int failures = 0;
         for (int i = 0; i < 200; ++i) {
             failures += file.Write(buffer) ? 0 : 1;
         }
         EXPECT_GT(failures, 0);
         file.Close();
-        setrlimit(RLIMIT_FSIZE, &old);
     }
     const QByteArray bytes = ReadAll(path);
     ASSERT_GT(bytes.size(), 46);
