@@ -4,9 +4,7 @@
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <filesystem>
@@ -34,12 +32,6 @@ SheetData SheetDataOf(const XlsSheet& sheet, const QString& takeFolder) {
     return data;
 }
 
-void MakeFolder(const QString& folder) {
-    if (!QFileInfo(folder).isDir()) {
-        QDir().mkdir(folder);
-    }
-}
-
 } // namespace
 
 QString ImportedWorkbook::FailureReason() const {
@@ -57,7 +49,7 @@ ImportedWorkbook ImportWorkbook(const QString& path) {
         return imported;
     }
     imported.takeFolder = TakeFolderOf(path);
-    MakeFolder(imported.takeFolder);
+    MakeFolderIfMissing(imported.takeFolder);
     for (std::size_t i = 0; i < workbook->SheetCount(); ++i) {
         if (const XlsSheet* sheet = workbook->SheetAt(i)) {
             imported.sheets.push_back(SheetDataOf(*sheet, imported.takeFolder));
