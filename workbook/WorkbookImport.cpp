@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -40,11 +39,10 @@ QString ImportedWorkbook::FailureReason() const {
 
 ImportedWorkbook ImportWorkbook(const QString& path) {
     ImportedWorkbook imported;
-    errno = 0;
     const std::unique_ptr<Workbook> workbook =
         OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
     imported.error = workbook->Error();
-    imported.cause = errno;
+    imported.cause = workbook->Cause();
     if (!imported.Opened()) {
         return imported;
     }

@@ -7,6 +7,7 @@
 #include "workbook/reader/TextDecoding.h"
 
 #include <array>
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -84,7 +85,7 @@ XlsError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) 
     }
     std::string bytes(static_cast<std::size_t>(source.Size()), '\0');
     if (!source.Read(0, bytes.size(), bytes.data())) {
-        return XlsError::CannotRead;
+        return Unreadable(errno);
     }
     std::u16string text;
     if (!DecodeTextFile(bytes, text) || text.find(u'\0') != std::u16string::npos) {
