@@ -4,7 +4,6 @@
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -112,11 +111,10 @@ int RunWorkbookDump(const CCommandLine& commandLine) {
     const char* file = commandLine.Workbook().constData();
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");
-    errno = 0;
     const std::unique_ptr<Workbook> opened = OpenWorkbookFile(file);
     const Workbook& workbook = *opened;
     if (workbook.Error() != XlsError::None) {
-        const std::string reason = XlsFailureText(workbook.Error(), errno);
+        const std::string reason = XlsFailureText(workbook.Error(), workbook.Cause());
         std::fprintf(stderr, "sonimer: cannot open %s: %s\n", file, reason.c_str());
         return 1;
     }

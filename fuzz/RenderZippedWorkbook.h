@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fuzz/RenderWorkbook.h"
-#include "fuzz/ZipImage.h"
+#include "tests/support/ZipImage.h"
 #include "workbook/reader/MemoryByteSource.h"
 #include "workbook/reader/ZipArchive.h"
 
@@ -15,7 +15,8 @@
 template <class ZippedWorkbook>
 void RenderZippedWorkbook(std::string_view bytes,
                           const std::vector<std::pair<std::string, std::string_view>>& entries) {
-    const std::string image = bytes.starts_with("PK") ? std::string(bytes) : ZipImage(entries);
+    const std::string image =
+        bytes.starts_with("PK") ? std::string(bytes) : ZipImage(entries, ZipCompression::Stored);
     const MemoryByteSource source(image.data(), image.size());
     ZipArchive archive(source);
     if (archive.Open()) {

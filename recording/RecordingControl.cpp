@@ -6,8 +6,8 @@
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
+#include "workbook/TakeFolder.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -26,12 +26,6 @@ const QString kDotsOnly = QStringLiteral("录音名不能只有句点");
 void ShowPrompt(const CRecordingSession& session, const QString& text) {
     if (session.m_pView) {
         session.m_pView->ShowPrompt(text);
-    }
-}
-
-void EnsureTakeFolder(const CRecordingSession& session) {
-    if (!FolderExists(session.m_strTakeFolder)) {
-        QDir().mkdir(session.m_strTakeFolder);
     }
 }
 
@@ -66,7 +60,7 @@ void ShowTakeFile(CRecordingView& view, const QString& path, bool recording) {
 // that one ended. A row without a take name starts nothing and the status says why; a take
 // that cannot start is reported to the user. Both leave the state Stopped.
 void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool followsOn = false) {
-    EnsureTakeFolder(session);
+    MakeFolderIfMissing(session.m_strTakeFolder);
     if (!NoTakeReason(list, row).isEmpty()) {
         ShowStatus(session, false);
         return;

@@ -5,22 +5,12 @@
 #include "recording/CTakeMarks.h"
 #include "recording/RecordingControl.h"
 
-#include <QFileInfo>
-
 namespace {
 
 constexpr unsigned kRed = 255;
 constexpr unsigned kBlack = 0;
 
 } // namespace
-
-bool FolderExists(const QString& path) {
-    QString folder = path;
-    if (folder.endsWith('/') || folder.endsWith('\\')) {
-        folder.chop(1);
-    }
-    return QFileInfo(folder).isDir();
-}
 
 void ShowStatus(CRecordingSession& session, bool recording) {
     if (!session.m_pView) {

@@ -2,13 +2,8 @@
 
 #include "recording/CRecordingSession.h"
 
-#include <QString>
-
 // The recording state lives in CRecordingSession; these operations change it on the
 // user-interface thread.
-
-// True when path (less one trailing "/" or "\") names an existing directory.
-bool FolderExists(const QString& path);
 
 // Shows the status line, red "正在录音" while a take runs and black "已停止" otherwise, and
 // the take line below it.

@@ -1,5 +1,8 @@
 #include "workbook/TakeFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 constexpr QLatin1StringView kNoExtensionSuffix("_takes");
@@ -14,6 +17,15 @@ bool IsDotsOnly(QStringView text) {
     return true;
 }
 
+// True when path (less one trailing "/" or "\") names an existing directory.
+bool FolderExists(const QString& path) {
+    QString folder = path;
+    if (folder.endsWith('/') || folder.endsWith('\\')) {
+        folder.chop(1);
+    }
+    return QFileInfo(folder).isDir();
+}
+
 } // namespace
 
 QString TakeFolderOf(const QString& workbookPath) {
@@ -26,4 +38,10 @@ QString TakeFolderOf(const QString& workbookPath) {
         }
     }
     return workbookPath + kNoExtensionSuffix;
+}
+
+void MakeFolderIfMissing(const QString& folder) {
+    if (!FolderExists(folder)) {
+        QDir().mkdir(folder);
+    }
 }

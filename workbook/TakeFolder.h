@@ -8,3 +8,8 @@
 // the path followed by "_takes". The folder is never empty and always lies beside the
 // workbook, never above it.
 QString TakeFolderOf(const QString& workbookPath);
+
+// Makes folder (one level: its parent must exist) unless folder, less one trailing "/" or "\",
+// names an existing directory. A failure is not reported: it shows when a take cannot be
+// written into the folder.
+void MakeFolderIfMissing(const QString& folder);

@@ -4,11 +4,8 @@
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -34,12 +31,6 @@ SheetData SheetDataOf(const XlsSheet& sheet, const QString& takeFolder) {
     return data;
 }
 
-void MakeFolder(const QString& folder) {
-    if (!QFileInfo(folder).isDir()) {
-        QDir().mkdir(folder);
-    }
-}
-
 } // namespace
 
 QString ImportedWorkbook::FailureReason() const {
@@ -48,16 +39,15 @@ QString ImportedWorkbook::FailureReason() const {
 
 ImportedWorkbook ImportWorkbook(const QString& path) {
     ImportedWorkbook imported;
-    errno = 0;
     const std::unique_ptr<Workbook> workbook =
         OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
     imported.error = workbook->Error();
-    imported.cause = errno;
+    imported.cause = workbook->Cause();
     if (!imported.Opened()) {
         return imported;
     }
     imported.takeFolder = TakeFolderOf(path);
-    MakeFolder(imported.takeFolder);
+    MakeFolderIfMissing(imported.takeFolder);
     for (std::size_t i = 0; i < workbook->SheetCount(); ++i) {
         if (const XlsSheet* sheet = workbook->SheetAt(i)) {
             imported.sheets.push_back(SheetDataOf(*sheet, imported.takeFolder));

@@ -11,7 +11,7 @@
 // folder, or why the file could not be opened (then there are no sheets and no take folder).
 struct ImportedWorkbook {
     XlsError error = XlsError::None;
-    int cause = 0; // the errno value after a failed open, 0 when unknown
+    int cause = 0; // the errno value of a failed open or read, 0 when unknown
     QString takeFolder;
     std::vector<SheetData> sheets;
 

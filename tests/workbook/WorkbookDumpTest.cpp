@@ -1,4 +1,6 @@
 // `sonimer --dump` run as the real executable on fixture workbooks.
+#include "tests/support/FixturePath.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -26,14 +28,10 @@ DumpResult Dump(const std::string& file) {
             process.readAllStandardError().toStdString()};
 }
 
-std::string Fixture(const char* name) {
-    return std::string(SONIMER_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
-
 const std::string kEmpty(10, ' ');
 
 TEST(WorkbookDump, PrintsSheetHeadersAndRowsSkippingChartSheets) {
-    const DumpResult result = Dump(Fixture("built-chart-sheet.xls"));
+    const DumpResult result = Dump(FixturePath("built-chart-sheet.xls"));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "# 0\tFirst\t0\t0\n"
                           "# 1\tCaf\u00e9\t1\t1\n"
@@ -43,7 +41,7 @@ TEST(WorkbookDump, PrintsSheetHeadersAndRowsSkippingChartSheets) {
 // Escapes keep one row per line and one TAB between cells; a lone surrogate prints as U+FFFD
 // while a valid pair prints as its character.
 TEST(WorkbookDump, EscapesTextAndRepairsBrokenUtf16) {
-    const DumpResult result = Dump(Fixture("built-records.xls"));
+    const DumpResult result = Dump(FixturePath("built-records.xls"));
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string row6 = "x\uFFFDy\t\U0001F600\t" + kEmpty + "\t" + kEmpty + "\n";
     const std::string row7 = kEmpty + "\t" + kEmpty + "\t" + kEmpty + "\ta\\tb\\\\c\\nd\\re\n";
@@ -63,7 +61,7 @@ TEST(WorkbookDump, FailureNamesTheFileAndTheReason) {
     for (const Case& c : {Case{"bad-not-compound.xls", "no compound file header"},
                           Case{"bad-encrypted.xls", "password"},
                           Case{"no-such-workbook.xls", "No such file or directory"}}) {
-        const DumpResult result = Dump(Fixture(c.file));
+        const DumpResult result = Dump(FixturePath(c.file));
         EXPECT_EQ(result.status, 1) << c.file;
         EXPECT_TRUE(result.out.empty()) << c.file;
         EXPECT_NE(result.err.find(c.file), std::string::npos) << result.err;
@@ -72,7 +70,7 @@ TEST(WorkbookDump, FailureNamesTheFileAndTheReason) {
 }
 
 TEST(WorkbookDump, WorkbookWithoutWorksheetsPrintsNothing) {
-    const DumpResult result = Dump(Fixture("bad-no-workbook-stream.xls"));
+    const DumpResult result = Dump(FixturePath("bad-no-workbook-stream.xls"));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
 }

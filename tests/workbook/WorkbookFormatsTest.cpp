@@ -1,12 +1,11 @@
 // Prompt lists in .xlsx, .ods, .csv and .tsv, written by real programs, read through the one
 // workbook interface; and hostile archives, XML and text, each with its outcome.
 #include "tests/support/FixturePath.h"
+#include "tests/support/ZipImage.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
 #include <gtest/gtest.h>
-
-#include <zip.h>
 
 #include <string>
 #include <vector>
@@ -128,34 +127,10 @@ TEST(TextWorkbook, BinaryAndUndecodableFilesAreRefused) {
     }
 }
 
-// A zip written in memory with libzip, each entry stored or deflated as libzip chooses.
-std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
-    }
-    zip_close(archive);
-    zip_source_open(buffer);
-    zip_source_seek(buffer, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(buffer);
-    zip_source_seek(buffer, 0, SEEK_SET);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    zip_source_read(buffer, bytes.data(), bytes.size());
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    zip_error_fini(&error);
-    return bytes;
-}
-
 const char* kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 
 std::string Ods(const std::string& rows) {
-    return MakeZip(
+    return ZipImage(
         {{"mimetype", kOdsMime},
          {"content.xml",
           "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:"
@@ -167,7 +142,7 @@ std::string Ods(const std::string& rows) {
 }
 
 std::string Xlsx(const std::string& sheet) {
-    return MakeZip(
+    return ZipImage(
         {{"xl/workbook.xml",
           "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
           "</sheets></workbook>"},
@@ -238,12 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"entities declared in a DTD", Xlsx(kLaughs), "a.xlsx", XlsError::BadXml, 0},
         HostileCase{"XML cut short", Xlsx("<worksheet><sheetData><row>"), "a.xlsx",
                     XlsError::BadXml, 0},
-        HostileCase{"a zip of something else", MakeZip({{"word/document.xml", "<w/>"}}), "a.xlsx",
+        HostileCase{"a zip of something else", ZipImage({{"word/document.xml", "<w/>"}}), "a.xlsx",
                     XlsError::NotSpreadsheet, 0},
-        HostileCase{"a truncated zip", MakeZip({{"mimetype", kOdsMime}}).substr(0, 40), "a.ods",
+        HostileCase{"a truncated zip", ZipImage({{"mimetype", kOdsMime}}).substr(0, 40), "a.ods",
                     XlsError::BadZip, 0},
-        HostileCase{"an xlsx without its sheet part", MakeZip({{"xl/workbook.xml", "<workbook/>"}}),
-                    "a.xlsx", XlsError::BadZip, 0},
+        HostileCase{"an xlsx without its sheet part",
+                    ZipImage({{"xl/workbook.xml", "<workbook/>"}}), "a.xlsx", XlsError::BadZip, 0},
         HostileCase{"cell references past the grid and without a row",
                     Xlsx("<worksheet><sheetData><row r=\"3\"><c r=\"XFE3\"><v>1</v></c>"
                          "<c><v>2</v></c></row><row><c r=\"A1048577\"><v>3</v></c></row>"

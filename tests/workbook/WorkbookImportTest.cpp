@@ -1,9 +1,8 @@
 // The import on its own: the sheets of a workbook as values, or why it cannot be opened.
 #include "workbook/WorkbookImport.h"
-#include "tests/support/FixturePath.h"
+#include "tests/workbook/ImportTestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,17 +23,10 @@ Cells CellsOf(const SheetData& sheet) {
     return cells;
 }
 
-// A copy of the fixture in a scratch folder, so the take folder is made there.
-QString CopyOfFixture(const QTemporaryDir& root, const QString& name) {
-    const QString copy = root.filePath(name);
-    EXPECT_TRUE(QFile::copy(QString::fromStdString(FixturePath(name.toStdString())), copy));
-    return copy;
-}
-
 TEST(WorkbookImportTest, GivesEverySheetWithItsTextCellsOnlyAndMakesTheTakeFolder) {
     QTemporaryDir root;
     const ImportedWorkbook workbook =
-        ImportWorkbook(CopyOfFixture(root, "libreoffice-prompts.ods"));
+        ImportWorkbook(CopyFixture(root, "libreoffice-prompts.ods", "libreoffice-prompts.ods"));
     ASSERT_TRUE(workbook.Opened());
     EXPECT_EQ(workbook.takeFolder, root.filePath("libreoffice-prompts"));
     EXPECT_TRUE(QFileInfo(workbook.takeFolder).isDir());
@@ -69,8 +61,9 @@ class WorkbookImportFailureTest : public ::testing::TestWithParam<FailureCase> {
 
 TEST_P(WorkbookImportFailureTest, GivesTheReasonAndNoSheetsOrTakeFolder) {
     QTemporaryDir root;
-    const QString path = GetParam().fixture != nullptr ? CopyOfFixture(root, GetParam().fixture)
-                                                       : root.filePath("missing.xls");
+    const QString path = GetParam().fixture != nullptr
+                             ? CopyFixture(root, GetParam().fixture, GetParam().fixture)
+                             : root.filePath("missing.xls");
     const ImportedWorkbook workbook = ImportWorkbook(path);
     EXPECT_FALSE(workbook.Opened());
     EXPECT_EQ(workbook.error, GetParam().error);

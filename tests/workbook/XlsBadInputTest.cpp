@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -119,8 +120,10 @@ TEST(BadInput, MissingFileDirectoryPipeAndEmptyMemory) {
     XlsWorkbook workbook;
     EXPECT_FALSE(workbook.Open(FixturePath("no-such-workbook.xls")));
     EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
+    EXPECT_EQ(workbook.Cause(), ENOENT);
     EXPECT_FALSE(workbook.Open(SONIMER_SOURCE_DIR));
     EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
+    EXPECT_EQ(workbook.Cause(), EISDIR);
     // A named pipe would block a plain open until someone writes to it.
     QTemporaryDir dir;
     const std::string pipe = dir.filePath("pipe.xls").toStdString();
@@ -129,6 +132,7 @@ TEST(BadInput, MissingFileDirectoryPipeAndEmptyMemory) {
     EXPECT_EQ(workbook.Error(), XlsError::CannotRead);
     EXPECT_FALSE(workbook.OpenMemory(nullptr, 0));
     EXPECT_EQ(workbook.Error(), XlsError::NotCompoundFile);
+    EXPECT_EQ(workbook.Cause(), 0); // the cause of the last failed open is forgotten
     EXPECT_EQ(workbook.SheetCount(), 0u);
 }
 

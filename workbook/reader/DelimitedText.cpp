@@ -20,24 +20,24 @@ bool DelimitedText::AtRecordEnd() {
     return false;
 }
 
-bool DelimitedText::ReadQuoted(std::u16string& scratch) {
-    // m_at is just past the opening quote; reads up to the closing one.
-    scratch.clear();
+void DelimitedText::ReadQuoted() {
+    // m_at is just past the opening quote; reads up to the closing one, or to the end of the
+    // text when the quote is never closed.
+    m_unquoted.clear();
     while (m_at < m_text.size()) {
         const char16_t c = m_text[m_at++];
         if (c != u'"') {
-            scratch.push_back(c);
+            m_unquoted.push_back(c);
         } else if (m_at < m_text.size() && m_text[m_at] == u'"') {
-            scratch.push_back(u'"');
+            m_unquoted.push_back(u'"');
             ++m_at;
         } else {
-            return true;
+            return;
         }
     }
-    return true; // an unclosed quote runs to the end of the text
 }
 
-bool DelimitedText::Next(std::u16string_view& field, bool& endsRecord, std::u16string& scratch) {
+bool DelimitedText::Next(std::u16string_view& field, bool& endsRecord) {
     if (m_at >= m_text.size() && !m_pendingField) {
         return false;
     }
@@ -46,7 +46,7 @@ bool DelimitedText::Next(std::u16string_view& field, bool& endsRecord, std::u16s
     std::size_t start = m_at;
     if (quoted) {
         ++m_at;
-        ReadQuoted(scratch);
+        ReadQuoted();
         start = m_at;
     }
     while (m_at < m_text.size() && m_text[m_at] != m_separator && m_text[m_at] != u'\r' &&
@@ -55,8 +55,8 @@ bool DelimitedText::Next(std::u16string_view& field, bool& endsRecord, std::u16s
     }
     const std::u16string_view rest = m_text.substr(start, m_at - start);
     if (quoted) {
-        scratch.append(rest);
-        field = scratch;
+        m_unquoted.append(rest);
+        field = m_unquoted;
     } else {
         field = rest;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Splits text into records and fields as RFC 4180 describes: a field in double quotes may hold
@@ -13,16 +14,18 @@ public:
     DelimitedText(std::u16string_view text, char16_t separator)
         : m_text(text), m_separator(separator) {}
 
-    // The next field, with quoting undone into scratch when needed. endsRecord tells whether
-    // it is the last field of its record. False at the end of the text.
-    bool Next(std::u16string_view& field, bool& endsRecord, std::u16string& scratch);
+    // The next field, valid until the next call (a quoted one is unquoted into a buffer of
+    // this object's). endsRecord tells whether it is the last field of its record. False at
+    // the end of the text.
+    bool Next(std::u16string_view& field, bool& endsRecord);
 
 private:
-    bool ReadQuoted(std::u16string& scratch);
+    void ReadQuoted();
     bool AtRecordEnd();
 
     std::u16string_view m_text;
     char16_t m_separator;
     std::size_t m_at = 0;
     bool m_pendingField = false; // a separator ended the last field, so one more follows
+    std::u16string m_unquoted;   // the last quoted field, its quoting undone
 };

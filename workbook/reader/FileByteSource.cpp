@@ -32,6 +32,9 @@ bool FileByteSource::Open(const std::filesystem::path& path) {
 }
 
 bool FileByteSource::Read(std::uint64_t offset, std::size_t size, void* out) const {
+    // A read that fails without a system error (past the end, or in a file that has become
+    // shorter) leaves errno 0, so that no earlier error is taken for its reason.
+    errno = 0;
     if (offset > m_size || size > m_size - offset) {
         return false;
     }

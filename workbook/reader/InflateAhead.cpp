@@ -17,14 +17,6 @@ InflateAhead::InflateAhead(zip_file_t* file, bool ahead) : m_file(file) {
     }
 }
 
-InflateAhead::~InflateAhead() {
-    if (m_worker.joinable()) {
-        m_worker.request_stop();
-        m_changed.notify_all();
-        m_worker.join();
-    }
-}
-
 bool InflateAhead::Record(std::size_t slot, zip_int64_t got) {
     m_damaged = got < 0;
     m_sizes[slot] = got > 0 ? static_cast<std::size_t>(got) : 0;

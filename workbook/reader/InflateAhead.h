@@ -19,7 +19,7 @@ public:
 
     // The file must stay open while this lives.
     InflateAhead(zip_file_t* file, bool ahead);
-    ~InflateAhead();
+    ~InflateAhead() = default;
     InflateAhead(const InflateAhead&) = delete;
     InflateAhead& operator=(const InflateAhead&) = delete;
 
@@ -44,5 +44,7 @@ private:
     std::size_t m_ready = 0; // slots filled and not yet taken
     bool m_holding = false;  // the reader holds the slot before m_next
     bool m_damaged = false;
-    std::jthread m_worker; // last: stopped and joined before the slots go
+    // Last, so that it goes first: its destruction asks the worker to stop, which wakes its
+    // wait, and joins it before the slots go.
+    std::jthread m_worker;
 };

@@ -15,26 +15,9 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxRows = 1u << 20;
-constexpr std::uint32_t kMaxColumns = 1u << 14;
-
 std::uint32_t Repeat(const char** attributes, std::string_view name) {
-    const char* text = XmlAttribute(attributes, name);
-    std::uint32_t count = 1;
-    if (text != nullptr) {
-        std::from_chars(text, text + std::char_traits<char>::length(text), count);
-    }
-    return std::max<std::uint32_t>(count, 1);
-}
-
-std::optional<double> ParseNumber(const char* text) {
-    double value = 0;
-    if (text == nullptr ||
-        std::from_chars(text, text + std::char_traits<char>::length(text), value).ec !=
-            std::errc()) {
-        return std::nullopt;
-    }
-    return value;
+    return std::max<std::uint32_t>(
+        XmlNumber<std::uint32_t>(XmlAttribute(attributes, name)).value_or(1), 1);
 }
 
 // "2024-01-15" or "2024-01-15T10:30:00" as a serial day number counted from 1899-12-30, the
@@ -146,16 +129,13 @@ private:
         if (++m_depth != 1) {
             return;
         }
-        std::u16string name;
         const char* title = XmlAttribute(attributes, "name");
-        AppendUtf8AsUtf16(name, title != nullptr ? title : "");
-        m_builder.emplace(m_sheets.emplace_back());
-        m_builder->SetWideName(m_texts.CopyWide(name).data());
+        m_builder.emplace(m_sheets, CopyUtf8AsWide(m_texts, title != nullptr ? title : "").data());
         m_row = 0;
     }
     void FinishSheet() {
         if (m_builder) {
-            m_builder->Finish(kMaxRows, kMaxColumns);
+            m_builder->Finish();
             m_builder.reset();
         }
     }
@@ -169,7 +149,7 @@ private:
         const char* type = XmlAttribute(attributes, "value-type");
         const std::string_view kind = type != nullptr ? type : "";
         if (kind == "float" || kind == "percentage" || kind == "currency") {
-            m_value = ParseNumber(XmlAttribute(attributes, "value"));
+            m_value = XmlNumber<double>(XmlAttribute(attributes, "value"));
         } else if (kind == "date") {
             m_value = ParseDate(XmlAttribute(attributes, "date-value"));
         } else if (kind == "time") {
@@ -196,23 +176,21 @@ private:
         m_inCell = false;
         std::optional<XlsCell> cell;
         if (m_isText) {
-            std::u16string text;
-            AppendUtf8AsUtf16(text, m_text);
-            cell = XlsCell::FromWideText(m_texts.CopyWide(text));
+            cell = XlsCell::FromWideText(CopyUtf8AsWide(m_texts, m_text));
         } else if (m_value) {
             cell = XlsCell::FromNumber(*m_value);
         }
-        if (cell && m_column < kMaxColumns) {
+        if (cell && m_column < kGridColumns) {
             m_rowCells.push_back(
-                {m_column, std::min(m_columnRepeat, kMaxColumns - m_column), *cell});
+                {m_column, std::min(m_columnRepeat, kGridColumns - m_column), *cell});
         }
-        m_column = m_columnRepeat >= kMaxColumns - std::min(m_column, kMaxColumns)
-                       ? kMaxColumns
+        m_column = m_columnRepeat >= kGridColumns - std::min(m_column, kGridColumns)
+                       ? kGridColumns
                        : m_column + m_columnRepeat;
     }
     void EndRow() {
-        if (!m_rowCells.empty() && m_builder && m_row < kMaxRows) {
-            const std::uint32_t rows = std::min(m_rowRepeat, kMaxRows - m_row);
+        if (!m_rowCells.empty() && m_builder && m_row < kGridRows) {
+            const std::uint32_t rows = std::min(m_rowRepeat, kGridRows - m_row);
             for (const RowCell& placed : m_rowCells) {
                 if ((m_cells += std::uint64_t{rows} * placed.repeat) > OdsWorkbook::kMaxCells) {
                     m_error = XlsError::TooLarge;
@@ -228,7 +206,7 @@ private:
             }
         }
         m_row =
-            m_rowRepeat >= kMaxRows - std::min(m_row, kMaxRows) ? kMaxRows : m_row + m_rowRepeat;
+            m_rowRepeat >= kGridRows - std::min(m_row, kGridRows) ? kGridRows : m_row + m_rowRepeat;
     }
 
     std::vector<XlsSheet>& m_sheets;

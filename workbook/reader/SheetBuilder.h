@@ -4,6 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// The grid of the .xlsx, .ods and text formats; cells beyond it are not read.
+inline constexpr std::uint32_t kGridRows = 1u << 20;
+inline constexpr std::uint32_t kGridColumns = 1u << 14;
 
 // Fills one XlsSheet as a reader meets its cells, in any order. The sheet's size is the extent
 // of the places the file really holds, held to what the file claims when it claims less, so a
@@ -11,6 +16,11 @@
 class SheetBuilder {
 public:
     explicit SheetBuilder(XlsSheet& sheet) : m_sheet(sheet) {}
+    // A new sheet at the end of sheets, named name (a text that lives as long as the sheet).
+    SheetBuilder(std::vector<XlsSheet>& sheets, const char16_t* name)
+        : m_sheet(sheets.emplace_back()) {
+        SetWideName(name);
+    }
 
     void Reserve(std::size_t cells) { m_sheet.m_cells.reserve(cells); }
     // A cell holding a value; where two come for one place, the later one counts.
@@ -20,7 +30,7 @@ public:
 
     // Sets the size to the extent met, at most rows x columns, drops the cells outside it and
     // orders the rest for look-up.
-    void Finish(std::uint32_t rows, std::uint32_t columns);
+    void Finish(std::uint32_t rows = kGridRows, std::uint32_t columns = kGridColumns);
 
     void SetWideName(const char16_t* name) { m_sheet.m_wideName = name; }
     void SetNarrowName(const char* name) { m_sheet.m_narrowName = name; }

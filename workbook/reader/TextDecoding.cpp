@@ -1,6 +1,7 @@
 #include "workbook/reader/TextDecoding.h"
 
-#include <cerrno>
+#include "workbook/reader/TextArena.h"
+
 #include <iconv.h>
 
 namespace {
@@ -70,10 +71,6 @@ bool AppendGb18030(std::u16string& out, std::string_view bytes) {
     return whole;
 }
 
-bool StartsWith(std::string_view bytes, std::string_view prefix) {
-    return bytes.substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
@@ -101,15 +98,21 @@ bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
     return true;
 }
 
+std::u16string_view CopyUtf8AsWide(TextArena& texts, std::string_view utf8) {
+    std::u16string wide;
+    AppendUtf8AsUtf16(wide, utf8);
+    return texts.CopyWide(wide);
+}
+
 bool DecodeTextFile(std::string_view bytes, std::u16string& out) {
     out.clear();
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
         return AppendUtf8AsUtf16(out, bytes.substr(3));
     }
-    if (StartsWith(bytes, "\xFF\xFE")) {
+    if (bytes.starts_with("\xFF\xFE")) {
         return AppendUtf16(out, bytes.substr(2), false);
     }
-    if (StartsWith(bytes, "\xFE\xFF")) {
+    if (bytes.starts_with("\xFE\xFF")) {
         return AppendUtf16(out, bytes.substr(2), true);
     }
     out.reserve(bytes.size());

@@ -3,9 +3,13 @@
 #include <string>
 #include <string_view>
 
+class TextArena;
+
 // Appends UTF-8 text as UTF-16; false, with out holding what came before the fault, when the
 // bytes are not valid UTF-8 (an overlong form, a surrogate, a cut sequence).
 bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
+// UTF-8 text as UTF-16 copied into texts, up to its first fault when it is not valid UTF-8.
+std::u16string_view CopyUtf8AsWide(TextArena& texts, std::string_view utf8);
 
 // Decodes a text file's bytes: UTF-8 or UTF-16 (little- or big-endian) when a byte order mark
 // says so, else UTF-8 when the bytes are valid UTF-8, else GB18030. The mark is dropped. False

@@ -7,12 +7,11 @@
 #include "workbook/reader/TextDecoding.h"
 
 #include <array>
+#include <cerrno>
 #include <string>
 
 namespace {
 
-constexpr std::uint32_t kMaxRows = 1u << 20;
-constexpr std::uint32_t kMaxColumns = 1u << 14;
 constexpr std::size_t kSampleRecords = 20;
 // In the order a tie between them is settled.
 constexpr std::array<char16_t, 3> kSeparators = {u'\t', u',', u';'};
@@ -21,13 +20,12 @@ constexpr std::array<char16_t, 3> kSeparators = {u'\t', u',', u';'};
 // splits more than half of them.
 std::size_t SeparatorScore(std::u16string_view text, char16_t separator) {
     DelimitedText records(text, separator);
-    std::u16string scratch;
     std::u16string_view field;
     bool endsRecord = false;
     std::size_t fields = 0;
     std::size_t score = 0;
     std::size_t record = 0;
-    while (record < kSampleRecords && records.Next(field, endsRecord, scratch)) {
+    while (record < kSampleRecords && records.Next(field, endsRecord)) {
         ++fields;
         if (!endsRecord) {
             continue;
@@ -54,13 +52,12 @@ char16_t FindSeparator(std::u16string_view text) {
 
 XlsError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& texts) {
     DelimitedText records(text, FindSeparator(text));
-    std::u16string scratch;
     std::u16string_view field;
     bool endsRecord = false;
     std::uint32_t row = 0;
     std::uint32_t column = 0;
-    while (records.Next(field, endsRecord, scratch)) {
-        if (row >= kMaxRows || column >= kMaxColumns) {
+    while (records.Next(field, endsRecord)) {
+        if (row >= kGridRows || column >= kGridColumns) {
             return XlsError::TooLarge;
         }
         // Every field is text as typed; an empty one is an empty cell.
@@ -88,16 +85,15 @@ XlsError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) 
     }
     std::string bytes(static_cast<std::size_t>(source.Size()), '\0');
     if (!source.Read(0, bytes.size(), bytes.data())) {
-        return XlsError::CannotRead;
+        return Unreadable(errno);
     }
     std::u16string text;
     if (!DecodeTextFile(bytes, text) || text.find(u'\0') != std::u16string::npos) {
         return XlsError::NotText;
     }
     bytes = std::string();
-    SheetBuilder sheet(m_sheets.emplace_back());
-    sheet.SetWideName(m_texts->CopyWide(name).data());
+    SheetBuilder sheet(m_sheets, m_texts->CopyWide(name).data());
     const XlsError error = FillSheet(text, sheet, *m_texts);
-    sheet.Finish(kMaxRows, kMaxColumns);
+    sheet.Finish();
     return error;
 }

@@ -9,6 +9,7 @@ void Workbook::Clear() {
     m_sheets.clear();
     m_texts = std::make_unique<TextArena>();
     m_error = XlsError::None;
+    m_cause = 0;
 }
 
 const XlsSheet* Workbook::SheetAt(std::size_t index) const {

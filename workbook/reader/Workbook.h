@@ -22,12 +22,21 @@ public:
 
     // None once the workbook was read; otherwise why it could not be.
     XlsError Error() const { return m_error; }
+    // For a file that could not be opened or read, the errno value that the failure left;
+    // 0 otherwise and when unknown.
+    int Cause() const { return m_cause; }
 
     std::size_t SheetCount() const { return m_sheets.size(); }
     // Sheet index, or null when index is out of range.
     const XlsSheet* SheetAt(std::size_t index) const;
 
 protected:
+    // The outcome of a load whose file cannot be opened or read, keeping cause (the errno
+    // value taken right after the failure) for Cause().
+    XlsError Unreadable(int cause) {
+        m_cause = cause;
+        return XlsError::CannotRead;
+    }
     // Forgets every sheet and text, before a new load.
     void Clear();
     // Runs load, which fills the sheets and returns the outcome; a failed load, also one that
@@ -48,4 +57,5 @@ private:
     bool Finish(XlsError error);
 
     XlsError m_error = XlsError::None;
+    int m_cause = 0;
 };

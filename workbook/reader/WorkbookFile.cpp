@@ -26,6 +26,10 @@ public:
     explicit RefusedWorkbook(XlsError error) {
         Run([error] { return error; });
     }
+    // A file that cannot be opened or read, for the reason cause (an errno value).
+    explicit RefusedWorkbook(int cause) {
+        Run([this, cause] { return Unreadable(cause); });
+    }
 };
 
 std::string Lower(std::string text) {
@@ -56,7 +60,8 @@ std::unique_ptr<Workbook> OpenZip(const ByteSource& source) {
 std::unique_ptr<Workbook> OpenSource(const ByteSource& source, const std::filesystem::path& name) {
     std::string start(std::min<std::uint64_t>(source.Size(), kCompoundSignature.size()), '\0');
     if (!source.Read(0, start.size(), start.data())) {
-        return std::make_unique<RefusedWorkbook>(XlsError::CannotRead);
+        const int cause = errno;
+        return std::make_unique<RefusedWorkbook>(cause);
     }
     const std::string extension = Lower(name.extension().string());
     if (start.starts_with(kCompoundSignature) || extension == ".xls") {
@@ -81,11 +86,8 @@ std::unique_ptr<Workbook> OpenSource(const ByteSource& source, const std::filesy
 std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path) {
     FileByteSource source;
     if (!source.Open(path)) {
-        // errno still tells why, for callers that name the reason.
-        const int cause = errno;
-        auto refused = std::make_unique<RefusedWorkbook>(XlsError::CannotRead);
-        errno = cause;
-        return refused;
+        const int cause = errno; // taken before the allocation below can change it
+        return std::make_unique<RefusedWorkbook>(cause);
     }
     return OpenSource(source, path.filename());
 }

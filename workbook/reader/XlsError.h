@@ -21,5 +21,6 @@ enum class XlsError {
 // A short English description, e.g. for a message on standard error.
 const char* XlsErrorText(XlsError error);
 // The description followed, for a file that cannot be read, by the system's reason (cause, an
-// errno value taken right after the failed open; 0 when unknown).
+// errno value taken right after the failed open or read, as Workbook::Cause() keeps it; 0 when
+// unknown).
 std::string XlsFailureText(XlsError error, int cause);

@@ -24,11 +24,7 @@ XlsError FindWorkbookStream(const ByteSource& source, StreamByteSource& stream, 
 bool XlsWorkbook::Open(const std::filesystem::path& path) {
     FileByteSource source;
     if (!source.Open(path)) {
-        // errno still tells why, for callers that name the reason.
-        const int cause = errno;
-        Run([] { return XlsError::CannotRead; });
-        errno = cause;
-        return false;
+        return Run([this, cause = errno] { return Unreadable(cause); });
     }
     return OpenSource(source);
 }

@@ -8,13 +8,11 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr std::uint32_t kMaxRows = 1u << 20;
-constexpr std::uint32_t kMaxColumns = 1u << 14;
 
 struct SheetEntry {
     std::string name;
@@ -25,10 +23,6 @@ struct Relation {
     std::string type;
     std::string target;
 };
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 // A part's path in the archive from a relation's target, relative to xl/ unless absolute.
 std::string PartPath(const std::string& target) {
@@ -61,6 +55,11 @@ std::u16string DecodeEscapes(std::string_view utf8) {
         }
     }
     return out;
+}
+
+// A text cell of a text that may hold _xHHHH_ escapes.
+XlsCell EscapedText(TextArena& texts, std::string_view utf8) {
+    return XlsCell::FromWideText(texts.CopyWide(DecodeEscapes(utf8)));
 }
 
 class WorkbookPart : public XmlHandler {
@@ -111,7 +110,7 @@ public:
         }
     }
     XlsCell Store(TextArena& texts) {
-        const XlsCell cell = XlsCell::FromWideText(texts.CopyWide(DecodeEscapes(m_text)));
+        const XlsCell cell = EscapedText(texts, m_text);
         m_text.clear();
         return cell;
     }
@@ -146,14 +145,14 @@ bool ParseReference(std::string_view reference, std::uint32_t& row, std::uint32_
     std::size_t i = 0;
     std::uint64_t letters = 0;
     for (; i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z' &&
-           letters <= kMaxColumns;
+           letters <= kGridColumns;
          ++i) {
         letters = letters * 26 + static_cast<std::uint64_t>(reference[i] - 'A' + 1);
     }
     std::uint32_t number = 0;
     const auto [end, error] =
         std::from_chars(reference.data() + i, reference.data() + reference.size(), number);
-    if (i == 0 || letters > kMaxColumns || error != std::errc() ||
+    if (i == 0 || letters > kGridColumns || error != std::errc() ||
         end != reference.data() + reference.size() || number == 0) {
         return false;
     }
@@ -201,12 +200,10 @@ public:
 
 private:
     void StartRow(const char* number) {
-        std::uint32_t row = 0;
-        const std::string_view text = number != nullptr ? number : "";
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), row);
+        const std::optional<std::uint32_t> row = XmlNumber<std::uint32_t>(number);
         // A row without its number follows the one before; the first such row is the first.
         const std::uint32_t following = m_rowStarted ? m_row + 1 : 0;
-        m_row = result.ec == std::errc() && row > 0 ? row - 1 : following;
+        m_row = row && *row > 0 ? *row - 1 : following;
         m_column = UINT32_MAX; // the first cell without a reference is in column A
         m_rowStarted = true;
     }
@@ -229,7 +226,7 @@ private:
     void EndCell() {
         m_inCell = false;
         m_inValue = false;
-        if (m_row >= kMaxRows || m_column >= kMaxColumns) {
+        if (m_row >= kGridRows || m_column >= kGridColumns) {
             return;
         }
         if (m_type == "inlineStr") {
@@ -241,15 +238,12 @@ private:
             return;
         }
         if (m_type == "s") {
-            std::size_t index = 0;
-            const auto result =
-                std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
-            if (result.ec == std::errc() && index < m_strings.size()) {
-                m_sheet.Add(m_row, m_column, m_strings[index]);
+            const std::optional<std::size_t> index = XmlNumber<std::size_t>(m_value);
+            if (index && *index < m_strings.size()) {
+                m_sheet.Add(m_row, m_column, m_strings[*index]);
             }
         } else if (m_type == "str" || m_type == "d") {
-            m_sheet.Add(m_row, m_column,
-                        XlsCell::FromWideText(m_texts.CopyWide(DecodeEscapes(m_value))));
+            m_sheet.Add(m_row, m_column, EscapedText(m_texts, m_value));
         } else if (m_type == "b") {
             m_sheet.Add(m_row, m_column, XlsCell::FromInteger(m_value == "1" ? 1 : 0));
         } else if (m_type == "e") {
@@ -259,10 +253,8 @@ private:
         }
     }
     void AddNumber() {
-        double value = 0;
-        const auto result = std::from_chars(m_value.data(), m_value.data() + m_value.size(), value);
-        if (result.ec == std::errc()) {
-            m_sheet.Add(m_row, m_column, XlsCell::FromNumber(value));
+        if (const std::optional<double> value = XmlNumber<double>(m_value)) {
+            m_sheet.Add(m_row, m_column, XlsCell::FromNumber(*value));
         }
     }
 
@@ -298,7 +290,7 @@ XlsError XlsxWorkbook::Load(ZipArchive& archive) {
     }
     SharedStringsPart shared(*m_texts);
     for (const auto& [id, relation] : relations.relations) {
-        if (EndsWith(relation.type, "/sharedStrings") && archive.Has(PartPath(relation.target))) {
+        if (relation.type.ends_with("/sharedStrings") && archive.Has(PartPath(relation.target))) {
             error = ReadXmlEntry(archive, PartPath(relation.target), shared);
             if (error != XlsError::None) {
                 return error;
@@ -308,16 +300,13 @@ XlsError XlsxWorkbook::Load(ZipArchive& archive) {
     for (const SheetEntry& entry : workbook.sheets) {
         const auto relation = relations.relations.find(entry.relation);
         if (relation == relations.relations.end() ||
-            !EndsWith(relation->second.type, "/worksheet")) {
+            !relation->second.type.ends_with("/worksheet")) {
             continue; // a chart or dialog sheet, or a sheet without its part
         }
-        std::u16string name;
-        AppendUtf8AsUtf16(name, entry.name);
-        SheetBuilder sheet(m_sheets.emplace_back());
-        sheet.SetWideName(m_texts->CopyWide(name).data());
+        SheetBuilder sheet(m_sheets, CopyUtf8AsWide(*m_texts, entry.name).data());
         WorksheetPart part(sheet, shared.strings, *m_texts);
         error = ReadXmlEntry(archive, PartPath(relation->second.target), part);
-        sheet.Finish(kMaxRows, kMaxColumns);
+        sheet.Finish();
         if (error != XlsError::None) {
             return error;
         }

@@ -2,6 +2,8 @@
 
 #include "workbook/reader/XlsError.h"
 
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,18 @@ public:
 
 // The value of attribute name (local name) in expat's attribute list, or null.
 const char* XmlAttribute(const char** attributes, std::string_view name);
+
+// The number that text begins with, as std::from_chars reads it (what follows the number is
+// ignored); none when text does not begin with one of that type or the number is out of range.
+template <typename Number> std::optional<Number> XmlNumber(std::string_view text) {
+    Number value{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? std::optional<Number>(value) : std::nullopt;
+}
+// The same for an attribute's value, none when the attribute is missing (text is null).
+template <typename Number> std::optional<Number> XmlNumber(const char* text) {
+    return text != nullptr ? XmlNumber<Number>(std::string_view(text)) : std::nullopt;
+}
 
 // Streams entry name of archive through handler with expat, in pieces, never holding the part
 // whole. A part with a document type declaration is refused as BadXml before any entity in it
