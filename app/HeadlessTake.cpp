@@ -1,7 +1,10 @@
 #include "app/HeadlessTake.h"
 
 #include "app/CCommandLine.h"
+#include "app/CStopSignals.h"
 #include "audio/CSoundRecorder.h"
+#include "check/DecibelText.h"
+#include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
 
 #include <QCoreApplication>
@@ -10,7 +13,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -18,21 +20,16 @@ namespace {
 
 constexpr QLatin1String kWaveSuffix(".wav");
 
-volatile std::sig_atomic_t g_bStopRequested = 0;
-
-void RequestStop(int) {
-    g_bStopRequested = 1;
-}
-
-// The take's file: NAME.wav, or NAME itself when it already ends in ".wav".
-QString TakeFileName(const QString& name) {
-    return name.endsWith(kWaveSuffix) ? name : name + kWaveSuffix;
+// The take's file without its ".wav", which the recorder adds: NAME itself, or NAME less
+// its ".wav" when it already ends in one.
+QString TakeStem(const QString& name) {
+    return name.endsWith(kWaveSuffix) ? name.chopped(kWaveSuffix.size()) : name;
 }
 
 struct TakeLevels {
     double seconds = 0;
-    double peak = 0; // of full scale
-    double rms = 0;
+    double peakDb = 0;
+    double rmsDb = 0;
 };
 
 // Reads the finished take back: its length and its peak and RMS level. On failure returns
@@ -63,46 +60,23 @@ QString MeasureTake(const QString& fileName, TakeLevels* levels) {
     }
     const WAVEFORMATEX& format = *file.GetFormat();
     levels->seconds = double(samples) / (double(format.nSamplesPerSec) * format.nChannels);
-    levels->peak = peak / 32768.0;
-    levels->rms = samples ? std::sqrt(sumOfSquares / double(samples)) / 32768.0 : 0;
+    levels->peakDb = 20 * std::log10(peak / 32768.0);
+    levels->rmsDb =
+        20 * std::log10(samples ? std::sqrt(sumOfSquares / double(samples)) / 32768.0 : 0.0);
     return {};
 }
 
-QString Decibels(double level) {
-    if (level <= 0) {
-        return QStringLiteral("-inf");
-    }
-    return QString::number(20 * std::log10(level), 'f', 1);
-}
-
-// Messages for the user name the take's file.
-QByteArray g_takeFileName;
-
-void PrintMessage(const QString& text) {
-    std::fprintf(stderr, "sonimer: %s\n", text.toLocal8Bit().constData());
-}
-
-// Prefixes the take's path to a text that does not name the take's file by it.
-void ShowTakeMessage(const QString& text) {
-    if (text.contains(QFile::decodeName(g_takeFileName))) {
-        PrintMessage(text);
+// Prefixes the take's file name to a text that does not name the file by it.
+void ShowTakeMessage(const QString& fileName, const QString& text) {
+    if (text.contains(fileName)) {
+        ShowUserMessage(text);
     } else {
-        PrintMessage(QStringLiteral("%1: %2").arg(QFile::decodeName(g_takeFileName), text));
+        ShowUserMessage(QStringLiteral("%1: %2").arg(fileName, text));
     }
 }
 
-void InstallStopSignals() {
-    struct sigaction action = {};
-    action.sa_handler = &RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // The terminal that started the take closing ends it the same way.
-    sigaction(SIGHUP, &action, nullptr);
-}
-
-// Runs the take until its time is up, a stop signal arrives or it ends by itself;
-// true when it ended by itself.
+// Runs the take until its time is up, the program is told to stop or the take ends by
+// itself; true when it ended by itself.
 bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
     bool endedByItself = false;
     QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), Qt::PreciseTimer, &app,
@@ -110,7 +84,7 @@ bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
         endedByItself = !recorder.IsRecording();
-        if (endedByItself || g_bStopRequested) {
+        if (endedByItself) {
             app.quit();
         }
     });
@@ -122,15 +96,15 @@ bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
 // Prints what went wrong with the take: its write failure (which does not name the file) and
 // its loss (which names the file already); an early end without a reason from the input
 // gets one. True when nothing went wrong.
-bool ReportFailures(const TakeOutcome& outcome, bool endedByItself) {
+bool ReportFailures(const QString& fileName, const TakeOutcome& outcome, bool endedByItself) {
     if (!outcome.written) {
-        ShowTakeMessage(outcome.WriteFailureText());
+        ShowTakeMessage(fileName, outcome.WriteFailureText());
     }
     if (const QString loss = outcome.LossText(); !loss.isEmpty()) {
-        PrintMessage(loss);
+        ShowUserMessage(loss);
     }
     if (endedByItself && outcome.Messages().isEmpty()) {
-        ShowTakeMessage(QStringLiteral("the take ended early: the sound input stopped"));
+        ShowTakeMessage(fileName, QStringLiteral("the take ended early: the sound input stopped"));
     }
     return outcome.written && !endedByItself && !outcome.LostSound();
 }
@@ -140,27 +114,26 @@ bool ReportTake(const QString& fileName, const TakeOutcome& outcome, bool endedB
     TakeLevels levels;
     const QString unreadable = MeasureTake(fileName, &levels);
     if (!unreadable.isEmpty()) {
-        ShowTakeMessage(QStringLiteral("cannot read the take back: %1").arg(unreadable));
+        ShowTakeMessage(fileName, QStringLiteral("cannot read the take back: %1").arg(unreadable));
         return false;
     }
     std::printf("%s: %.2f s recorded, peak %s dBFS, RMS %s dBFS, %.3f s lost\n",
-                g_takeFileName.constData(), levels.seconds,
-                Decibels(levels.peak).toLatin1().constData(),
-                Decibels(levels.rms).toLatin1().constData(), outcome.lostSeconds);
-    return ReportFailures(outcome, endedByItself);
+                QFile::encodeName(fileName).constData(), levels.seconds,
+                DecibelText(levels.peakDb).toLatin1().constData(),
+                DecibelText(levels.rmsDb).toLatin1().constData(), outcome.lostSeconds);
+    return ReportFailures(fileName, outcome, endedByItself);
 }
 
 } // namespace
 
 int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
-    const QString fileName = TakeFileName(commandLine.TakeName());
+    const QString stem = TakeStem(commandLine.TakeName());
+    const QString fileName = stem + kWaveSuffix;
     QCoreApplication app(argc, argv);
-    InstallStopSignals();
-    g_takeFileName = QFile::encodeName(fileName);
+    const CStopSignals stopSignals([&app] { app.quit(); });
     CSoundRecorder recorder;
-    // The recorder adds the extension.
-    if (!recorder.StartRecording(fileName.chopped(kWaveSuffix.size()))) {
-        ShowTakeMessage(recorder.StartFailureText());
+    if (!recorder.StartRecording(stem)) {
+        ShowTakeMessage(fileName, recorder.StartFailureText());
         return 1;
     }
     const bool endedByItself = RunTake(app, recorder, commandLine.TakeSeconds());

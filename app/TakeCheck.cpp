@@ -1,15 +1,15 @@
 #include "app/TakeCheck.h"
 
 #include "app/CCommandLine.h"
+#include "app/TabSeparated.h"
 #include "check/CTakeAnalyzer.h"
+#include "check/DecibelText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -24,18 +24,6 @@ struct CheckCounts {
     int skipped = 0;
 };
 
-// A name as one cell of a line: backslash, TAB, LF and CR escaped.
-QString Cell(QString text) {
-    return text.replace('\\', QLatin1String("\\\\"))
-        .replace('\t', QLatin1String("\\t"))
-        .replace('\n', QLatin1String("\\n"))
-        .replace('\r', QLatin1String("\\r"));
-}
-
-QString Decibels(double level) {
-    return std::isfinite(level) ? QString::number(level, 'f', 1) : QStringLiteral("-inf");
-}
-
 void Skip(const QString& path, const QString& reason, CheckCounts& counts) {
     std::fprintf(stderr, "sonimer: %s: %s, skipped\n", path.toLocal8Bit().constData(),
                  reason.toLocal8Bit().constData());
@@ -49,10 +37,10 @@ void CheckFile(const QString& path, CheckCounts& counts) {
         Skip(path, error, counts);
         return;
     }
-    const QString line = QStringList{Cell(path),
+    const QString line = QStringList{TabSeparatedCell(path),
                                      QString::number(verdict.seconds, 'f', 2),
-                                     Decibels(verdict.peakDb),
-                                     Decibels(verdict.rmsDb),
+                                     DecibelText(verdict.peakDb),
+                                     DecibelText(verdict.rmsDb),
                                      QString::number(verdict.clippedRuns),
                                      verdict.Text()}
                              .join('\t');

@@ -1,6 +1,7 @@
 #include "app/WorkbookDump.h"
 
 #include "app/CCommandLine.h"
+#include "app/TabSeparated.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
@@ -34,11 +35,7 @@ char* PutUtf8(char* at, char32_t code) {
 // Writes unit at at, escaped when it is a backslash, TAB, LF or CR; returns the end, or null
 // when unit needs no escape.
 char* PutEscape(char* at, char16_t unit) {
-    const char escape = unit == u'\\'   ? '\\'
-                        : unit == u'\t' ? 't'
-                        : unit == u'\n' ? 'n'
-                        : unit == u'\r' ? 'r'
-                                        : '\0';
+    const char escape = TabSeparatedEscape(unit);
     if (escape == '\0') {
         return nullptr;
     }

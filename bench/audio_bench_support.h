@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/BenchMain.h"
+
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
@@ -18,8 +20,5 @@ inline bool HaveSoundServer(benchmark::State& state) {
 // Runs the benchmarks inside a QCoreApplication, as the program's recorders expect.
 inline int RunBenchmarksWithQt(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

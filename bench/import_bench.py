@@ -17,7 +17,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from workbook_bench import best_of
+from workbook_bench import best_of, office_convert
 
 HERE = Path(__file__).resolve().parent
 PULSE_SERVER_SCRIPT = HERE.parent / "tools" / "pulse-server.sh"
@@ -62,11 +62,7 @@ def main():
               f"   goal under {goal / 1e6:.1f} MB (3 x file + {texts / 1e6:.1f} MB of texts)")
 
         if shutil.which("soffice"):
-            profile = f"file://{work}/profile"
-            csv = lambda: subprocess.run(
-                ["soffice", f"-env:UserInstallation={profile}", "--headless", "--convert-to",
-                 "csv", "--outdir", str(work), str(book)],
-                check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            csv = lambda: office_convert(work, book, "csv")
             csv()  # the first run creates the profile
             office = best_of(2, csv)
             print(f"LibreOffice CSV conversion:       {office * 1000:9.1f} ms"

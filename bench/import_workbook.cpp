@@ -6,12 +6,8 @@
 #include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
-#include "recording/RecordingState.h"
-#include "ui/CRecordDlg.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
-
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstdlib>

@@ -41,11 +41,24 @@ QString MakeWorkbook(const QString& name, bool full) {
     return book;
 }
 
+// The workbook on the full or the empty folder, made the first time a benchmark asks for
+// it, so that each benchmark also runs alone; empty when it could not be made.
+const QString& Workbook(bool full) {
+    if (full) {
+        static const QString book = MakeWorkbook("full", true);
+        return book;
+    }
+    static const QString book = MakeWorkbook("empty", false);
+    return book;
+}
+
+constexpr char kCannotMake[] = "cannot write the workbook (python3-xlwt) or its takes";
+
 void BM_OpenToFirstPaintedList(benchmark::State& state) {
     const bool full = state.range(0) != 0;
-    const QString book = MakeWorkbook(full ? "full" : "empty", full);
+    const QString& book = Workbook(full);
     if (book.isEmpty()) {
-        state.SkipWithError("cannot write the workbook (python3-xlwt) or its takes");
+        state.SkipWithError(kCannotMake);
         return;
     }
     double total = 0;
@@ -82,8 +95,12 @@ BENCHMARK(BM_OpenToFirstPaintedList)
 struct OpenSheet {
     std::unique_ptr<CRecordDlg> dialog = ShownDialog();
     CPromptListCtrl* list = nullptr;
-    // A workbook without a sheet fails the benchmark.
+    // A workbook that cannot be made or has no sheet fails the benchmark.
     OpenSheet(const QString& book, benchmark::State& state) {
+        if (book.isEmpty()) {
+            state.SkipWithError(kCannotMake);
+            return;
+        }
         dialog->OpenWorkbook(book);
         const std::vector<SheetEntry>& sheets = dialog->m_session.m_sheets;
         list = sheets.empty() ? nullptr : sheets[0].list;
@@ -95,7 +112,7 @@ struct OpenSheet {
 
 // A take of row 0 ends: its row turns from recording to done and the row is repainted.
 void BM_MarkUpdateWhenATakeEnds(benchmark::State& state) {
-    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"), state);
+    OpenSheet sheet(Workbook(true), state);
     if (!sheet.list) {
         return;
     }
@@ -110,7 +127,7 @@ BENCHMARK(BM_MarkUpdateWhenATakeEnds)->Unit(benchmark::kMicrosecond);
 
 // The read of the 20 000-take folder after the watch reported a change.
 void BM_FolderReadAfterAChange(benchmark::State& state) {
-    OpenSheet sheet(g_pRoot->filePath("full/prompts.xls"), state);
+    OpenSheet sheet(Workbook(true), state);
     if (!sheet.list) {
         return;
     }

@@ -111,6 +111,7 @@ def reader_figures(build, book):
               f"   ours is {freexl / ours:6.1f} x faster (goal 100 x)")
     else:
         print("open + render every cell, FreeXL: not built (install libfreexl-dev)")
+    xlrd_time = None
     if importlib.util.find_spec("xlrd"):
         xlrd_time = best_of(2, lambda: xlrd_open_and_render(str(book)))
         print(f"open + render every cell, xlrd:   {xlrd_time * 1000:9.1f} ms"
@@ -118,11 +119,10 @@ def reader_figures(build, book):
     else:
         print(f"open + render every cell, xlrd:   not found by {sys.executable}"
               " (install python3-xlrd, run with /usr/bin/python3)")
-    return times.get("FreexlOpenAndRender"), (xlrd_time if importlib.util.find_spec("xlrd")
-                                               else None)
+    return times.get("FreexlOpenAndRender"), xlrd_time
 
 
-def dump_figures(sonimer, work, suffix, book, peers):
+def dump_figures(sonimer, work, book, peers):
     """sonimer --dump of book against LibreOffice's CSV conversion and the given peers, each a
     (label, seconds) pair timed in this run, and the dump's peak memory."""
     dump = best_of(3, lambda: run_quiet([str(sonimer), "--dump", str(book)]))
@@ -168,7 +168,7 @@ def main():
             if suffix == "xlsx" and importlib.util.find_spec("openpyxl"):
                 peers.append(("openpyxl read-only + render",
                               best_of(2, lambda: openpyxl_read_and_render(str(book)))))
-            dump_figures(sonimer, work, suffix, book, peers)
+            dump_figures(sonimer, work, book, peers)
     finally:
         shutil.rmtree(work)
 

@@ -24,8 +24,7 @@ name=pipewire-server
 server_env() {
     exec setsid env -u PULSE_SERVER -u DBUS_SESSION_BUS_ADDRESS -u PIPEWIRE_REMOTE \
         -u PIPEWIRE_RUNTIME_DIR HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
-        XDG_CONFIG_HOME="$dir/home/.config" XDG_STATE_HOME="$dir/state" \
-        PULSE_CLIENTCONFIG="$dir/client.conf" "$@"
+        XDG_CONFIG_HOME="$dir/home/.config" XDG_STATE_HOME="$dir/state" "$@"
 }
 
 # A mono null sink of that name, kept while nothing plays into it.
@@ -72,8 +71,7 @@ CONF
 
 launch() {
     write_config
-    (server_env dbus-run-session -- pipewire </dev/null >>"$dir/server.log" 2>&1) &
-    echo $! > "$dir/pid"
+    start_in_background "$dir/pid" dbus-run-session -- pipewire
 }
 
 ready() {
@@ -94,10 +92,8 @@ sine_heard() {
 # once the sine is heard: a take that began before would begin with silence and then the
 # sine at whatever point it starts, which no capture could help.
 after_ready() {
-    (server_env bash -c "sox -q -n -t raw -r 44100 -e signed -b 16 -c 1 - synth 86400 sine $freq vol 0.5 |
-        pacat --raw --format=s16le --rate=44100 --channels=1 --device=sine --latency-msec=20" \
-        </dev/null >>"$dir/server.log" 2>&1) &
-    echo $! > "$dir/player.pid"
+    start_in_background "$dir/player.pid" bash -c "sox -q -n -t raw -r 44100 -e signed -b 16 -c 1 - synth 86400 sine $freq vol 0.5 |
+        pacat --raw --format=s16le --rate=44100 --channels=1 --device=sine --latency-msec=20"
     for _ in $(seq 50); do
         sine_heard && return 0
         sleep 0.1

@@ -61,8 +61,7 @@ launch() {
         # allow a per-run user-mode server instead.
         flags+=(--system=no)
     fi
-    (PULSE_CLIENTCONFIG="$dir/client.conf" server_env pulseaudio "${flags[@]}" </dev/null >>"$dir/server.log" 2>&1) &
-    echo $! > "$dir/pid"
+    start_in_background "$dir/pid" pulseaudio "${flags[@]}"
 }
 
 ready() {

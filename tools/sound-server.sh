@@ -2,15 +2,21 @@
 # arguments (start|stop|env DIR [FREQUENCY]), the environment they print, the client
 # configuration and the start/stop/env steps. The script that sources it defines
 #   name         its name in messages
+#   server_env   runs its arguments (exec) in the server's own environment
 #   launch       starts the server in the background, its pid in $dir/pid
 #   ready        true once the server takes clients as the tests need them
 #   after_ready  runs once it is ready; fails when what it starts does not come up
 #   stop_server  stops what launch and after_ready started
 # and then calls sound_server_main.
 
+usage() {
+    echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2
+    exit 2
+}
+
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$dir" ] || usage
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 freq=${3:-440}
@@ -44,6 +50,16 @@ stop_pid() {
         kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
     fi
     rm -f "$file"
+}
+
+# Runs the rest of the arguments in the background in the server's environment (server_env),
+# with the client configuration, its output appended to the log; writes its pid to the file
+# named first.
+start_in_background() {
+    local pid_file=$1
+    shift
+    (PULSE_CLIENTCONFIG="$dir/client.conf" server_env "$@" </dev/null >>"$dir/server.log" 2>&1) &
+    echo $! > "$pid_file"
 }
 
 write_client_conf() {
@@ -81,9 +97,6 @@ sound_server_main() {
     start) start_server ;;
     stop) stop_server ;;
     env) print_env ;;
-    *)
-        echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2
-        exit 2
-        ;;
+    *) usage ;;
     esac
 }

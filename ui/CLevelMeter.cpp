@@ -1,5 +1,7 @@
 #include "ui/CLevelMeter.h"
 
+#include "check/DecibelText.h"
+
 #include <QPalette>
 
 #include <algorithm>
@@ -33,11 +35,8 @@ void CLevelMeter::Feed(const short* samples, unsigned count) {
 }
 
 QString CLevelMeter::LevelText(int peak) {
-    if (peak <= 0) {
-        return QStringLiteral("-inf dBFS");
-    }
-    return QStringLiteral("%1 dBFS").arg(20 * std::log10(std::min(peak, 32768) / 32768.0), 0, 'f',
-                                         1);
+    return DecibelText(20 * std::log10(std::clamp(peak, 0, 32768) / 32768.0)) +
+           QStringLiteral(" dBFS");
 }
 
 // A new peak shows at once when it is higher than the one on show or that one has been held

@@ -1,4 +1,5 @@
 #include "tests/support/FixturePath.h"
+#include "tests/support/RunWithoutDisplay.h"
 
 #include <QDir>
 #include <QProcess>
@@ -6,39 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
-struct ProcessResult {
-    int status; // -1 when the program did not exit normally
-    QString out;
-    QString err;
-};
-
-// Runs the program in dir with no display at all, as on a server or in a build.
-ProcessResult RunSonimer(const QStringList& args, const QString& dir = QDir::currentPath(),
-                         const QString& program = SONIMER_EXECUTABLE) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        environment.remove(display);
-    }
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(dir);
-    process.start(program, args);
-    process.waitForFinished(30000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
-    const ProcessResult help = RunSonimer({"--help"});
+    const ProcessResult help = RunWithoutDisplay({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: sonimer")) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("--record")) << help.out.toStdString();
 
-    const ProcessResult version = RunSonimer({"--version"});
+    const ProcessResult version = RunWithoutDisplay({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "sonimer 1.0.0\n");
 }
@@ -92,7 +71,7 @@ TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
     ASSERT_TRUE(dir.isValid());
     for (const Case& c : cases) {
         const std::string arguments = c.arguments.join(' ').toStdString();
-        const ProcessResult result = RunSonimer(c.arguments, dir.path());
+        const ProcessResult result = RunWithoutDisplay(c.arguments, dir.path());
         EXPECT_EQ(result.status, c.status) << arguments;
         const QStringList lines = (result.err.isEmpty() ? result.out : result.err).split('\n');
         EXPECT_TRUE(lines[0].startsWith(c.first)) << arguments << ": " << lines[0].toStdString();
@@ -105,10 +84,39 @@ TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
+// Each of these prints what is wrong and the usage, exits 2 and records nothing.
+TEST(CommandLine, UsageErrorsPrintTheUsage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList badLengths{"1e300", "2500000", "46800.5", "abc", "-1", "0", "nan", "inf", ""};
+    std::vector<QStringList> cases{{"--record"},
+                                   {"--record", "--seconds", "3"},
+                                   {"--seconds", "3"},
+                                   {"--record", "x", "--seconds"},
+                                   {"--record", "x", "--record", "y"},
+                                   {"--record", "x", "--seconds", "1", "--seconds", "2"},
+                                   {"--record", "x", "--bogus"},
+                                   {"--record", "x", "extra"}};
+    for (const QString& length : badLengths) {
+        cases.push_back({"--record", "x", "--seconds", length});
+    }
+    for (const QStringList& arguments : cases) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(SONIMER_EXECUTABLE, arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(errors.startsWith("sonimer: ")) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("\nUsage: sonimer")) << arguments.join(' ').toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 // -platform is left for QApplication, which then looks for that platform, with no display
 // variable set: it is neither taken for the workbook nor refused as unknown.
 TEST(CommandLine, QtsPlatformOptionReachesTheApplication) {
-    const ProcessResult result = RunSonimer({"-platform", "no-such-platform"});
+    const ProcessResult result = RunWithoutDisplay({"-platform", "no-such-platform"});
     EXPECT_NE(result.status, 2);
     EXPECT_TRUE(result.err.contains("\"no-such-platform\"")) << result.err.toStdString();
 }
@@ -120,9 +128,9 @@ TEST(CommandLine, DumpOpensAFileNameThatIsNotUtf8) {
     const std::filesystem::path latin1 =
         std::filesystem::path(dir.path().toStdString()) / "caf\xe9.xls";
     std::filesystem::copy_file(FixturePath("built-chart-sheet.xls"), latin1);
-    const ProcessResult result =
-        RunSonimer({"-c", "exec \"$0\" --dump \"$(printf 'caf\\351.xls')\"", SONIMER_EXECUTABLE},
-                   dir.path(), "/bin/sh");
+    const ProcessResult result = RunWithoutDisplay(
+        {"-c", "exec \"$0\" --dump \"$(printf 'caf\\351.xls')\"", SONIMER_EXECUTABLE}, dir.path(),
+        "/bin/sh");
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.startsWith("# 0\tFirst\t0\t0\n")) << result.out.toStdString();
     // QTemporaryDir cannot remove what it cannot name.

@@ -5,6 +5,7 @@
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/MonitorProbe.h"
+#include "tests/support/PrivateServer.h"
 #include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
@@ -26,8 +27,7 @@ namespace {
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            << "these tests need the private sound server (tools/pulse-server.sh)";
+        RequirePrivateServer();
         ASSERT_TRUE(m_root.isValid());
     }
 

@@ -210,31 +210,4 @@ TEST_F(HeadlessTakeTest, ASourceDeliveringInLargeBlocksLosesNothing) {
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("blocks.wav")));
 }
 
-// Each of these prints what is wrong and the usage, exits 2 and records nothing.
-TEST_F(HeadlessTakeTest, UsageErrorsPrintTheUsage) {
-    const QStringList badLengths{"1e300", "2500000", "46800.5", "abc", "-1", "0", "nan", "inf", ""};
-    std::vector<QStringList> cases{{"--record"},
-                                   {"--record", "--seconds", "3"},
-                                   {"--seconds", "3"},
-                                   {"--record", "x", "--seconds"},
-                                   {"--record", "x", "--record", "y"},
-                                   {"--record", "x", "--seconds", "1", "--seconds", "2"},
-                                   {"--record", "x", "--bogus"},
-                                   {"--record", "x", "extra"}};
-    for (const QString& length : badLengths) {
-        cases.push_back({"--record", "x", "--seconds", length});
-    }
-    for (const QStringList& arguments : cases) {
-        QProcess process;
-        process.setWorkingDirectory(m_dir.path());
-        process.start(SONIMER_EXECUTABLE, arguments);
-        ASSERT_TRUE(process.waitForFinished(20000));
-        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(errors.startsWith("sonimer: ")) << errors.toStdString();
-        EXPECT_TRUE(errors.contains("\nUsage: sonimer")) << arguments.join(' ').toStdString();
-    }
-    EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
-}
-
 } // namespace

@@ -1,7 +1,7 @@
+#include "tests/support/RunWithoutDisplay.h"
 #include "tests/support/SyntheticTakes.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,18 +23,13 @@ protected:
     }
     // Runs `sonimer --check` without a display; the exit status.
     int Check(const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            environment.remove(display);
-        }
-        process.setProcessEnvironment(environment);
-        process.start(SONIMER_EXECUTABLE, QStringList{"--check"} + arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        m_lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
-        m_errors = QString::fromUtf8(process.readAllStandardError());
+        const ProcessResult result = RunWithoutDisplay(
+            QStringList{"--check"} + arguments, QDir::currentPath(), SONIMER_EXECUTABLE, 60000);
+        EXPECT_TRUE(result.finished);
+        m_lines = result.out.split('\n');
+        m_errors = result.err;
         EXPECT_EQ(m_lines.takeLast(), "") << "the output ends in a line end";
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return result.status;
     }
 
     QTemporaryDir m_dir;

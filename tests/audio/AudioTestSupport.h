@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/CompleteTake.h"
+#include "tests/support/PrivateServer.h"
 #include "tests/support/WaitFor.h"
 
 #include <QByteArray>
@@ -39,12 +40,6 @@ inline std::vector<std::int16_t> Samples(const QByteArray& take) {
     std::vector<std::int16_t> samples(size_t(take.size() - 46) / 2);
     std::memcpy(samples.data(), take.constData() + 46, samples.size() * 2);
     return samples;
-}
-
-// The test run's private sound server, which tools/test.sh starts.
-inline void RequirePrivateServer() {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        << "start the private sound server first: eval \"$(tools/pulse-server.sh start DIR 440)\"";
 }
 
 inline double SineHz() {

@@ -3,6 +3,7 @@
 #include "platform/UserMessage.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/DialogSession.h"
+#include "tests/support/PrivateServer.h"
 #include "ui/CRecordDlg.h"
 
 #include <QTemporaryDir>
@@ -18,8 +19,7 @@ protected:
     CRecordDlg& Dialog() const override { return *dialog; }
 
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            << "these tests need the private sound server (tools/pulse-server.sh)";
+        RequirePrivateServer();
         ASSERT_TRUE(root.isValid());
         dialog = std::make_unique<CRecordDlg>();
         dialog->show();
