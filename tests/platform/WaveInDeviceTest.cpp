@@ -1,5 +1,6 @@
 #include "platform/CInputStream.h"
 #include "platform/WaveIn.h"
+#include "tests/support/PrivateServer.h"
 #include "tests/support/ReturnedBuffers.h"
 #include "tests/support/WaitFor.h"
 
@@ -14,7 +15,7 @@ namespace {
 class WaveInDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER")) << "no private sound server";
+        ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
         ASSERT_TRUE(m_collector.CreateThread());
         ASSERT_EQ(waveInOpen(&m_device, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0,
                              CALLBACK_THREAD),
