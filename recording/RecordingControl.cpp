@@ -81,7 +81,7 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     session.m_bRecording = 1;
     session.m_pTakeRecorder = &list;
     session.m_strTakeFile = path;
-    NoteTakeStarted(session, list, list.GetItemText(row, kTakeNameColumn));
+    NoteTakeStarted(list, list.GetItemText(row, kTakeNameColumn));
     ShowStatus(session, true);
 }
 
