@@ -178,6 +178,18 @@ void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list) {
     ShowRow(session, list, session.m_nCurrentRow);
 }
 
+void ShowSheet(CRecordingSession& session, int index) {
+    for (const SheetEntry& sheet : session.m_sheets) {
+        sheet.list->hide();
+    }
+    if (index < 0 || index >= int(session.m_sheets.size())) {
+        return;
+    }
+    CPromptListCtrl& list = *session.m_sheets[index].list;
+    list.show();
+    ShowSheetRow(session, list);
+}
+
 bool IsTakeName(const QString& text) {
     return NoTakeNameReason(text).isEmpty();
 }

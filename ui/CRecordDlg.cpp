@@ -312,16 +312,8 @@ CTakeLine& CRecordDlg::TakeLine() const {
 }
 
 void CRecordDlg::ShowCurrentSheet() {
-    for (const SheetEntry& sheet : m_session.m_sheets) {
-        sheet.list->hide();
-    }
-    const int current = m_session.m_nCurrentSheet;
-    m_tabSheets.SetCurSel(current);
-    if (current >= 0 && current < int(m_session.m_sheets.size())) {
-        CPromptListCtrl& list = *m_session.m_sheets[current].list;
-        list.show();
-        ShowSheetRow(m_session, list);
-    }
+    m_tabSheets.SetCurSel(m_session.m_nCurrentSheet);
+    ShowSheet(m_session, m_session.m_nCurrentSheet);
     update();
 }
 
