@@ -14,6 +14,7 @@
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/Resources.h"
+#include "ui/StaticText.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -81,10 +82,7 @@ QColor ColourFromBgr(unsigned colour) {
 
 QLabel* CreateStatic(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    // Texts are shown as they stand: no markup, and long ones wrap like a static does.
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(true);
+    MakeStaticText(*label);
     return label;
 }
 
