@@ -118,9 +118,9 @@ void BM_MarkUpdateWhenATakeEnds(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        NoteTakeStarted(sheet.dialog->m_session, *sheet.list, QStringLiteral("take-00000"));
+        NoteTakeStarted(*sheet.list, QStringLiteral("take-00000"));
         state.ResumeTiming();
-        NoteTakeEnded(sheet.dialog->m_session);
+        NoteTakeEnded(*sheet.list);
     }
 }
 BENCHMARK(BM_MarkUpdateWhenATakeEnds)->Unit(benchmark::kMicrosecond);

@@ -3,13 +3,10 @@
 #include <QString>
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 class CPromptListCtrl;
 class CRecordingView;
-class CSoundRecorder;
-class CTakeFolderWatch;
 
 // At most this many worksheets are open at a time.
 constexpr int kMaxSheets = 50;
@@ -40,12 +37,11 @@ public:
     int m_nCurrentRow = -1;     // the row whose take the next Enter starts; -1 = none
     bool m_bRowClicked = false; // set by the first row click in any list; never cleared
     QString m_strTakeFolder;    // where the next take goes, without a trailing separator
-    // The recorder that holds the running take, null while stopped. Every stop goes to it, so
-    // a take started in one list ends in that list's recorder whatever list the user is in.
-    CSoundRecorder* m_pTakeRecorder = nullptr;
+    // The list whose recorder holds the running take, null while stopped. Every stop goes to
+    // it, so a take started in one list ends in that list's recorder whatever list the user is
+    // in; its folder watch marks the take's row as being recorded.
+    CPromptListCtrl* m_pTakeRecorder = nullptr;
     QString m_strTakeFile; // the path of the running take's file, less ".wav"; empty when none
-    // The folder watch of the running take's list, which marks its row as being recorded.
-    std::weak_ptr<CTakeFolderWatch> m_runningTakeWatch;
 
     // The list whose recorder plays a take, null when none plays.
     CPromptListCtrl* m_pPlayingList = nullptr;

@@ -3,7 +3,6 @@
 #include "recording/CTakeVerdicts.h"
 
 #include "recording/CPromptListCtrl.h"
-#include "recording/CRecordingSession.h"
 #include "recording/CReportList.h"
 #include "recording/CReviewEvents.h"
 #include "recording/CTakeFolderWatch.h"
@@ -173,18 +172,24 @@ void CTakeMarks::RepaintRow(int row) {
     viewport->update(0, m_list.rowViewportPosition(row), viewport->width(), m_list.rowHeight(row));
 }
 
-void NoteTakeStarted(CRecordingSession& session, CPromptListCtrl& list, const QString& name) {
-    NoteTakeEnded(session);
+namespace {
+
+// The row of name in the lists of list's take folder is marked as recording; none is for an
+// empty name.
+void SetRunningTake(CPromptListCtrl& list, const QString& name) {
     if (const std::shared_ptr<CTakeFolderWatch>& watch = list.Marks().Watch()) {
         watch->SetRunningTake(name);
-        session.m_runningTakeWatch = watch;
     }
 }
 
-void NoteTakeEnded(CRecordingSession& session) {
-    if (const std::shared_ptr<CTakeFolderWatch> watch = session.m_runningTakeWatch.lock()) {
-        watch->SetRunningTake(QString());
-    }
-    session.m_runningTakeWatch.reset();
+} // namespace
+
+void NoteTakeStarted(CPromptListCtrl& list, const QString& name) {
+    emit CReviewEvents::Instance().changed();
+    SetRunningTake(list, name);
+}
+
+void NoteTakeEnded(CPromptListCtrl& list) {
+    SetRunningTake(list, QString());
     emit CReviewEvents::Instance().changed();
 }

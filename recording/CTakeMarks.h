@@ -70,9 +70,8 @@ private:
 };
 
 class CPromptListCtrl;
-class CRecordingSession;
 
 // The take of name starts on list: its row is marked as recording until NoteTakeEnded.
-void NoteTakeStarted(CRecordingSession& session, CPromptListCtrl& list, const QString& name);
-// The running take ended: its row is marked done, as its file holds the take.
-void NoteTakeEnded(CRecordingSession& session);
+void NoteTakeStarted(CPromptListCtrl& list, const QString& name);
+// The take running on list ended: its row is marked done, as its file holds the take.
+void NoteTakeEnded(CPromptListCtrl& list);

@@ -1,38 +1,20 @@
 #include "recording/EarlierTakes.h"
 
 #include "wave/CTakeNameLock.h"
+#include "wave/EarlierTakeFiles.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QString kPrevious = QStringLiteral("previous");
-
-// The number N of a file name "N.wav", or 0.
-unsigned long NumberOf(const QByteArray& fileName) {
-    if (!fileName.endsWith(".wav") || fileName.size() == 4) {
-        return 0;
-    }
-    const QByteArray digits = fileName.chopped(4);
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-    }
-    bool ok = false;
-    const unsigned long n = digits.toULong(&ok);
-    return ok ? n : 0;
-}
-
 QString KeptFolder(const QString& folder, const QString& name) {
-    return folder + u'/' + kPrevious + u'/' + name;
+    return folder + u'/' + QLatin1StringView(kPreviousFolder) + u'/' + name;
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -49,27 +31,15 @@ int OpenFolder(const QString& path) {
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-QString Failure(const QString& what, int error) {
-    return QStringLiteral("%1: %2").arg(what, qt_error_string(error));
-}
-
 } // namespace
 
 EarlierTakes FindEarlierTakes(const QString& folder, const QString& name) {
-    EarlierTakes found;
-    DIR* dir = ::opendir(QFile::encodeName(KeptFolder(folder, name)).constData());
-    if (!dir) {
-        return found;
+    const Descriptor kept{OpenFolder(KeptFolder(folder, name))};
+    if (kept.fd < 0) {
+        return {};
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const unsigned long n = NumberOf(QByteArray(entry->d_name));
-        if (n > 0) {
-            ++found.count;
-            found.newest = std::max(found.newest, n);
-        }
-    }
-    ::closedir(dir);
-    return found;
+    const EarlierTakeNumbers numbers = ReadEarlierTakeNumbers(kept.fd);
+    return {numbers.count, numbers.highest};
 }
 
 QString EarlierTakePath(const QString& folder, const QString& name, unsigned long n) {
@@ -100,27 +70,20 @@ bool RestoreEarlierTake(const QString& folder, const QString& name, QString* fai
     if (lock.Error() != 0) {
         *failure = lock.Error() == EWOULDBLOCK
                        ? QStringLiteral("%1: the take is being recorded").arg(what)
-                       : Failure(what, lock.Error());
+                       : TakeFailureText(what, lock.Error());
         return false;
     }
     // The take under the name stays on disk as the newest earlier take.
     QByteArray keptName;
     struct stat current {};
-    if (::fstatat(takes.fd, fileName.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0) {
-        for (unsigned long n = earlier.newest + 1;; ++n) {
-            keptName = QByteArray::number(qulonglong(n)) + ".wav";
-            if (::linkat(takes.fd, fileName.constData(), kept.fd, keptName.constData(), 0) == 0) {
-                break;
-            }
-            if (errno != EEXIST) {
-                *failure = Failure(what, errno);
-                return false;
-            }
-        }
+    if (::fstatat(takes.fd, fileName.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !LinkAsNewestEarlierTake(takes.fd, fileName, kept.fd, &keptName)) {
+        *failure = TakeFailureText(what, errno);
+        return false;
     }
     const QByteArray restored = QByteArray::number(qulonglong(earlier.newest)) + ".wav";
     if (::renameat(kept.fd, restored.constData(), takes.fd, fileName.constData()) != 0) {
-        *failure = Failure(what, errno);
+        *failure = TakeFailureText(what, errno);
         if (!keptName.isEmpty()) {
             ::unlinkat(kept.fd, keptName.constData(), 0);
         }

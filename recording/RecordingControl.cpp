@@ -75,7 +75,7 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     session.m_bRecording = 1;
     session.m_pTakeRecorder = &list;
     session.m_strTakeFile = path;
-    NoteTakeStarted(session, list, list.GetItemText(row, kTakeNameColumn));
+    NoteTakeStarted(list, list.GetItemText(row, kTakeNameColumn));
     ShowStatus(session, true);
 }
 
@@ -170,6 +170,18 @@ void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list) {
         selection->clear();
     }
     ShowRow(session, list, session.m_nCurrentRow);
+}
+
+void ShowSheet(CRecordingSession& session, int index) {
+    for (const SheetEntry& sheet : session.m_sheets) {
+        sheet.list->hide();
+    }
+    if (index < 0 || index >= int(session.m_sheets.size())) {
+        return;
+    }
+    CPromptListCtrl& list = *session.m_sheets[index].list;
+    list.show();
+    ShowSheetRow(session, list);
 }
 
 bool IsTakeName(const QString& text) {

@@ -1,6 +1,6 @@
 #include "recording/RecordingState.h"
 
-#include "audio/CSoundRecorder.h"
+#include "recording/CPromptListCtrl.h"
 #include "recording/CRecordingView.h"
 #include "recording/CTakeMarks.h"
 #include "recording/RecordingControl.h"
@@ -22,10 +22,10 @@ void ShowStatus(CRecordingSession& session, bool recording) {
 }
 
 void EndTake(CRecordingSession& session) {
-    if (session.m_pTakeRecorder) {
-        session.m_pTakeRecorder->EndRecording();
+    if (CPromptListCtrl* const list = session.m_pTakeRecorder) {
+        list->EndRecording();
         session.m_pTakeRecorder = nullptr;
-        NoteTakeEnded(session);
+        NoteTakeEnded(*list);
     }
     session.m_strTakeFile.clear();
     session.m_bRecording = 0;

@@ -1,5 +1,7 @@
 #include "ui/CPromptDisplay.h"
 
+#include "ui/StaticText.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -87,9 +89,7 @@ int LargestFittingSize(const QString& text, const QFont& font, QTextOption::Wrap
 } // namespace
 
 CPromptDisplay::CPromptDisplay(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setWordWrap(true);
+    MakeStaticText(*this);
 }
 
 const CPromptDisplay::Fit& CPromptDisplay::CurrentFit() const {

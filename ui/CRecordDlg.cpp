@@ -14,6 +14,7 @@
 #include "ui/LogicalFont.h"
 #include "ui/MonitorGlobals.h"
 #include "ui/Resources.h"
+#include "ui/StaticText.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -81,10 +82,7 @@ QColor ColourFromBgr(unsigned colour) {
 
 QLabel* CreateStatic(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    // Texts are shown as they stand: no markup, and long ones wrap like a static does.
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(true);
+    MakeStaticText(*label);
     return label;
 }
 
@@ -312,16 +310,8 @@ CTakeLine& CRecordDlg::TakeLine() const {
 }
 
 void CRecordDlg::ShowCurrentSheet() {
-    for (const SheetEntry& sheet : m_session.m_sheets) {
-        sheet.list->hide();
-    }
-    const int current = m_session.m_nCurrentSheet;
-    m_tabSheets.SetCurSel(current);
-    if (current >= 0 && current < int(m_session.m_sheets.size())) {
-        CPromptListCtrl& list = *m_session.m_sheets[current].list;
-        list.show();
-        ShowSheetRow(m_session, list);
-    }
+    m_tabSheets.SetCurSel(m_session.m_nCurrentSheet);
+    ShowSheet(m_session, m_session.m_nCurrentSheet);
     update();
 }
 

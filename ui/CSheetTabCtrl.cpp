@@ -123,16 +123,10 @@ void CSheetTabCtrl::OnLButtonDown(QMouseEvent* event) {
 
 void CSheetTabCtrl::OnSelchange() {
     const int selected = GetCurSel();
-    for (const SheetEntry& sheet : m_session.m_sheets) {
-        sheet.list->hide();
+    if (selected >= 0 && selected < int(m_session.m_sheets.size())) {
+        m_session.m_strTakeFolder = m_session.m_sheets[selected].takeFolder;
     }
-    if (selected < 0 || selected >= int(m_session.m_sheets.size())) {
-        return;
-    }
-    const SheetEntry& sheet = m_session.m_sheets[selected];
-    m_session.m_strTakeFolder = sheet.takeFolder;
-    sheet.list->show();
-    ShowSheetRow(m_session, *sheet.list);
+    ShowSheet(m_session, selected);
 }
 
 void CSheetTabCtrl::ShowPage(int index, bool show) {

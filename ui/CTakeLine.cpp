@@ -1,9 +1,9 @@
 #include "ui/CTakeLine.h"
 
+#include "ui/StaticText.h"
+
 CTakeLine::CTakeLine(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setWordWrap(true);
+    MakeStaticText(*this);
 }
 
 void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,

@@ -108,15 +108,16 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
         }
         m_tabSheets.LayoutPages();
     }
-    // The first sheet of a further workbook becomes the one shown.
-    if (bSwitch && counts.added > 0) {
-        m_session.m_nCurrentSheet = nFirstNew;
-        ShowCurrentSheet();
-    }
     if (counts.added > 0) {
-        // The keyboard goes on in the list now shown, at the row all lists share.
+        // The first sheet of a further workbook becomes the one shown; the keyboard goes on in
+        // the list now shown, at the row all lists share.
         CPromptListCtrl* shown = m_session.m_sheets[nFirstNew].list;
-        ShowSheetRow(m_session, *shown);
+        if (bSwitch) {
+            m_session.m_nCurrentSheet = nFirstNew;
+            ShowCurrentSheet();
+        } else {
+            ShowSheetRow(m_session, *shown);
+        }
         shown->setFocus(Qt::OtherFocusReason);
     }
     RedrawMonitor();

@@ -1,19 +1,19 @@
 #include "wave/CTakeFile.h"
 
+#include "wave/EarlierTakeFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const char* const kPreviousFolder = "previous";
 constexpr int kAttempts = 8;
 
 QByteArray RandomTemporaryName() {
@@ -49,31 +49,6 @@ int OpenSubfolder(int parent, const QByteArray& name) {
         return -1;
     }
     return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The highest N of the files "N.wav" in folder; 0 when there is none.
-unsigned long HighestNumber(int folder) {
-    const int copy = ::dup(folder);
-    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0) {
-            ::close(copy);
-        }
-        return 0;
-    }
-    unsigned long highest = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        const QByteArray digits = name.endsWith(".wav") ? name.chopped(4) : QByteArray();
-        bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
-                                                       [](char c) { return c >= '0' && c <= '9'; });
-        const unsigned long n = number ? digits.toULong(&number) : 0;
-        if (number) {
-            highest = std::max(highest, n);
-        }
-    }
-    ::closedir(dir);
-    return highest;
 }
 
 } // namespace
@@ -212,15 +187,8 @@ bool CTakeFile::KeepEarlierTake(KeptTake* kept) {
         ::close(previous);
     }
     if (kept->folder >= 0) {
-        for (unsigned long n = HighestNumber(kept->folder) + 1;; ++n) {
-            kept->name = QByteArray::number(qulonglong(n)) + ".wav";
-            if (::linkat(m_nFolder, m_name.constData(), kept->folder, kept->name.constData(), 0) ==
-                0) {
-                return true;
-            }
-            if (errno != EEXIST) {
-                break;
-            }
+        if (LinkAsNewestEarlierTake(m_nFolder, m_name, kept->folder, &kept->name)) {
+            return true;
         }
         error = errno;
         ::close(kept->folder);
@@ -244,6 +212,5 @@ QByteArray CTakeFile::Stem() const {
 }
 
 void CTakeFile::Fail(const QString& what, int error) {
-    m_strFailure = QStringLiteral("%1: %2").arg(what.arg(QDir::toNativeSeparators(m_strFileName)),
-                                                qt_error_string(error));
+    m_strFailure = TakeFailureText(what.arg(QDir::toNativeSeparators(m_strFileName)), error);
 }

@@ -1,27 +1,24 @@
-#include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeVerdicts.h"
-#include "recording/RecordingState.h"
 #include "tests/audio/PlaybackTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
+#include "tests/support/FixturePath.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/SoundDialogTest.h"
+#include "tests/support/WindowMenu.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CReviewPanel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,6 +49,14 @@ void ExpectMarks(CPromptListCtrl* list, const std::vector<Mark>& expected) {
     EXPECT_EQ(MarksText(MarksOf(list)), MarksText(expected));
 }
 
+// What a null sink of the test's own hears, into the file raw.
+struct Ears {
+    explicit Ears(const QString& path) : raw(path), listener(sink.Monitor(), path) {}
+    PrivateSink sink;
+    QString raw;
+    SinkListener listener;
+};
+
 // The main dialog with the prompt workbook written by xlwt opened from a folder of its own:
 // day1 is "take00", "take01", "take02", a row without a take name, "take04", "take01" again
 // and "take06"; day2 "second0" and "second1".
@@ -59,9 +64,21 @@ class ReviewTest : public SoundDialogTest {
 protected:
     void SetUp() override {
         SoundDialogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(SONIMER_SOURCE_DIR "/tests/fixtures/xlwt-prompts.xls",
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("xlwt-prompts.xls")),
                                 root.filePath("day.xls")));
         QDir().mkdir(Takes());
+    }
+
+    // A test's ears go before the dialog does.
+    void TearDown() override {
+        ears.reset();
+        SoundDialogTest::TearDown();
+    }
+
+    // Plays from now on into ears, and waits until they hear.
+    void Listen() {
+        ears.emplace(root.filePath("heard.raw"));
+        ASSERT_TRUE(ears->sink.IsLoaded() && ears->listener.WaitUntilListening());
     }
 
     QString Takes() const { return root.filePath("day"); }
@@ -75,6 +92,8 @@ protected:
         list->setFocus();
         return list;
     }
+
+    std::optional<Ears> ears;
 };
 
 TEST_F(ReviewTest, OpeningMarksTheRowsWhoseTakesTheFolderHolds) {
@@ -179,10 +198,6 @@ TEST_F(ReviewTest, ProgressCountsTheDoneRowsOfTheShownSheet) {
     ExpectProgress(*dialog, "1 / 6");
 }
 
-QString Shown(const CRecordDlg& dialog, int id) {
-    return static_cast<QLabel*>(dialog.GetDlgItem(id))->text();
-}
-
 TEST_F(ReviewTest, NextToDoKeysGoRoundTheListOnceAndLettersDoNotJump) {
     WriteFile(Take("take00"), EarlierTake('a'));
     WriteFile(Take("take02"), EarlierTake('b'));
@@ -201,9 +216,9 @@ TEST_F(ReviewTest, NextToDoKeysGoRoundTheListOnceAndLettersDoNotJump) {
         Press(list, move.key, move.modifiers);
         EXPECT_EQ(list->currentIndex().row(), move.row) << move.key;
         EXPECT_EQ(Session().m_nCurrentRow, move.row);
-        EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_PROMPT), list->GetItemText(move.row, 0));
+        EXPECT_EQ(TextOf(CRecordDlg::IDC_PROMPT), list->GetItemText(move.row, 0));
     }
-    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "已停止");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "已停止");
 
     for (const char* name : {"take01", "take04", "take06"}) {
         WriteFile(Take(name), EarlierTake('c'));
@@ -211,7 +226,7 @@ TEST_F(ReviewTest, NextToDoKeysGoRoundTheListOnceAndLettersDoNotJump) {
     ExpectProgress(*dialog, "6 / 6");
     Press(list, Qt::Key_N);
     EXPECT_EQ(list->currentIndex().row(), 6);
-    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE), "没有其他未录的行");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE), "没有其他未录的行");
 }
 
 TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
@@ -223,7 +238,7 @@ TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
     Press(list, Qt::Key_N); // the take of row 1 ends, row 4's starts
     Speak();
     ExpectMarks(list, {N, D, D, N, R, D, N});
-    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "正在录音");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "正在录音");
     ExpectCompleteTake(Take("take01"));
 
     Session().m_nRecordMode = 0; // select: the take goes on under its name
@@ -241,14 +256,6 @@ QByteArray ConstantTake(char seed, double seconds) {
     return EarlierTake(seed, 2 * int(seconds * 44100));
 }
 
-// What a null sink of the test's own hears, into the file raw.
-struct Ears {
-    explicit Ears(const QString& path) : raw(path), listener(sink.Monitor(), path) {}
-    PrivateSink sink;
-    QString raw;
-    SinkListener listener;
-};
-
 // How many samples of the constant take of seed the listener has heard so far.
 size_t HeardOf(const QString& raw, char seed) {
     const QByteArray bytes = ReadFileBytes(raw);
@@ -261,13 +268,12 @@ size_t HeardOf(const QString& raw, char seed) {
 }
 
 TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
-    Ears ears(root.filePath("heard.raw"));
-    ASSERT_TRUE(ears.sink.IsLoaded() && ears.listener.WaitUntilListening());
-    const QString& raw = ears.raw;
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    const QString& raw = ears->raw;
     WriteFile(Take("take01"), ConstantTake('x', 20));
     WriteFile(Take("take02"), ConstantTake('y', 0.2));
     CPromptListCtrl* list = Open();
-    const auto status = [&] { return Shown(*dialog, CRecordDlg::IDC_STATUS); };
+    const auto status = [&] { return TextOf(CRecordDlg::IDC_STATUS); };
 
     Click(list, 1);
     Press(list, Qt::Key_Space);
@@ -289,7 +295,7 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     Press(list, Qt::Key_Space);
     EXPECT_FALSE(list->IsPlaying());
     EXPECT_EQ(status(), "正在录音");
-    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE), "录音时不能播放");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE), "录音时不能播放");
     Press(list, Qt::Key_Return);
 
     // A take played to its end gives the status back; a row without a take plays nothing.
@@ -300,33 +306,22 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     EXPECT_GT(HeardOf(raw, 'y'), 0u);
     Press(list, Qt::Key_N);
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE), "此行还没有录音");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE), "此行还没有录音");
     EXPECT_EQ(status(), "已停止");
 
     // A take file that cannot be read says why on the take line, and nothing else.
     const QString name = list->GetItemText(Session().m_nCurrentRow, 1);
     WriteFile(Take(name), "not a WAV file");
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_TAKE_LINE),
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE),
               "无法播放 " + name + ".wav: Error descending into file");
     EXPECT_EQ(status(), "已停止");
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
-QAction* MenuItem(const CRecordDlg& dialog, const QString& text) {
-    for (QAction* action : dialog.findChild<QMenu*>()->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    ADD_FAILURE() << "no item " << text.toStdString();
-    return nullptr;
-}
-
 TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
-    Ears ears(root.filePath("heard.raw"));
-    ASSERT_TRUE(ears.sink.IsLoaded() && ears.listener.WaitUntilListening());
-    const QString& raw = ears.raw;
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    const QString& raw = ears->raw;
     const QByteArray a = ConstantTake('a', 5), b = ConstantTake('b', 5), c = ConstantTake('c', 5);
     WriteFile(Take("take01"), c);
     QDir().mkpath(Takes() + "/previous/take01");
@@ -340,12 +335,12 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     EXPECT_EQ(dialog->m_pReview->EarlierTakesLine(list, 1), "2 earlier takes kept");
 
     Press(list, Qt::Key_Space, Qt::ShiftModifier);
-    EXPECT_EQ(Shown(*dialog, CRecordDlg::IDC_STATUS), "playing previous/take01/2.wav");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing previous/take01/2.wav");
     EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'b') > 4410; }));
     EXPECT_EQ(HeardOf(raw, 'c'), 0u);
 
-    QAction* restore = MenuItem(*dialog, "Res&tore the earlier take");
-    ASSERT_NE(restore, nullptr);
+    QAction* restore = WindowMenuItem(*dialog, "Res&tore the earlier take");
+    ASSERT_NE(restore, nullptr) << "no item to restore the earlier take";
     restore->trigger();
     EXPECT_FALSE(list->IsPlaying());
     const auto fileAt = [&](const QString& path) { return ReadFileBytes(Takes() + u'/' + path); };

@@ -1,8 +1,6 @@
 #include "app/CRecordApp.h"
 #include "check/CTakeAnalyzer.h"
-#include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
-#include "recording/RecordingState.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
@@ -18,16 +16,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <map>
 #include <ostream>
-#include <sys/resource.h>
 
 namespace {
 
@@ -124,21 +118,15 @@ protected:
         EXPECT_EQ(made, newTakes);
     }
 
-    QLabel* TakeLine() const {
-        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_TAKE_LINE));
-    }
+    QLabel* TakeLine() const { return Label(CRecordDlg::IDC_TAKE_LINE); }
     QString ReasonText() const { return TakeLine()->toolTip().isEmpty() ? TakeLine()->text() : ""; }
     // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file.
     QString TakeFileText() const { return TakeLine()->toolTip(); }
     QString FileLine(const QString& name, const QString& folder) const {
         return name + ".wav — " + Folder(folder) + "/";
     }
-    QString StatusText() const {
-        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text();
-    }
-    QString PromptText() const {
-        return static_cast<QLabel*>(dialog->GetDlgItem(CRecordDlg::IDC_PROMPT))->text();
-    }
+    QString StatusText() const { return TextOf(CRecordDlg::IDC_STATUS); }
+    QString PromptText() const { return TextOf(CRecordDlg::IDC_PROMPT); }
     void ExpectStatus(bool recording) const {
         EXPECT_EQ(StatusText(), recording ? kRecording : kStopped);
         EXPECT_EQ(dialog->m_crStatus, recording ? kRed : kBlack);
@@ -327,8 +315,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {3, 6}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Enter on a row without a take name starts nothing; the status stays "已停止" and the line
-// below it says why, until another row is chosen.
 // Every row that cannot be recorded says why on the take line as soon as it is chosen, and
 // Enter on it starts nothing and shows no message box; a row that can names its file.
 TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {

@@ -3,6 +3,8 @@
 #include "recording/CRecordingSession.h"
 #include "ui/CRecordDlg.h"
 
+#include <QLabel>
+
 // For fixtures that show the main dialog: its recording state and open sheets.
 class DialogSession {
 protected:
@@ -11,4 +13,7 @@ protected:
 
     CRecordingSession& Session() const { return Dialog().m_session; }
     int SheetCount() const { return int(Session().m_sheets.size()); }
+    // The dialog's label id (the status, the prompt, the take line), and its text.
+    QLabel* Label(int id) const { return static_cast<QLabel*>(Dialog().GetDlgItem(id)); }
+    QString TextOf(int id) const { return Label(id)->text(); }
 };

@@ -1,22 +1,13 @@
 #pragma once
 
+#include "tests/support/SyntheticTakes.h"
+
 #include <QByteArray>
-#include <QDataStream>
 
 // A take recorded earlier: a complete WAV file whose sound is made of seed's bytes, so that
-// no two earlier takes are alike.
+// no two earlier takes are alike. soundBytes is even: whole 16-bit samples.
 inline QByteArray EarlierTake(char seed, int soundBytes = 400) {
-    const QByteArray sound(soundBytes, seed);
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(38 + sound.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(18) << quint16(1) << quint16(1) << quint32(44100) << quint32(88200) << quint16(2)
-        << quint16(16) << quint16(0);
-    out.writeRawData("data", 4);
-    out << quint32(sound.size());
-    out.writeRawData(sound.constData(), sound.size());
-    return bytes;
+    const auto byte = std::uint16_t(quint8(seed));
+    return synthetic::WaveBytes(
+        synthetic::Samples(std::size_t(soundBytes / 2), std::int16_t(byte << 8 | byte)));
 }

@@ -1,6 +1,5 @@
 #include "RecordDlgFixture.h"
 
-#include "recording/RecordingState.h"
 #include "ui/CTakeLine.h"
 #include "ui/MonitorGlobals.h"
 
@@ -21,7 +20,7 @@ struct ControlCase {
     const char* text;
 };
 
-QString TextOf(QWidget* control) {
+QString ControlText(QWidget* control) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         return label->text();
     }
@@ -54,7 +53,7 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         EXPECT_EQ(control->geometry(), c.rect) << c.id;
         EXPECT_EQ(control->isVisible(), c.visible) << c.id;
         if (c.text != nullptr) {
-            EXPECT_EQ(TextOf(control), QString::fromUtf8(c.text)) << c.id;
+            EXPECT_EQ(ControlText(control), QString::fromUtf8(c.text)) << c.id;
         }
     }
 }

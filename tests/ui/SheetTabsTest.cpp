@@ -2,7 +2,6 @@
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
-#include "recording/RecordingState.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,7 @@
 #include "RecordDlgFixture.h"
 
 #include "app/CRecordApp.h"
+#include "tests/support/WindowMenu.h"
 #include "ui/CAboutDlg.h"
 
 #include <QLabel>
@@ -121,12 +122,8 @@ TEST_F(RecordDlgTest, TheWindowMenuOpensOnlyOverControlsThatTakeNoInput) {
 TEST_F(RecordDlgTest, ThePreRollItemTogglesAndIsRemembered) {
     const QString item = "Keep the &half second before each Enter";
     const auto checked = [&](const CRecordDlg& dialog) {
-        for (QAction* action : dialog.findChildren<QMenu*>().front()->actions()) {
-            if (action->text() == item) {
-                return action->isChecked();
-            }
-        }
-        return false;
+        const QAction* action = WindowMenuItem(dialog, item);
+        return action && action->isChecked();
     };
     QSettings().remove("capture/preRoll");
     {

@@ -1,0 +1,9 @@
+#include "ui/StaticText.h"
+
+#include <QLabel>
+
+void MakeStaticText(QLabel& label) {
+    label.setTextFormat(Qt::PlainText);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setWordWrap(true);
+}

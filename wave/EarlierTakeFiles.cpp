@@ -1,0 +1,56 @@
+#include "wave/EarlierTakeFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+unsigned long EarlierTakeNumber(const QByteArray& fileName) {
+    const QByteArray digits = fileName.endsWith(".wav") ? fileName.chopped(4) : QByteArray();
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    bool ok = false;
+    const unsigned long n = digits.toULong(&ok);
+    return ok ? n : 0;
+}
+
+EarlierTakeNumbers ReadEarlierTakeNumbers(int folder) {
+    EarlierTakeNumbers found;
+    const int copy = ::dup(folder);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return found;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const unsigned long n = EarlierTakeNumber(QByteArray(entry->d_name));
+        if (n > 0) {
+            ++found.count;
+            found.highest = std::max(found.highest, n);
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByteArray* keptName) {
+    for (unsigned long n = ReadEarlierTakeNumbers(kept).highest + 1;; ++n) {
+        const QByteArray link = QByteArray::number(qulonglong(n)) + ".wav";
+        if (::linkat(folder, name.constData(), kept, link.constData(), 0) == 0) {
+            *keptName = link;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+}
+
+QString TakeFailureText(const QString& what, int error) {
+    return QStringLiteral("%1: %2").arg(what, qt_error_string(error));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The earlier takes of a take name are kept in the take's folder as previous/STEM/N.wav, STEM
+// the take's file name less ".wav" and N from 1 up; the highest N is the most recent. A take
+// that replaces a file under its name first links that file there, so no take is ever lost.
+
+inline constexpr char kPreviousFolder[] = "previous";
+
+// The number N of a file name "N.wav" (decimal digits only), or 0 when it is no such name.
+unsigned long EarlierTakeNumber(const QByteArray& fileName);
+
+// The files "N.wav" (N from 1 up) in an open folder of earlier takes: how many there are, and
+// the highest N (0 when there is none).
+struct EarlierTakeNumbers {
+    int count = 0;
+    unsigned long highest = 0;
+};
+EarlierTakeNumbers ReadEarlierTakeNumbers(int folder);
+
+// Links the file name in the open folder into the open folder kept as its newest earlier take,
+// N.wav with N one above the highest there (higher while a name is taken); the link's name
+// goes to keptName. On false errno says why.
+bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByteArray* keptName);
+
+// "what: the system's reason for error".
+QString TakeFailureText(const QString& what, int error);
