@@ -1,5 +1,7 @@
 #include "audio/TakeOutcome.h"
 
+#include "wave/CTakeFile.h"
+
 #include <QFileInfo>
 
 bool TakeOutcome::LostSound() const {

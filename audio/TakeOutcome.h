@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-// What the user is told when bytes of a take could not be written.
-constexpr const char* kUnableToWrite = "Unable to write to file";
-
 // What became of one take once its file is complete: whether all of it reached the disk,
 // whether the sound input ended it early, and how much sound its capture lost. The recorder
 // hands it to its owner; the owner decides how to tell the user (Messages gives the texts).

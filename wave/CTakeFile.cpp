@@ -80,7 +80,7 @@ void CTakeFile::Prepare() {
     m_name = path.mid(slash + 1);
     m_nFolder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_nFolder < 0) {
-        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        FailToWrite(errno);
         return;
     }
     m_lock.emplace(m_nFolder, m_name);
@@ -90,17 +90,17 @@ void CTakeFile::Prepare() {
         return;
     }
     if (m_lock->Error() != 0) {
-        Fail(QStringLiteral("Unable to write to file %1"), m_lock->Error());
+        FailToWrite(m_lock->Error());
         return;
     }
     const int fd = CreateNewFile();
     if (fd < 0) {
-        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        FailToWrite(errno);
         return;
     }
     errno = 0;
     if (!WriteInto(fd)) {
-        Fail(QStringLiteral("Unable to write to file %1"), errno ? errno : EIO);
+        FailToWrite(errno ? errno : EIO);
         return;
     }
 }
@@ -141,7 +141,7 @@ bool CTakeFile::NameTheNewFile() {
         },
         &m_temporaryName);
     if (linked < 0) {
-        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        FailToWrite(errno);
         return false;
     }
     return true;
@@ -163,7 +163,7 @@ bool CTakeFile::TakeTheName() {
     }
     // Replaces the name in one step: it holds the earlier file, then the new one.
     if (::renameat(m_nFolder, m_temporaryName.constData(), m_nFolder, m_name.constData()) != 0) {
-        Fail(QStringLiteral("Unable to write to file %1"), errno);
+        FailToWrite(errno);
         if (kept.folder >= 0) {
             ::unlinkat(kept.folder, kept.name.constData(), 0);
             RemoveEmptyKeptFolders();
@@ -213,4 +213,8 @@ QByteArray CTakeFile::Stem() const {
 
 void CTakeFile::Fail(const QString& what, int error) {
     m_strFailure = TakeFailureText(what.arg(QDir::toNativeSeparators(m_strFileName)), error);
+}
+
+void CTakeFile::FailToWrite(int error) {
+    Fail(QString::fromLatin1(kUnableToWrite) + QStringLiteral(" %1"), error);
 }

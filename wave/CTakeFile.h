@@ -8,6 +8,10 @@
 
 #include <optional>
 
+// What the user is told when bytes of a take could not be written; the take file adds its
+// name.
+constexpr const char* kUnableToWrite = "Unable to write to file";
+
 // The WAV file of one take, made so that the file under the take's name is always a
 // complete WAV file and no earlier take of that name is ever lost:
 // - the new file is made in the take's folder without a name (O_TMPFILE; where the file
@@ -48,6 +52,7 @@ private:
     // The take's file name less ".wav": the name of its folder in previous/.
     QByteArray Stem() const;
     void Fail(const QString& what, int error);
+    void FailToWrite(int error);
 
     QString m_strFileName;
     QByteArray m_name;          // the take's file name in its folder

@@ -2,6 +2,7 @@
 #include "RecordDlgFixture.h"
 
 #include "audio/CSoundRecorder.h"
+#include "tests/support/PrivateServer.h"
 #include "ui/MonitorGlobals.h"
 
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ int MonitorPos() {
 // A take from the private sound server's sine: its start clears the old trace and the
 // captured buffers draw the new one from the left edge on.
 TEST_F(RecordDlgTest, ATakeClearsTheMonitorAndTheCaptureDrawsItsTrace) {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER")) << "needs the private sound server";
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
     const std::vector<short> earlier(100000, 20000);
     Dlg().DrawSamples(earlier.data(), earlier.size());
     ASSERT_GT(*TraceColumns().rbegin(), 150);

@@ -458,8 +458,7 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     EXPECT_EQ(Session().m_pTakeRecorder, first);
     EXPECT_EQ(Session().m_nCurrentRow, 1);
     EXPECT_TRUE(first->IsRecording());
-    EXPECT_EQ(static_cast<QLabel*>(m_dialog->GetDlgItem(CRecordDlg::IDC_STATUS))->text(),
-              "正在录音");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "正在录音");
     EXPECT_TRUE(MonitorHasDrawn());
 
     QTest::keyClick(Session().m_sheets[3].list, Qt::Key_Return);
