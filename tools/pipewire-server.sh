@@ -12,7 +12,7 @@
 # the user's: PipeWire, its session manager and its PulseAudio server run on a D-Bus
 # session of their own (dbus-run-session), all in one process group.
 #
-# The sine is sox's, played by pacat into a mono null sink of its own and recorded from
+# The sine is sox's, played by pw-cat into a mono null sink of its own and recorded from
 # that sink's monitor, as on the PulseAudio server (PipeWire's own test source is stereo
 # and cannot be tuned from here).
 set -euo pipefail
@@ -88,12 +88,16 @@ sine_heard() {
     [ "$bytes" -gt 0 ]
 }
 
-# The sine plays from sox through pacat into the sink "sine". The server counts as started
-# once the sine is heard: a take that began before would begin with silence and then the
-# sine at whatever point it starts, which no capture could help.
+# The sine plays from sox through pw-cat into the sink "sine". pw-cat fills the server's
+# buffers from its realtime thread (as root, or with rtkit), out of a pipe that sox keeps
+# full; a player of normal priority with 20 ms of buffer (pacat) was starved on a busy
+# machine, and its gaps of silence in the sine looked like sound lost by the capture.
+# The server counts as started once the sine is heard: a take that began before would
+# begin with silence and then the sine at whatever point it starts, which no capture could
+# help.
 after_ready() {
     start_in_background "$dir/player.pid" bash -c "sox -q -n -t raw -r 44100 -e signed -b 16 -c 1 - synth 86400 sine $freq vol 0.5 |
-        pacat --raw --format=s16le --rate=44100 --channels=1 --device=sine --latency-msec=20"
+        pw-cat --playback --target=sine --latency=20ms --rate=44100 --channels=1 --format=s16 -"
     for _ in $(seq 50); do
         sine_heard && return 0
         sleep 0.1

@@ -14,7 +14,7 @@ test_packages=(pulseaudio pulseaudio-utils sox python3 clang libclang-rt-14-dev 
                dpkg-dev)
 bench_packages=(python3-xlwt python3-xlrd libfreexl-dev gnumeric libreoffice-calc-nogui
                 python3-openpyxl)
-pipewire_packages=(pipewire pipewire-pulse wireplumber dbus-bin dbus-daemon)
+pipewire_packages=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-bin dbus-daemon)
 
 packages=("${run_packages[@]}")
 case "$mode" in
