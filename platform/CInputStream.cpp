@@ -215,9 +215,8 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
     pa_stream_set_state_callback(m_pStream, &CInputStream::OnStreamState, this);
     pa_stream_set_read_callback(m_pStream, &CInputStream::OnRead, this);
     pa_stream_set_overflow_callback(m_pStream, &CInputStream::OnOverflow, this);
-    // A short fragment keeps the monitor live; nothing depends on getting it.
     const std::uint32_t frame = std::uint32_t(pa_frame_size(&m_spec));
-    const std::uint32_t longest = BytesPerSecond() * kLongestFragmentMs / 1000 / frame * frame;
+    const auto longest = std::uint32_t(Bytes(pa_usec_t(kLongestFragmentMs) * 1000));
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
     attr.tlength = std::uint32_t(-1);

@@ -42,7 +42,8 @@ public:
     // refused while other taps are attached.
     MMRESULT Attach(Tap* tap, const pa_sample_spec& spec);
     void Detach(Tap* tap);
-    // Makes sure the stream runs, asking for fragments of fragmentBytes.
+    // Makes sure the stream runs, asking for fragments of at most fragmentBytes, and no longer
+    // than 25 ms.
     MMRESULT Run(std::uint32_t fragmentBytes);
     // The stream position of this moment in bytes: sound up to here was recorded before now,
     // including what is still on its way from the server. Loop lock held.

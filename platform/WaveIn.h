@@ -26,7 +26,7 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
 // open, and every recording that does not follow on from another starts preRollMs before
 // the moment of its start. With 0: no pre-roll, and the stream closes once no device uses it.
 // fragmentBytes is the length of the buffers the takes will queue: the stream delivers in
-// fragments of it, whichever opens it first.
+// fragments of at most fragmentBytes, and no longer than 25 ms, whichever opens it first.
 MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
