@@ -159,9 +159,7 @@ void CSoundIn::OnWIM_DATA(WPARAM wParam, LPARAM lParam) {
     if (header->dwBytesRecorded == header->dwBufferLength && Requeue(HWAVEIN(wParam), header)) {
         return;
     }
-    const DWORD_PTR id = header->dwUser;
     ReleaseBuffer(header);
-    EndIfOver(id);
 }
 
 void CSoundIn::Deliver(WAVEHDR* header) {
@@ -193,21 +191,25 @@ bool CSoundIn::Requeue(HWAVEIN device, WAVEHDR* header) {
 void CSoundIn::StrandBuffer(WAVEHDR* header) {
     m_strandedHeaders.push_back(header);
     LeaveCapture(header->dwUser);
-    EndIfOver(header->dwUser);
 }
 
 void CSoundIn::LeaveCapture(DWORD_PTR id) {
-    std::lock_guard lock(m_capturesLock);
-    if (Capture* capture = Find(id)) {
-        --capture->queued;
+    {
+        std::lock_guard lock(m_capturesLock);
+        if (Capture* capture = Find(id)) {
+            --capture->queued;
+        }
     }
+    EndIfOver(id);
 }
 
+// Freed and uncounted before its capture may end.
 void CSoundIn::ReleaseBuffer(WAVEHDR* header) {
-    LeaveCapture(header->dwUser);
+    const DWORD_PTR id = header->dwUser;
     delete[] header->lpData;
     delete header;
     --m_nQueuedBuffers;
+    LeaveCapture(id);
 }
 
 void CSoundIn::OnWIM_FINISHED(WPARAM, LPARAM lParam) {

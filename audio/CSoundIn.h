@@ -89,7 +89,7 @@ private:
     bool Requeue(HWAVEIN device, WAVEHDR* header);
     void ReleaseBuffer(WAVEHDR* header);
     void StrandBuffer(WAVEHDR* header);
-    // The buffer no longer holds its capture open.
+    // The buffer no longer holds its capture open, which ends if it is over.
     void LeaveCapture(DWORD_PTR id);
     void EndOver(HWAVEIN device, MMRESULT failure);
     void EndIfOver(DWORD_PTR id);

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>

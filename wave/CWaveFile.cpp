@@ -127,7 +127,7 @@ QString CWaveFile::ReadFailureText() const {
     case ReadError::none:
         return {};
     case ReadError::cannotOpen:
-        return QString::fromLocal8Bit(std::strerror(m_nOpenError));
+        return qt_error_string(m_nOpenError);
     case ReadError::noRiff:
         return QStringLiteral("Error descending into file");
     case ReadError::noFormat:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 unsigned long EarlierTakeNumber(const QByteArray& fileName) {
