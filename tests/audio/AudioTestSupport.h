@@ -1,16 +1,13 @@
 #pragma once
 
 #include "tests/support/CompleteTake.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/WaitFor.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QString>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,17 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-inline QByteArray ReadFileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline std::uint32_t Dword(const QByteArray& bytes, int offset) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes.constData() + offset, 4);
-    return value;
-}
 
 // A take file as a peer reader needs it: the header's sizes agree with the file.
 inline void ExpectCompleteTake(const QByteArray& bytes) {

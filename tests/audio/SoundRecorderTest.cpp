@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/SoundDialogTest.h"

@@ -4,19 +4,11 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 // What a person does to a list in the dialog: clicks a row, presses a key, speaks into a take.
-
-// Writes a file of the test's own, as a take or a file another program left.
-inline void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 // The middle of the row's first cell, scrolled into view first.
 inline QPoint RowCentre(QAbstractItemView* list, int row) {

@@ -1,19 +1,8 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 
-// Waits for a condition while the main thread's events run; false after timeoutMs.
+// Waits for a condition while the thread's events run; false after timeoutMs.
 template <class Condition> bool WaitFor(Condition condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }

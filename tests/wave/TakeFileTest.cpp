@@ -1,3 +1,4 @@
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FolderTree.h"
 
@@ -8,41 +9,21 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-DWORD DwordAt(const QByteArray& bytes, int offset) {
-    DWORD value = 0;
-    std::memcpy(&value, bytes.constData() + offset, 4);
-    return value;
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A file a reader takes as a whole WAV file: a 46-byte header whose sizes match the file.
 void ExpectWholeWave(const QByteArray& bytes, int dataBytes) {
     ASSERT_EQ(bytes.size(), 46 + dataBytes);
     EXPECT_EQ(bytes.left(4), "RIFF");
-    EXPECT_EQ(DwordAt(bytes, 4), DWORD(38 + dataBytes));
+    EXPECT_EQ(Dword(bytes, 4), DWORD(38 + dataBytes));
     EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
     EXPECT_EQ(bytes.mid(38, 4), "data");
-    EXPECT_EQ(DwordAt(bytes, 42), DWORD(dataBytes));
+    EXPECT_EQ(Dword(bytes, 42), DWORD(dataBytes));
 }
 
 class TakeFileTest : public ::testing::Test {
@@ -50,7 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
         ASSERT_TRUE(QDir(m_root.path()).mkdir("takes"));
-        WriteAll(m_root.filePath("outside.wav"), "a file outside the take folder");
+        WriteFile(m_root.filePath("outside.wav"), "a file outside the take folder");
     }
     QString Takes(const QString& name = {}) const {
         return m_root.filePath(QStringLiteral("takes/") + name);
@@ -65,7 +46,7 @@ protected:
         CBuffer buffer(samples.data(), bytes);
         EXPECT_TRUE(take.Write(buffer));
         take.Close();
-        return ReadAll(path);
+        return ReadFileBytes(path);
     }
 
     QTemporaryDir m_root{QStringLiteral(SONIMER_BINARY_DIR "/take-file-test-XXXXXX")};
@@ -73,15 +54,15 @@ protected:
 };
 
 TEST_F(TakeFileTest, EachReTakeKeepsTheEarlierFileNumberedAfterTheHighestKept) {
-    WriteAll(Takes("a.wav"), "the first take, not even a WAV file");
+    WriteFile(Takes("a.wav"), "the first take, not even a WAV file");
     const QByteArray second = Record(Takes("a.wav"), '\x02');
     const QByteArray third = Record(Takes("a.wav"), '\x03');
     ExpectWholeWave(third, 2000);
 
     // Kept files the user renumbered or removed: the next one goes above the highest.
     ASSERT_TRUE(QFile::rename(Takes("previous/a/2.wav"), Takes("previous/a/7.wav")));
-    WriteAll(Takes("previous/a/notes.txt"), "notes");
-    WriteAll(Takes("previous/a/9b.wav"), "not a number");
+    WriteFile(Takes("previous/a/notes.txt"), "notes");
+    WriteFile(Takes("previous/a/9b.wav"), "not a number");
     const QByteArray fourth = Record(Takes("a.wav"), '\x04');
 
     const FolderTree expected{
@@ -100,22 +81,22 @@ TEST_F(TakeFileTest, EachReTakeKeepsTheEarlierFileNumberedAfterTheHighestKept) {
 // Until the take runs, the name keeps the earlier file and the new one has no name at all;
 // once it has the name, it is a whole WAV file before any sample is written.
 TEST_F(TakeFileTest, TheNameHoldsAWholeWaveFileAtEveryStep) {
-    WriteAll(Takes("b.wav"), "earlier");
+    WriteFile(Takes("b.wav"), "earlier");
     CTakeFile take(Takes("b.wav"), m_format.GetFormat());
     ASSERT_TRUE(take.IsOK()) << take.FailureText().toStdString();
-    EXPECT_EQ(ReadAll(Takes("b.wav")), "earlier");
+    EXPECT_EQ(ReadFileBytes(Takes("b.wav")), "earlier");
     EXPECT_EQ(QDir(Takes()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.wav"});
 
     ASSERT_TRUE(take.TakeTheName());
-    ExpectWholeWave(ReadAll(Takes("b.wav")), 0);
-    EXPECT_EQ(ReadAll(Takes("previous/b/1.wav")), "earlier");
+    ExpectWholeWave(ReadFileBytes(Takes("b.wav")), 0);
+    EXPECT_EQ(ReadFileBytes(Takes("previous/b/1.wav")), "earlier");
     EXPECT_EQ(QDir(Takes()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.wav"});
 }
 
 // A take that never runs, given up or destroyed on another thread, leaves the folder as
 // it was: no temporary file, no lock, no kept copy.
 TEST_F(TakeFileTest, ATakeThatNeverTakesTheNameLeavesNothingBehind) {
-    WriteAll(Takes("c.wav"), "earlier");
+    WriteFile(Takes("c.wav"), "earlier");
     const FolderTree before = ReadFolderTree(m_root.path());
     auto* take = new CTakeFile(Takes("c.wav"), m_format.GetFormat());
     ASSERT_TRUE(take->IsOK());
@@ -136,7 +117,7 @@ TEST_F(TakeFileTest, ASecondWriterOfTheNameIsRefusedUntilTheFirstEnds) {
     CTakeFile otherName(Takes("e.wav"), m_format.GetFormat());
     EXPECT_TRUE(otherName.IsOK()) << "the lock is on the name, not the folder";
     running.reset();
-    EXPECT_EQ(ReadAll(Takes("previous/d/1.wav")), first);
+    EXPECT_EQ(ReadFileBytes(Takes("previous/d/1.wav")), first);
     Record(Takes("d.wav"), '\x03');
     EXPECT_TRUE(QFileInfo::exists(Takes("previous/d/2.wav")));
 }
@@ -164,7 +145,7 @@ TEST_P(TakeFileLongNames, TakeAndReTake) {
     }
     const QByteArray first = Record(path, '\x01');
     ExpectWholeWave(Record(path, '\x02'), 2000);
-    EXPECT_EQ(ReadAll(Takes("previous/" + name + "/1.wav")), first);
+    EXPECT_EQ(ReadFileBytes(Takes("previous/" + name + "/1.wav")), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TakeFileLongNames,
@@ -184,7 +165,7 @@ class TakeFileRefusal : public TakeFileTest, public ::testing::WithParamInterfac
 // earlier take, the rest of the folder and everything outside it stay as they were.
 TEST_P(TakeFileRefusal, ChangesNothing) {
     const RefusalCase& c = GetParam();
-    WriteAll(Takes("x.wav"), "earlier");
+    WriteFile(Takes("x.wav"), "earlier");
     c.plant(m_root.path());
     const FolderTree before = ReadFolderTree(m_root.path());
     {
@@ -210,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true, "Unable to keep the earlier take %1: Not a directory"},
         RefusalCase{"PreviousIsAFile",
-                    [](const QString& root) { WriteAll(root + "/takes/previous", "a file"); }, true,
-                    "Unable to keep the earlier take %1: Not a directory"},
+                    [](const QString& root) { WriteFile(root + "/takes/previous", "a file"); },
+                    true, "Unable to keep the earlier take %1: Not a directory"},
         RefusalCase{"LockFolderIsALinkOutside",
                     [](const QString& root) {
                         QDir(root).mkdir("elsewhere");
@@ -238,7 +219,7 @@ TEST_F(TakeFileTest, PlantedLinksChangeNothingOutsideTheTakeFolder) {
     const QByteArray z = Record(Takes("z.wav"), '\x02');
     ExpectWholeWave(y, 2000);
     ExpectWholeWave(z, 2000);
-    EXPECT_EQ(ReadAll(m_root.filePath("outside.wav")), "a file outside the take folder");
+    EXPECT_EQ(ReadFileBytes(m_root.filePath("outside.wav")), "a file outside the take folder");
     EXPECT_EQ(ReadFolderTree(Takes()).at("previous/z/1.wav"),
               "link to " + QFile::encodeName(m_root.filePath("outside.wav")));
 }
@@ -246,7 +227,7 @@ TEST_F(TakeFileTest, PlantedLinksChangeNothingOutsideTheTakeFolder) {
 // A header the file system refuses (here a file-size limit below 46 bytes) refuses the
 // take before it starts; the earlier take stays under its name.
 TEST_F(TakeFileTest, AHeaderThatCannotBeWrittenRefusesTheTake) {
-    WriteAll(Takes("w.wav"), "earlier");
+    WriteFile(Takes("w.wav"), "earlier");
     const FolderTree before = ReadFolderTree(m_root.path());
     FileSizeLimit limit(20);
     ASSERT_TRUE(limit.IsSet());

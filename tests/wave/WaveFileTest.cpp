@@ -1,5 +1,6 @@
 #include "platform/UserMessage.h"
 #include "tests/support/CollectedMessages.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "wave/CWaveFile.h"
 
@@ -15,23 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-DWORD DwordAt(const QByteArray& bytes, int offset) {
-    DWORD value = 0;
-    std::memcpy(&value, bytes.constData() + offset, 4);
-    return value;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray Chunk(const char* id, const QByteArray& contents) {
     QByteArray chunk(id, 4);
@@ -85,16 +69,16 @@ TEST_P(WaveFileLayout, HeaderAndSizesAfterClose) {
         CBuffer buffer(samples.data(), c.dataBytes);
         ASSERT_TRUE(file.Write(buffer));
     }
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     const DWORD pad = c.dataBytes % 2;
     ASSERT_EQ(DWORD(bytes.size()), 46 + c.dataBytes + pad);
     EXPECT_EQ(bytes.left(4), "RIFF");
-    EXPECT_EQ(DwordAt(bytes, 4), 38 + c.dataBytes + pad);
+    EXPECT_EQ(Dword(bytes, 4), 38 + c.dataBytes + pad);
     EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
-    EXPECT_EQ(DwordAt(bytes, 16), 18u);
+    EXPECT_EQ(Dword(bytes, 16), 18u);
     EXPECT_EQ(0, std::memcmp(bytes.constData() + 20, format.GetFormat(), 18));
     EXPECT_EQ(bytes.mid(38, 4), "data");
-    EXPECT_EQ(DwordAt(bytes, 42), c.dataBytes);
+    EXPECT_EQ(Dword(bytes, 42), c.dataBytes);
     if (pad) {
         EXPECT_EQ(bytes.back(), '\0');
     }
@@ -107,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Takes, WaveFileLayout,
 TEST_F(WaveFileTest, RecordingAgainReplacesTheFileAndAMissingFolderFailsSilently) {
     CWaveFormat format;
     const QString path = Path("take.wav");
-    WriteAll(path, QByteArray(5000, 'x'));
+    WriteFile(path, QByteArray(5000, 'x'));
     { CWaveFile file(path, format.GetFormat()); }
-    EXPECT_EQ(ReadAll(path).size(), 46);
+    EXPECT_EQ(ReadFileBytes(path).size(), 46);
 
     CWaveFile missing(Path("no-such-folder/take.wav"), format.GetFormat());
     EXPECT_FALSE(missing.IsOK());
@@ -160,7 +144,7 @@ class WaveFileReading : public WaveFileTest, public ::testing::WithParamInterfac
 TEST_P(WaveFileReading, CraftedFiles) {
     const ReadCase& c = GetParam();
     const QString path = Path("crafted.wav");
-    WriteAll(path, c.bytes);
+    WriteFile(path, c.bytes);
     CWaveFile file(path, nullptr);
     EXPECT_TRUE(g_messages.isEmpty()) << "the reader leaves telling the user to its caller";
     if (!c.failure) {
@@ -204,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WaveFileTest, SixteenByteFormatReadsCbSizeZeroAndChunksAfterDataAreSamples) {
     const QString path = Path("short-format.wav");
-    WriteAll(path, Riff(FormatChunk(16) + Chunk("data", kSamples) + Chunk("LIST", "abcd")));
+    WriteFile(path, Riff(FormatChunk(16) + Chunk("data", kSamples) + Chunk("LIST", "abcd")));
     CWaveFile file(path, nullptr);
     ASSERT_TRUE(file.IsOK());
     EXPECT_EQ(file.GetFormat()->cbSize, 0);
@@ -234,11 +218,11 @@ TEST_F(WaveFileTest, AKilledWriterLeavesTrueSizesOnDisk) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     ASSERT_GE(bytes.size(), 46);
     const DWORD dataBytes = DWORD(bytes.size() - 46);
-    EXPECT_EQ(DwordAt(bytes, 4), DWORD(bytes.size() - 8));
-    EXPECT_EQ(DwordAt(bytes, 42), dataBytes);
+    EXPECT_EQ(Dword(bytes, 4), DWORD(bytes.size() - 8));
+    EXPECT_EQ(Dword(bytes, 42), dataBytes);
     EXPECT_GE(dataBytes, 120000u - 88200u);
 }
 
@@ -260,11 +244,11 @@ TEST_F(WaveFileTest, AWriteFailureKeepsWhatWasWrittenAndCloseCompletesIt) {
         EXPECT_GT(failures, 0);
         file.Close();
     }
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     ASSERT_GT(bytes.size(), 46);
     EXPECT_LE(bytes.size(), 100000);
-    EXPECT_EQ(DwordAt(bytes, 42), DWORD(bytes.size() - 46));
-    EXPECT_EQ(DwordAt(bytes, 4), DWORD(bytes.size() - 8));
+    EXPECT_EQ(Dword(bytes, 42), DWORD(bytes.size() - 46));
+    EXPECT_EQ(Dword(bytes, 4), DWORD(bytes.size() - 8));
 }
 
 } // namespace
