@@ -25,6 +25,14 @@ struct OptionRow {
     bool valueAfterEquals = true; // the value may follow "=" in the same argument
 };
 
+// The lengths --seconds takes, as the help and the usage error word them, each closing the
+// bracket its own way: "above 0 and at most 46800 (13 hours".
+QString TakeSecondsRange() {
+    return QStringLiteral("above 0 and at most %1 (%2 hours")
+        .arg(CCommandLine::kLongestTakeSeconds)
+        .arg(CCommandLine::kLongestTakeSeconds / 3600);
+}
+
 std::vector<OptionRow> MakeRows() {
     std::vector<OptionRow> rows{
         {{}, {}, "WORKBOOK", false, Mode::Window, false, {}, "open this workbook at start-up"},
@@ -45,9 +53,7 @@ std::vector<OptionRow> MakeRows() {
          Mode::Record,
          false,
          "the length of the take",
-         QStringLiteral("length of that take in seconds, above 0 and at most %1 (13 hours; "
-                        "default 5)")
-             .arg(CCommandLine::kLongestTakeSeconds)},
+         QStringLiteral("length of that take in seconds, %1; default 5)").arg(TakeSecondsRange())},
         {"check",
          {},
          "PATH...",
@@ -352,10 +358,8 @@ QString CCommandLine::TakeValues(const Parsed& parsed) {
         m_takeSeconds = text.toDouble(&ok);
         // NaN fails the first comparison.
         if (!ok || !(m_takeSeconds > 0) || m_takeSeconds > kLongestTakeSeconds) {
-            return QStringLiteral("--seconds needs a number of seconds above 0 and at most %1 "
-                                  "(13 hours), not %2")
-                .arg(kLongestTakeSeconds)
-                .arg(text);
+            return QStringLiteral("--seconds needs a number of seconds %1), not %2")
+                .arg(TakeSecondsRange(), text);
         }
     }
     if (parser.isSet(QStringLiteral("dump"))) {

@@ -20,15 +20,13 @@ public:
         Dump,       // sonimer --dump WORKBOOK
         Help,       // --help or -h, whatever else is given
         Version,    // --version, whatever else is given but --help
-        UsageError, // see Error()
+        UsageError, // see ReportUsageError()
     };
 
     // Reads the arguments as main receives them, the program's name first.
     CCommandLine(int argc, char** argv);
 
     Mode GetMode() const { return m_mode; }
-    // What is wrong with the command line; empty unless the mode is UsageError.
-    const QString& Error() const { return m_error; }
 
     // --record's NAME, as given.
     const QString& TakeName() const { return m_takeName; }
@@ -59,7 +57,7 @@ private:
     QString TakePositionals(const Parsed& parsed);
 
     Mode m_mode = Mode::Window;
-    QString m_error;
+    QString m_error; // what is wrong with the command line; empty unless the mode is UsageError
     QString m_takeName;
     double m_takeSeconds = 5.0;
     QStringList m_paths;

@@ -16,7 +16,8 @@ public:
     ~CRecordApp() override;
 
     // Runs the main dialog until it closes; a non-empty workbook is opened once the dialog
-    // shows. SIGINT and SIGTERM close the dialog the way Escape does. Returns the exit code.
+    // shows. SIGINT, SIGTERM and SIGHUP close the dialog the way Escape does. Returns the exit
+    // code.
     int InitInstance(const QString& workbook);
 
     // The whole start-up for `sonimer [WORKBOOK]` once the command line is known to be

@@ -3,6 +3,7 @@
 #include "app/CCommandLine.h"
 #include "app/CStopSignals.h"
 #include "audio/CSoundRecorder.h"
+#include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
 #include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
@@ -12,9 +13,10 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -26,15 +28,11 @@ QString TakeStem(const QString& name) {
     return name.endsWith(kWaveSuffix) ? name.chopped(kWaveSuffix.size()) : name;
 }
 
-struct TakeLevels {
-    double seconds = 0;
-    double peakDb = 0;
-    double rmsDb = 0;
-};
-
-// Reads the finished take back: its length and its peak and RMS level. On failure returns
-// why, otherwise an empty text.
-QString MeasureTake(const QString& fileName, TakeLevels* levels) {
+// Reads the finished take back and measures it: its length and its peak and RMS level. On
+// failure returns why, otherwise an empty text.
+QString MeasureTake(const QString& fileName, TakeVerdict* verdict) {
+    // Opened first for the system's reason when it cannot be opened at all, a folder in its
+    // place among them, which the WAV reader would take for a file that is not WAV.
     QFile probe(fileName);
     if (!probe.open(QIODevice::ReadOnly)) {
         return probe.errorString();
@@ -43,26 +41,16 @@ QString MeasureTake(const QString& fileName, TakeLevels* levels) {
     if (!file.IsOK()) {
         return file.ReadFailureText();
     }
-    if (file.GetFormat()->wBitsPerSample != 16) {
+    const WAVEFORMATEX& format = *file.GetFormat();
+    if (format.wBitsPerSample != 16) {
         return QStringLiteral("it is not a 16-bit WAV file");
     }
-    double sumOfSquares = 0;
-    std::uint64_t samples = 0;
-    int peak = 0;
+    CTakeAnalyzer analyzer(format.nSamplesPerSec, format.nChannels, 16);
     while (std::unique_ptr<CBuffer> buffer{file.ReadBuffer()}) {
-        const auto* data = reinterpret_cast<const std::int16_t*>(buffer->m_pData);
-        for (DWORD i = 0; i < buffer->m_dwLength / 2; ++i) {
-            const int sample = data[i];
-            peak = std::max(peak, std::abs(sample));
-            sumOfSquares += double(sample) * sample;
-            ++samples;
-        }
+        analyzer.Add(std::span<const std::int16_t>(
+            reinterpret_cast<const std::int16_t*>(buffer->m_pData), buffer->m_dwLength / 2));
     }
-    const WAVEFORMATEX& format = *file.GetFormat();
-    levels->seconds = double(samples) / (double(format.nSamplesPerSec) * format.nChannels);
-    levels->peakDb = 20 * std::log10(peak / 32768.0);
-    levels->rmsDb =
-        20 * std::log10(samples ? std::sqrt(sumOfSquares / double(samples)) / 32768.0 : 0.0);
+    *verdict = analyzer.Verdict();
     return {};
 }
 
@@ -103,24 +91,26 @@ bool ReportFailures(const QString& fileName, const TakeOutcome& outcome, bool en
     if (const QString loss = outcome.LossText(); !loss.isEmpty()) {
         ShowUserMessage(loss);
     }
-    if (endedByItself && outcome.Messages().isEmpty()) {
+    // Written whole and nothing lost: nothing has been said about the take yet.
+    const bool whole = outcome.written && !outcome.LostSound();
+    if (endedByItself && whole) {
         ShowTakeMessage(fileName, QStringLiteral("the take ended early: the sound input stopped"));
     }
-    return outcome.written && !endedByItself && !outcome.LostSound();
+    return whole && !endedByItself;
 }
 
 // Prints the take's one-line summary and what went wrong with it; true when nothing did.
 bool ReportTake(const QString& fileName, const TakeOutcome& outcome, bool endedByItself) {
-    TakeLevels levels;
-    const QString unreadable = MeasureTake(fileName, &levels);
+    TakeVerdict verdict;
+    const QString unreadable = MeasureTake(fileName, &verdict);
     if (!unreadable.isEmpty()) {
         ShowTakeMessage(fileName, QStringLiteral("cannot read the take back: %1").arg(unreadable));
         return false;
     }
     std::printf("%s: %.2f s recorded, peak %s dBFS, RMS %s dBFS, %.3f s lost\n",
-                QFile::encodeName(fileName).constData(), levels.seconds,
-                DecibelText(levels.peakDb).toLatin1().constData(),
-                DecibelText(levels.rmsDb).toLatin1().constData(), outcome.lostSeconds);
+                QFile::encodeName(fileName).constData(), verdict.seconds,
+                DecibelText(verdict.peakDb).toLatin1().constData(),
+                DecibelText(verdict.rmsDb).toLatin1().constData(), outcome.lostSeconds);
     return ReportFailures(fileName, outcome, endedByItself);
 }
 

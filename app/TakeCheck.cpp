@@ -4,6 +4,7 @@
 #include "app/TabSeparated.h"
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
+#include "wave/EarlierTakeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-// Earlier takes kept by re-takes: checked only when named.
-const QString kPreviousFolder = QStringLiteral("previous");
 
 struct CheckCounts {
     int ok = 0;
@@ -75,7 +73,7 @@ void CheckFolder(const QString& path, CheckCounts& counts) {
             if (entry.fileName().endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
                 CheckFile(entryPath, counts);
             }
-        } else if (!entry.isSymLink() && entry.fileName() != kPreviousFolder) {
+        } else if (!entry.isSymLink() && entry.fileName() != QLatin1StringView(kPreviousFolder)) {
             CheckFolder(entryPath, counts);
         }
     }

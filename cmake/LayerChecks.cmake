@@ -9,7 +9,12 @@ function(sonimer_layer_check layer)
     target_link_libraries(${layer}_links_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
 endfunction()
 
+# The readers are an archive only when their sources are there.
+if(SONIMER_XLS_SOURCES)
+    sonimer_layer_check(sonimer_xls)
+endif()
 sonimer_layer_check(sonimer_engine)
 sonimer_layer_check(sonimer_workbook)
 sonimer_layer_check(sonimer_recording)
 sonimer_layer_check(sonimer_gui)
+sonimer_layer_check(sonimer_app)

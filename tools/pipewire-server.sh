@@ -46,7 +46,6 @@ CONF
 
 write_config() {
     local conf=$dir/home/.config
-    rm -rf "$dir/home"
     mkdir -p "$conf/pipewire/pipewire.conf.d" "$conf/pipewire/pipewire-pulse.conf.d"
     cat > "$conf/pipewire/pipewire.conf.d/private.conf" <<CONF
 context.properties = {
@@ -70,7 +69,6 @@ CONF
 }
 
 launch() {
-    write_config
     start_in_background "$dir/pid" dbus-run-session -- pipewire
 }
 
@@ -104,11 +102,6 @@ after_ready() {
     done
     echo "$name: the sine is not heard on sine.monitor; see $dir/server.log" >&2
     return 1
-}
-
-stop_server() {
-    stop_pid "$dir/player.pid"
-    stop_pid "$dir/pid"
 }
 
 sound_server_main

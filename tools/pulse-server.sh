@@ -53,7 +53,6 @@ CONF
 }
 
 launch() {
-    write_config
     local flags=(-n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes
                  --file="$dir/default.pa" --log-target="file:$dir/server.log" --log-level=notice)
     if [ "$(id -u)" -eq 0 ]; then
@@ -66,12 +65,6 @@ launch() {
 
 ready() {
     client pactl info >/dev/null 2>&1
-}
-
-after_ready() { :; }
-
-stop_server() {
-    stop_pid "$dir/pid"
 }
 
 sound_server_main

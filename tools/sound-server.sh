@@ -1,12 +1,16 @@
 # What tools/pulse-server.sh and tools/pipewire-server.sh share, sourced by both: their
 # arguments (start|stop|env DIR [FREQUENCY]), the environment they print, the client
 # configuration and the start/stop/env steps. The script that sources it defines
-#   name         its name in messages
-#   server_env   runs its arguments (exec) in the server's own environment
-#   launch       starts the server in the background, its pid in $dir/pid
-#   ready        true once the server takes clients as the tests need them
-#   after_ready  runs once it is ready; fails when what it starts does not come up
-#   stop_server  stops what launch and after_ready started
+#   name          its name in messages
+#   server_env    runs its arguments (exec) in the server's own environment
+#   write_config  writes the server's configuration under $dir (its home is made anew)
+#   launch        starts the server in the background, its pid in $dir/pid
+#   ready         true once the server takes clients as the tests need them
+# and may define, in place of the defaults below,
+#   after_ready   runs once it is ready; fails when what it starts does not come up
+#                 (default: nothing)
+#   stop_server   stops what launch and after_ready started (default: the player whose
+#                 pid is in $dir/player.pid, if any, then the server)
 # and then calls sound_server_main.
 
 usage() {
@@ -62,6 +66,13 @@ start_in_background() {
     echo $! > "$pid_file"
 }
 
+after_ready() { :; }
+
+stop_server() {
+    stop_pid "$dir/player.pid"
+    stop_pid "$dir/pid"
+}
+
 write_client_conf() {
     cat > "$dir/client.conf" <<CONF
 autospawn = no
@@ -71,11 +82,12 @@ CONF
 
 start_server() {
     stop_server
-    rm -rf "$dir/runtime" "$dir/state" "$dir/native"
+    rm -rf "$dir/runtime" "$dir/state" "$dir/native" "$dir/home"
     mkdir -p "$dir/runtime" "$dir/state"
     chmod 700 "$dir/runtime"
     echo "$freq" > "$dir/frequency"
     write_client_conf
+    write_config
     launch
     for _ in $(seq 100); do
         if ready; then

@@ -2,7 +2,6 @@
 #include "tests/support/RunWithoutDisplay.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,14 +100,11 @@ TEST(CommandLine, UsageErrorsPrintTheUsage) {
         cases.push_back({"--record", "x", "--seconds", length});
     }
     for (const QStringList& arguments : cases) {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(SONIMER_EXECUTABLE, arguments);
-        ASSERT_TRUE(process.waitForFinished(20000));
-        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(errors.startsWith("sonimer: ")) << errors.toStdString();
-        EXPECT_TRUE(errors.contains("\nUsage: sonimer")) << arguments.join(' ').toStdString();
+        const ProcessResult result = RunWithoutDisplay(arguments, dir.path());
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.startsWith("sonimer: ")) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("\nUsage: sonimer")) << arguments.join(' ').toStdString();
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

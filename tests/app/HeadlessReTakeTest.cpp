@@ -52,6 +52,17 @@ protected:
         process.start(SONIMER_EXECUTABLE, {"--record", Takes(name), "--seconds", seconds});
         ASSERT_TRUE(process.waitForStarted());
     }
+    // Starts the take with its files limited to this many bytes, and SIGXFSZ at its default
+    // action (killing), as a shell starts it whatever this test process does.
+    void StartWithFileSizeLimit(QProcess& process, const QString& name, const char* seconds,
+                                rlim_t bytes) {
+        process.setChildProcessModifier([bytes] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        Start(process, name, seconds);
+    }
     TakeRun Finish(QProcess& process) {
         EXPECT_TRUE(process.waitForFinished(30000));
         return {process.exitStatus(), process.exitCode(),
@@ -149,12 +160,7 @@ TEST_F(HeadlessReTakeTest, AFileSizeLimitEndsTheTakeWithoutKillingTheProgram) {
     ASSERT_EQ(Record("x").exitCode, 0);
     const QByteArray earlier = ReadFileBytes(Takes("x.wav"));
     QProcess process;
-    process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_DFL); // as a shell starts it, whatever this test process does
-        rlimit limit{100000, 100000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    Start(process, "x", "10");
+    StartWithFileSizeLimit(process, "x", "10", 100000);
     const TakeRun run = Finish(process);
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_TRUE(run.errors.contains("sonimer: " + Takes("x.wav") + ": Unable to write to file\n"))
@@ -171,12 +177,7 @@ TEST_F(HeadlessReTakeTest, AFileSizeLimitEndsTheTakeWithoutKillingTheProgram) {
 // the program says so and exits 1.
 TEST_F(HeadlessReTakeTest, ATakeWhoseLastBytesCannotBeWrittenFails) {
     QProcess process;
-    process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{10000, 10000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    Start(process, "x", "0.3");
+    StartWithFileSizeLimit(process, "x", "0.3", 10000);
     const TakeRun run = Finish(process);
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.exitCode, 1);
