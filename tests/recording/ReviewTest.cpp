@@ -319,6 +319,19 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
+// Closing the window while a later sheet's take plays ends the playback before the lists go.
+TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
+    WriteFile(Take("second0"), ConstantTake('z', 20));
+    Open();
+    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {},
+                      dialog->m_tabSheets.tabRect(1).center());
+    CPromptListCtrl* second = Session().m_sheets[1].list;
+    Click(second, 0);
+    Press(second, Qt::Key_Space);
+    ASSERT_TRUE(second->IsPlaying());
+    dialog.reset();
+}
+
 TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     ASSERT_NO_FATAL_FAILURE(Listen());
     const QString& raw = ears->raw;
