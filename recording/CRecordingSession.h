@@ -31,7 +31,9 @@ public:
 
     CRecordingView* const m_pView;
 
-    int m_bRecording = 0;       // 1 while a take runs
+    // Whether a take runs: it does while a list's recorder holds it.
+    bool IsRecording() const { return m_pTakeRecorder != nullptr; }
+
     int m_nRecordMode = 1;      // 1 = continuous, 0 = select
     int m_nCurrentRow = -1;     // the row whose take the next Enter starts; -1 = none
     bool m_bRowClicked = false; // set by the first row click in any list; never cleared

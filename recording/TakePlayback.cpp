@@ -56,7 +56,7 @@ void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earl
         StopTakePlayback(session);
         return;
     }
-    if (session.m_bRecording) {
+    if (session.IsRecording()) {
         ShowRefusal(session, kWhileRecording);
         return;
     }

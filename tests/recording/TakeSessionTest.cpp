@@ -130,7 +130,7 @@ protected:
     void ExpectStatus(bool recording) const {
         EXPECT_EQ(StatusText(), recording ? kRecording : kStopped);
         EXPECT_EQ(dialog->m_crStatus, recording ? kRed : kBlack);
-        EXPECT_EQ(Session().m_bRecording, recording ? 1 : 0);
+        EXPECT_EQ(Session().IsRecording(), recording);
     }
 
     static QStringList Takes(const QString& folder) {
@@ -567,7 +567,7 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
         c.close(*dialog);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_FALSE(list->IsRecording());
-        EXPECT_EQ(Session().m_bRecording, 0);
+        EXPECT_FALSE(Session().IsRecording());
         ExpectCompleteTake(folder + "/take00.wav");
         dialog.reset();
     }
@@ -626,7 +626,7 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     limit.Lift();
     ASSERT_TRUE(failed);
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Session().m_bRecording == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Session().IsRecording(); }, 2000));
     ExpectStatus(false);
     EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
     ExpectCompleteTake(Folder("day1/take00.wav"));

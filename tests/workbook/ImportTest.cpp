@@ -415,7 +415,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     QTest::keyClick(first, Qt::Key_Space);
     QTest::keyClick(first, Qt::Key_Down); // row 0 has no take name
     QTest::keyClick(first, Qt::Key_Return);
-    ASSERT_EQ(Session().m_bRecording, 1);
+    ASSERT_TRUE(Session().IsRecording());
 
     ChooseInOpenDialog(QString()); // clicked with the mouse during the take, then cancelled
     EXPECT_EQ(focus(), first);
@@ -423,7 +423,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     EXPECT_EQ(m_user.messages.size(), 1);
     EXPECT_EQ(focus(), first);
     QTest::keyClick(focus(), Qt::Key_Return);
-    EXPECT_EQ(Session().m_bRecording, 0);
+    EXPECT_FALSE(Session().IsRecording());
 
     // Tab from the list reaches the button, where Enter opens the dialog; after it the focus
     // is on the button again, and after an import in the new list.
@@ -449,12 +449,12 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     CPromptListCtrl* first = Session().m_sheets[0].list;
     Click(first, 1);
     QTest::keyClick(first, Qt::Key_Return);
-    ASSERT_EQ(Session().m_bRecording, 1);
+    ASSERT_TRUE(Session().IsRecording());
     ASSERT_EQ(Session().m_pTakeRecorder, first);
 
     ChooseInOpenDialog(Workbook("gnumeric-formulas.xls"));
     EXPECT_EQ(SheetCount(), 4);
-    EXPECT_EQ(Session().m_bRecording, 1);
+    EXPECT_TRUE(Session().IsRecording());
     EXPECT_EQ(Session().m_pTakeRecorder, first);
     EXPECT_EQ(Session().m_nCurrentRow, 1);
     EXPECT_TRUE(first->IsRecording());
@@ -462,7 +462,7 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     EXPECT_TRUE(MonitorHasDrawn());
 
     QTest::keyClick(Session().m_sheets[3].list, Qt::Key_Return);
-    EXPECT_EQ(Session().m_bRecording, 0);
+    EXPECT_FALSE(Session().IsRecording());
     EXPECT_FALSE(first->IsRecording());
     EXPECT_EQ(QDir(Path("writeexcel-sheets")).entryList({"*.wav"}, QDir::Files),
               QStringList{"提示.wav"});
