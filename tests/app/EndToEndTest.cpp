@@ -4,9 +4,9 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/FixturePath.h"
 #include "tests/support/MonitorProbe.h"
 #include "tests/support/PrivateServer.h"
-#include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 

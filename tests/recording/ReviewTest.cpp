@@ -64,8 +64,7 @@ class ReviewTest : public SoundDialogTest {
 protected:
     void SetUp() override {
         SoundDialogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("xlwt-prompts.xls")),
-                                root.filePath("day.xls")));
+        ASSERT_FALSE(CopyFixture(root, "xlwt-prompts.xls", "day.xls").isEmpty());
         QDir().mkdir(Takes());
     }
 

@@ -7,8 +7,8 @@
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
+#include "tests/support/FixturePath.h"
 #include "tests/support/ListInput.h"
-#include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 
