@@ -186,14 +186,12 @@ TEST_F(ReviewTest, ProgressCountsTheDoneRowsOfTheShownSheet) {
     Press(list, Qt::Key_Return);
     ExpectProgress(*dialog, "3 / 6");
 
-    const QRect day2 = dialog->m_tabSheets.tabRect(1);
-    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {}, day2.center());
+    ClickTab(1);
     ExpectProgress(*dialog, "0 / 2");
     ASSERT_TRUE(QFile::remove(Take("take01")));
     WriteFile(Take("second1"), EarlierTake('b'));
     ExpectProgress(*dialog, "1 / 2");
-    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {},
-                      dialog->m_tabSheets.tabRect(0).center());
+    ClickTab(0);
     ExpectProgress(*dialog, "1 / 6");
 }
 
@@ -322,8 +320,7 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
 TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
     WriteFile(Take("second0"), ConstantTake('z', 20));
     Open();
-    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {},
-                      dialog->m_tabSheets.tabRect(1).center());
+    ClickTab(1);
     CPromptListCtrl* second = Session().m_sheets[1].list;
     Click(second, 0);
     Press(second, Qt::Key_Space);

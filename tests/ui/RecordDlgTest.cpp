@@ -155,8 +155,8 @@ TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog
     const Case cases[] = {
         {open, Qt::Key_Return, 1},
         {open, Qt::Key_Enter, 1},
-        {&Dlg().m_tabSheets, Qt::Key_Return, 0},
-        {&Dlg().m_tabSheets, Qt::Key_Enter, 0},
+        {&Tabs(), Qt::Key_Return, 0},
+        {&Tabs(), Qt::Key_Enter, 0},
     };
     for (const Case& c : cases) {
         clicks = 0;
@@ -170,7 +170,7 @@ TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog
         EXPECT_TRUE(Dlg().isVisible());
     }
 
-    QTest::keyClick(&Dlg().m_tabSheets, Qt::Key_Escape);
+    QTest::keyClick(&Tabs(), Qt::Key_Escape);
     EXPECT_FALSE(Dlg().isVisible());
     EXPECT_EQ(Dlg().result(), QDialog::Rejected);
 }

@@ -28,12 +28,6 @@ protected:
         }
     }
 
-    CSheetTabCtrl& Tabs() { return Dlg().m_tabSheets; }
-
-    void ClickTab(int index) {
-        QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(index).center());
-    }
-
     // The index of the one visible list of the sheet table, or -1 when none or several are.
     int ShownSheet() const {
         int shown = -1;

@@ -110,7 +110,7 @@ TEST_F(RecordDlgTest, TheWindowMenuOpensOnlyOverControlsThatTakeNoInput) {
                   opened = true;
                   popup->close();
               });
-    RightClick(&Dlg().m_tabSheets, QPoint(100, 100));
+    RightClick(&Tabs(), QPoint(100, 100));
     QTest::qWait(50);
     EXPECT_FALSE(opened);
     RightClick(&Dlg().m_wndMonitor, QPoint(100, 100));

@@ -126,7 +126,6 @@ protected:
         QTest::mouseClick(m_dialog->m_btnOpen, Qt::LeftButton);
     }
 
-    CSheetTabCtrl& Tabs() { return m_dialog->m_tabSheets; }
     QStringList TabTitles() {
         QStringList titles;
         for (int i = 0; i < Tabs().count(); ++i) {
@@ -254,7 +253,7 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
     });
 
     // Choosing a tab of the first workbook takes its folder back.
-    QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(1).center());
+    ClickTab(1);
     EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
     EXPECT_EQ(ShownPages(), std::vector<int>{1});
 }
@@ -274,7 +273,7 @@ class ImportWithoutSheetsTest : public ImportTest,
 TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     ChooseInOpenDialog(Workbook("xlwt-numbers-grid.xls"));
-    QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(4).center());
+    ClickTab(4);
     ASSERT_EQ(ShownPages(), std::vector<int>{4});
 
     const SheetlessCase& c = GetParam();
