@@ -4,19 +4,19 @@
 #include "app/CRecordApp.h"
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
-#include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
 #include "tests/support/FixturePath.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/ListInput.h"
+#include "tests/support/MonitorProbe.h"
+#include "tests/support/PrivateServer.h"
 #include "ui/CRecordDlg.h"
-#include "ui/MonitorGlobals.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,12 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// QStrings as text in failure messages.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -398,8 +392,7 @@ TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
 // where it was after a cancelled dialog or a file that cannot be opened, so that during a take
 // Enter in the list still ends it; on the open button when the user had tabbed to it.
 TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        << "this test needs the private sound server (tools/pulse-server.sh)";
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
     // The offscreen platform does not give the activation back to the dialog when a modal
     // window closes, as a desktop does; this does, and tells which widget has the focus.
     const auto focus = [this] {
@@ -442,8 +435,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
 // A take started in one workbook's list goes on while another workbook is imported: filling
 // the new lists moves no row, and the next Enter ends the take with a complete file.
 TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        << "this test needs the private sound server (tools/pulse-server.sh)";
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     CPromptListCtrl* first = Session().m_sheets[0].list;
     Click(first, 1);
