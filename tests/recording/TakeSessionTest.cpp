@@ -552,9 +552,7 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         if (!dialog) {
-            dialog = std::make_unique<CRecordDlg>();
-            dialog->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            ASSERT_NO_FATAL_FAILURE(ShowDialog());
         }
         const QString folder = Folder(c.how);
         CPromptListCtrl* list = AddSheet("day1", folder, NumberedRows(3));
