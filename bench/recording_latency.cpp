@@ -111,7 +111,7 @@ void BM_EnterToFirstBuffer(benchmark::State& state) {
         g_clock.Clear();
         const Clock::time_point enter = Clock::now();
         Press(&session.list, Qt::Key_Return);
-        if (!session.state.m_bRecording || !WaitForBuffers(g_clock.CurrentTake(), 1)) {
+        if (!session.state.IsRecording() || !WaitForBuffers(g_clock.CurrentTake(), 1)) {
             state.SkipWithError("the take did not start or captured nothing");
             break;
         }

@@ -11,12 +11,11 @@ class CRecordingView;
 // At most this many worksheets are open at a time.
 constexpr int kMaxSheets = 50;
 
-// One imported worksheet: its prompt list, the folder its takes go to and its tab's title.
-// Entry i of the open sheets is tab i and page i of the sheet tabs.
+// One imported worksheet: its prompt list and the folder its takes go to. Entry i of the open
+// sheets is tab i and page i of the sheet tabs; the tab holds the sheet's title.
 struct SheetEntry {
     CPromptListCtrl* list = nullptr;
     QString takeFolder;
-    QString title;
 };
 
 // What every prompt list of one window shares: whether and where a take runs, the mode, the
@@ -32,7 +31,9 @@ public:
 
     CRecordingView* const m_pView;
 
-    int m_bRecording = 0;       // 1 while a take runs
+    // Whether a take runs: it does while a list's recorder holds it.
+    bool IsRecording() const { return m_pTakeRecorder != nullptr; }
+
     int m_nRecordMode = 1;      // 1 = continuous, 0 = select
     int m_nCurrentRow = -1;     // the row whose take the next Enter starts; -1 = none
     bool m_bRowClicked = false; // set by the first row click in any list; never cleared

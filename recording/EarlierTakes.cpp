@@ -33,13 +33,12 @@ int OpenFolder(const QString& path) {
 
 } // namespace
 
-EarlierTakes FindEarlierTakes(const QString& folder, const QString& name) {
+EarlierTakeNumbers FindEarlierTakes(const QString& folder, const QString& name) {
     const Descriptor kept{OpenFolder(KeptFolder(folder, name))};
     if (kept.fd < 0) {
         return {};
     }
-    const EarlierTakeNumbers numbers = ReadEarlierTakeNumbers(kept.fd);
-    return {numbers.count, numbers.highest};
+    return ReadEarlierTakeNumbers(kept.fd);
 }
 
 QString EarlierTakePath(const QString& folder, const QString& name, unsigned long n) {
@@ -58,10 +57,12 @@ bool RestoreEarlierTake(const QString& folder, const QString& name, QString* fai
     const QString what =
         QStringLiteral("Cannot restore the earlier take of %1")
             .arg(QDir::toNativeSeparators(folder + u'/' + name + QStringLiteral(".wav")));
-    const EarlierTakes earlier = FindEarlierTakes(folder, name);
+    // Counted through a descriptor of its own: reading the entries moves the offset every copy
+    // of a descriptor shares, and the link below reads those of kept again.
+    const EarlierTakeNumbers earlier = FindEarlierTakes(folder, name);
     const Descriptor takes{OpenFolder(folder)};
     const Descriptor kept{OpenFolder(KeptFolder(folder, name))};
-    if (earlier.newest == 0 || takes.fd < 0 || kept.fd < 0) {
+    if (earlier.highest == 0 || takes.fd < 0 || kept.fd < 0) {
         *failure = QStringLiteral("%1: no earlier take is kept").arg(what);
         return false;
     }
@@ -81,7 +82,7 @@ bool RestoreEarlierTake(const QString& folder, const QString& name, QString* fai
         *failure = TakeFailureText(what, errno);
         return false;
     }
-    const QByteArray restored = QByteArray::number(qulonglong(earlier.newest)) + ".wav";
+    const QByteArray restored = QByteArray::number(qulonglong(earlier.highest)) + ".wav";
     if (::renameat(kept.fd, restored.constData(), takes.fd, fileName.constData()) != 0) {
         *failure = TakeFailureText(what, errno);
         if (!keptName.isEmpty()) {

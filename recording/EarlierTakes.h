@@ -1,16 +1,14 @@
 #pragma once
 
+#include "wave/EarlierTakeFiles.h"
+
 #include <QString>
 
 // The earlier takes of a take name that the take folder keeps: previous/NAME/N.wav, the
 // highest N the most recent (see CTakeFile).
 
 // How many earlier takes of name folder keeps, and the number of the most recent (0: none).
-struct EarlierTakes {
-    int count = 0;
-    unsigned long newest = 0;
-};
-EarlierTakes FindEarlierTakes(const QString& folder, const QString& name);
+EarlierTakeNumbers FindEarlierTakes(const QString& folder, const QString& name);
 // The file of earlier take number n of name.
 QString EarlierTakePath(const QString& folder, const QString& name, unsigned long n);
 // "2 earlier takes kept", or an empty string for none.

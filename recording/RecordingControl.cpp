@@ -72,7 +72,6 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
         ShowUserMessage(list.StartFailureText());
         return;
     }
-    session.m_bRecording = 1;
     session.m_pTakeRecorder = &list;
     session.m_strTakeFile = path;
     NoteTakeStarted(list, list.GetItemText(row, kTakeNameColumn));
@@ -142,7 +141,7 @@ void ShowTakeLine(const CRecordingSession& session) {
         return;
     }
     CRecordingView& view = *session.m_pView;
-    if (session.m_bRecording) {
+    if (session.IsRecording()) {
         ShowTakeFile(view, session.m_strTakeFile, true);
         return;
     }
@@ -193,7 +192,7 @@ QString TakePath(const CRecordingSession& session, const QString& name) {
 }
 
 void ToggleTake(CRecordingSession& session, CPromptListCtrl& list) {
-    if (session.m_bRecording) {
+    if (session.IsRecording()) {
         StopRunningTake(session);
         return;
     }
@@ -210,7 +209,7 @@ void ChangeRow(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
         return;
     }
     const bool restart =
-        row != session.m_nCurrentRow && session.m_nRecordMode == 1 && session.m_bRecording;
+        row != session.m_nCurrentRow && session.m_nRecordMode == 1 && session.IsRecording();
     ShowRow(session, list, row);
     if (restart) {
         RestartTake(session, list, row);

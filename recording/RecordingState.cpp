@@ -28,11 +28,10 @@ void EndTake(CRecordingSession& session) {
         NoteTakeEnded(*list);
     }
     session.m_strTakeFile.clear();
-    session.m_bRecording = 0;
 }
 
 void StopRunningTake(CRecordingSession& session) {
-    if (!session.m_bRecording && !session.m_pTakeRecorder) {
+    if (!session.m_pTakeRecorder) {
         return;
     }
     EndTake(session);

@@ -35,12 +35,12 @@ QString FileToPlay(const CRecordingSession& session, const CPromptListCtrl& list
     const QString name = list.GetItemText(row, kTakeNameColumn);
     if (earlier) {
         const QString& folder = session.m_strTakeFolder;
-        const EarlierTakes kept = FindEarlierTakes(folder, name);
-        if (kept.newest == 0) {
+        const EarlierTakeNumbers kept = FindEarlierTakes(folder, name);
+        if (kept.highest == 0) {
             *reason = kNoEarlierTake;
             return {};
         }
-        return QDir(folder).relativeFilePath(EarlierTakePath(folder, name, kept.newest));
+        return QDir(folder).relativeFilePath(EarlierTakePath(folder, name, kept.highest));
     }
     if (!QFileInfo(TakePath(session, name) + QStringLiteral(".wav")).isFile()) {
         *reason = kNoTake;
@@ -56,7 +56,7 @@ void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earl
         StopTakePlayback(session);
         return;
     }
-    if (session.m_bRecording) {
+    if (session.IsRecording()) {
         ShowRefusal(session, kWhileRecording);
         return;
     }

@@ -5,6 +5,7 @@
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "recording/TakePlayback.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
@@ -130,7 +131,10 @@ CRecordDlg::CRecordDlg(QWidget* parent)
 }
 
 CRecordDlg::~CRecordDlg() {
+    // Both end while the dialog is whole: a list that ended them as it goes would show the
+    // status on a dialog, and look at lists, already taken apart.
     StopRunningTake(m_session);
+    StopTakePlayback(m_session);
     CMonitorTarget* self = this;
     g_pRecordDlg.compare_exchange_strong(self, nullptr);
     // A drawing routine that had already found this dialog finishes before it goes.

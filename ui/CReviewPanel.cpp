@@ -23,7 +23,7 @@ const QString kKeyHint = QStringLiteral(
 
 CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
     : QObject(dialog), m_session(session), m_pProgress(new QLabel(dialog)),
-      m_pEarlier(new QLabel(dialog)), m_pKeyHint(new QLabel(kKeyHint, dialog)) {
+      m_pEarlier(new QLabel(dialog)) {
     QFont font = m_pProgress->font();
     font.setPixelSize(kProgressPixels);
     font.setBold(true);
@@ -33,8 +33,9 @@ CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
     m_pEarlier->setTextFormat(Qt::PlainText);
     m_pEarlier->setGeometry(DialogUnitsToPixels(548, 226, 118, 10));
     // One line along the foot of the dialog, below the prompt's text.
-    m_pKeyHint->setTextFormat(Qt::PlainText);
-    m_pKeyHint->setGeometry(DialogUnitsToPixels(7, 441, 656, 8));
+    auto* keyHint = new QLabel(kKeyHint, dialog);
+    keyHint->setTextFormat(Qt::PlainText);
+    keyHint->setGeometry(DialogUnitsToPixels(7, 441, 656, 8));
     connect(&CReviewEvents::Instance(), &CReviewEvents::changed, this, &CReviewPanel::Refresh);
     Refresh();
 }

@@ -39,5 +39,4 @@ private:
     CRecordingSession& m_session;
     QLabel* m_pProgress;
     QLabel* m_pEarlier;
-    QLabel* m_pKeyHint;
 };

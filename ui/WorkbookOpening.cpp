@@ -35,11 +35,12 @@ void ReportSheetsLeftOut(int count) {
 }
 
 // Tells the user, in one message for the whole import, of the take names that more than one
-// row of the sheets added from first on uses.
-void ReportDuplicateTakeNames(const CRecordingSession& session, int first) {
+// row of the sheets added from first on uses; tabs names each sheet.
+void ReportDuplicateTakeNames(const CRecordingSession& session, const CSheetTabCtrl& tabs,
+                              int first) {
     std::vector<NamedList> lists;
-    for (auto sheet = session.m_sheets.begin() + first; sheet != session.m_sheets.end(); ++sheet) {
-        lists.push_back({sheet->title, sheet->list});
+    for (int i = first; i < int(session.m_sheets.size()); ++i) {
+        lists.push_back({tabs.tabText(i), session.m_sheets[i].list});
     }
     const QString message = DuplicateTakeNamesMessage(FindDuplicateTakeNames(lists));
     if (!message.isEmpty()) {
@@ -124,7 +125,7 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     if (counts.leftOut > 0) {
         ReportSheetsLeftOut(counts.leftOut);
     }
-    ReportDuplicateTakeNames(m_session, nFirstNew);
+    ReportDuplicateTakeNames(m_session, m_tabSheets, nFirstNew);
     return workbook.Opened();
 }
 
@@ -145,6 +146,6 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     QWidget::setTabOrder(list.get(), m_btnOpen);
     m_pLastList = list.release();
     m_pLastList->Marks().SetTakeFolder(sheet.takeFolder);
-    m_session.m_sheets.push_back({m_pLastList, sheet.takeFolder, sheet.title});
+    m_session.m_sheets.push_back({m_pLastList, sheet.takeFolder});
     return m_pLastList;
 }

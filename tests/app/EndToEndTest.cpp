@@ -4,9 +4,9 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
+#include "tests/support/FixturePath.h"
 #include "tests/support/MonitorProbe.h"
 #include "tests/support/PrivateServer.h"
-#include "tests/workbook/ImportTestSupport.h"
 #include "ui/CRecordDlg.h"
 #include "ui/MonitorGlobals.h"
 
@@ -60,14 +60,14 @@ TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
         key(Qt::Key_Space); // chooses the first row
         EXPECT_EQ(dialog.m_session.m_nCurrentRow, 0);
         key(Qt::Key_Return);
-        EXPECT_EQ(dialog.m_session.m_bRecording, 1);
+        EXPECT_TRUE(dialog.m_session.IsRecording());
         EXPECT_TRUE(MonitorHasDrawn());
         key(Qt::Key_Down);
         EXPECT_EQ(dialog.m_session.m_nCurrentRow, 1);
-        EXPECT_EQ(dialog.m_session.m_bRecording, 1);
+        EXPECT_TRUE(dialog.m_session.IsRecording());
         EXPECT_TRUE(MonitorHasDrawn());
         key(Qt::Key_Escape); // ends the take with its file complete and the program
-        EXPECT_EQ(dialog.m_session.m_bRecording, 0);
+        EXPECT_FALSE(dialog.m_session.IsRecording());
         EXPECT_FALSE(dialog.isVisible());
     });
     dialog.exec();

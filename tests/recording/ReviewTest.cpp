@@ -65,8 +65,7 @@ class ReviewTest : public SoundDialogTest {
 protected:
     void SetUp() override {
         SoundDialogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("xlwt-prompts.xls")),
-                                root.filePath("day.xls")));
+        ASSERT_FALSE(CopyFixture(root, "xlwt-prompts.xls", "day.xls").isEmpty());
         QDir().mkdir(Takes());
     }
 
@@ -188,14 +187,12 @@ TEST_F(ReviewTest, ProgressCountsTheDoneRowsOfTheShownSheet) {
     Press(list, Qt::Key_Return);
     ExpectProgress(*dialog, "3 / 6");
 
-    const QRect day2 = dialog->m_tabSheets.tabRect(1);
-    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {}, day2.center());
+    ClickTab(1);
     ExpectProgress(*dialog, "0 / 2");
     ASSERT_TRUE(QFile::remove(Take("take01")));
     WriteFile(Take("second1"), EarlierTake('b'));
     ExpectProgress(*dialog, "1 / 2");
-    QTest::mouseClick(&dialog->m_tabSheets, Qt::LeftButton, {},
-                      dialog->m_tabSheets.tabRect(0).center());
+    ClickTab(0);
     ExpectProgress(*dialog, "1 / 6");
 }
 
@@ -318,6 +315,18 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
               "无法播放 " + name + ".wav: Error descending into file");
     EXPECT_EQ(status(), "已停止");
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+}
+
+// Closing the window while a later sheet's take plays ends the playback before the lists go.
+TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
+    WriteFile(Take("second0"), ConstantTake('z', 20));
+    Open();
+    ClickTab(1);
+    CPromptListCtrl* second = Session().m_sheets[1].list;
+    Click(second, 0);
+    Press(second, Qt::Key_Space);
+    ASSERT_TRUE(second->IsPlaying());
+    dialog.reset();
 }
 
 TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {

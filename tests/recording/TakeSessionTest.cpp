@@ -75,7 +75,7 @@ protected:
             }
         }
         CPromptListCtrl* list = dialog->AddSheet(sheet);
-        dialog->m_tabSheets.LayoutPages();
+        Tabs().LayoutPages();
         return list;
     }
 
@@ -131,7 +131,7 @@ protected:
     void ExpectStatus(bool recording) const {
         EXPECT_EQ(StatusText(), recording ? kRecording : kStopped);
         EXPECT_EQ(dialog->m_crStatus, recording ? kRed : kBlack);
-        EXPECT_EQ(Session().m_bRecording, recording ? 1 : 0);
+        EXPECT_EQ(Session().IsRecording(), recording);
     }
 
     static QStringList Takes(const QString& folder) {
@@ -356,8 +356,7 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     Press(list, Qt::Key_Return);
     EXPECT_EQ(ReasonText(), kNoRow);
     // A sheet without a second column, and a click below its last row.
-    CSheetTabCtrl& tabs = dialog->m_tabSheets;
-    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    ClickTab(1);
     ASSERT_TRUE(single->isVisible());
     Click(single, 0);
     EXPECT_EQ(PromptText(), "only a prompt");
@@ -452,13 +451,12 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     Session().m_nCurrentSheet = 1;
     dialog->ShowCurrentSheet();
     ASSERT_TRUE(second->isVisible());
-    CSheetTabCtrl& tabs = dialog->m_tabSheets;
     Click(second, 1);
     Press(second, Qt::Key_Return);
     Speak();
 
     // A tab change during the take: the take goes on; the next take goes to the new folder.
-    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
+    ClickTab(0);
     ASSERT_TRUE(first->isVisible());
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(Session().m_strTakeFolder, Folder("first"));
@@ -473,7 +471,7 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     EXPECT_TRUE(first->IsRecording());
     ExpectCompleteTake(Folder("second/take01.wav"));
     Speak();
-    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    ClickTab(1);
     EXPECT_EQ(Session().m_strTakeFolder, Folder("second"));
     Press(second, Qt::Key_Return); // Enter in the second list ends the first list's take
     ExpectStatus(false);
@@ -497,7 +495,6 @@ TEST_F(TakeSessionTest, TabChangeShowsAndHighlightsTheRowTheNextEnterRecords) {
                                         {"b5", "b-take5"},
                                         {"b6", "b-take6"}});
     CPromptListCtrl* shorter = AddSheet("C", Folder("day1"), {{"c0", "c-take0"}});
-    CSheetTabCtrl& tabs = dialog->m_tabSheets;
     Click(first, 2);
     Click(second, 4); // highlighted there before, while hidden
     Session().m_nCurrentRow = 2;
@@ -510,7 +507,7 @@ TEST_F(TakeSessionTest, TabChangeShowsAndHighlightsTheRowTheNextEnterRecords) {
         return rows;
     };
 
-    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    ClickTab(1);
     ASSERT_TRUE(second->isVisible());
     EXPECT_EQ(highlighted(second), QList<int>{6});
     EXPECT_EQ(second->currentIndex().row(), 6);
@@ -526,16 +523,16 @@ TEST_F(TakeSessionTest, TabChangeShowsAndHighlightsTheRowTheNextEnterRecords) {
     ExpectStatus(false);
     EXPECT_EQ(Takes(Folder("day1")), QStringList{"b-take6.wav"});
 
-    tabs.setFocus();
-    QTest::keyClick(&tabs, Qt::Key_Right);
+    Tabs().setFocus();
+    QTest::keyClick(&Tabs(), Qt::Key_Right);
     ASSERT_TRUE(shorter->isVisible());
     EXPECT_EQ(highlighted(shorter), QList<int>{});
     EXPECT_EQ(PromptText(), "");
     EXPECT_EQ(ReasonText(), kNoRow);
     Press(shorter, Qt::Key_Return);
     ExpectStatus(false);
-    QTest::keyClick(&tabs, Qt::Key_Left);
-    QTest::keyClick(&tabs, Qt::Key_Left);
+    QTest::keyClick(&Tabs(), Qt::Key_Left);
+    QTest::keyClick(&Tabs(), Qt::Key_Left);
     ASSERT_TRUE(first->isVisible());
     EXPECT_EQ(highlighted(first), QList<int>{6});
     EXPECT_EQ(PromptText(), "prompt 6");
@@ -556,9 +553,7 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         if (!dialog) {
-            dialog = std::make_unique<CRecordDlg>();
-            dialog->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            ASSERT_NO_FATAL_FAILURE(ShowDialog());
         }
         const QString folder = Folder(c.how);
         CPromptListCtrl* list = AddSheet("day1", folder, NumberedRows(3));
@@ -568,7 +563,7 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
         c.close(*dialog);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_FALSE(list->IsRecording());
-        EXPECT_EQ(Session().m_bRecording, 0);
+        EXPECT_FALSE(Session().IsRecording());
         ExpectCompleteTake(folder + "/take00.wav");
         dialog.reset();
     }
@@ -627,7 +622,7 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     limit.Lift();
     ASSERT_TRUE(failed);
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Session().m_bRecording == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Session().IsRecording(); }, 2000));
     ExpectStatus(false);
     EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
     ExpectCompleteTake(Folder("day1/take00.wav"));

@@ -21,11 +21,16 @@ protected:
     void SetUp() override {
         RequirePrivateServer();
         ASSERT_TRUE(root.isValid());
+        ASSERT_NO_FATAL_FAILURE(ShowDialog());
+        g_messages.clear();
+        SetUserMessageHandler(&CollectMessage);
+    }
+
+    // A new main dialog, shown.
+    void ShowDialog() {
         dialog = std::make_unique<CRecordDlg>();
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
     }
 
     void TearDown() override {

@@ -26,7 +26,7 @@ int MonitorPos() {
 TEST_F(RecordDlgTest, ATakeClearsTheMonitorAndTheCaptureDrawsItsTrace) {
     ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
     const std::vector<short> earlier(100000, 20000);
-    Dlg().DrawSamples(earlier.data(), earlier.size());
+    Dialog().DrawSamples(earlier.data(), earlier.size());
     ASSERT_GT(*TraceColumns().rbegin(), 150);
 
     QTemporaryDir folder;
@@ -42,7 +42,7 @@ TEST_F(RecordDlgTest, ATakeClearsTheMonitorAndTheCaptureDrawsItsTrace) {
     EXPECT_EQ(*columns.begin(), 0);
     EXPECT_LE(*columns.rbegin(), position / 500) << "the earlier trace is gone";
     QTRY_COMPARE(
-        Dlg().m_wndMonitor.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 150),
+        Dialog().m_wndMonitor.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 150),
         g_penTrace);
 }
 

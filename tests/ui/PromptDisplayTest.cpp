@@ -101,7 +101,7 @@ const QString kEnglishSentence =
     "The quick brown fox jumps over the lazy dog while the speaker reads every word aloud. ";
 
 TEST_F(RecordDlgTest, PromptsAreDrawnWholeAtTheLargestSizeThatFits) {
-    auto* display = static_cast<CPromptDisplay*>(Dlg().GetDlgItem(CRecordDlg::IDC_PROMPT));
+    auto* display = static_cast<CPromptDisplay*>(Dialog().GetDlgItem(CRecordDlg::IDC_PROMPT));
     const QFont specified = display->font();
     const int specifiedSize = QFontInfo(specified).pixelSize();
     const PromptCase cases[] = {
@@ -119,7 +119,7 @@ TEST_F(RecordDlgTest, PromptsAreDrawnWholeAtTheLargestSizeThatFits) {
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Dlg().SetDlgItemText(CRecordDlg::IDC_PROMPT, c.text);
+        Dialog().SetDlgItemText(CRecordDlg::IDC_PROMPT, c.text);
         const QImage shown = display->grab().toImage();
         const QFont drawn = display->DrawnFont();
         const int size = QFontInfo(drawn).pixelSize();

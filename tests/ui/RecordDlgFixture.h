@@ -19,7 +19,6 @@ protected:
     }
     void TearDown() override { m_dlg.reset(); }
 
-    CRecordDlg& Dlg() { return *m_dlg; }
     CRecordDlg& Dialog() const override { return *m_dlg; }
 
 private:

@@ -45,10 +45,10 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         {1027, {950, 179, 32, 13}, true, "-\u221E"},
         {1028, {849, 11, 129, 20}, true, ""},
     };
-    EXPECT_EQ(Dlg().size(), QSize(1005, 730));
-    EXPECT_EQ(Dlg().windowTitle(), "Qirun录音");
+    EXPECT_EQ(Dialog().size(), QSize(1005, 730));
+    EXPECT_EQ(Dialog().windowTitle(), "Qirun录音");
     for (const ControlCase& c : cases) {
-        QWidget* control = Dlg().GetDlgItem(c.id);
+        QWidget* control = Dialog().GetDlgItem(c.id);
         ASSERT_NE(control, nullptr) << c.id;
         EXPECT_EQ(control->geometry(), c.rect) << c.id;
         EXPECT_EQ(control->isVisible(), c.visible) << c.id;
@@ -60,7 +60,7 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
 
 TEST_F(RecordDlgTest, LevelLabelsReadFromTopToBottomBesideTheMonitor) {
     QList<QLabel*> labels;
-    for (QLabel* label : Dlg().findChildren<QLabel*>()) {
+    for (QLabel* label : Dialog().findChildren<QLabel*>()) {
         if (label->x() == 950) {
             labels.append(label);
         }
@@ -86,7 +86,7 @@ int PixelsOf(QWidget* control, QRgb colour) {
 }
 
 TEST_F(RecordDlgTest, TheStatusLineShowsItsTextInTheColourStoredBeforeIt) {
-    QWidget* status = Dlg().GetDlgItem(CRecordDlg::IDC_STATUS);
+    QWidget* status = Dialog().GetDlgItem(CRecordDlg::IDC_STATUS);
     const QRgb black = qRgb(0, 0, 0);
     const QRgb red = qRgb(255, 0, 0);
     EXPECT_GT(PixelsOf(status, black), 50) << "black from the first paint";
@@ -99,11 +99,11 @@ TEST_F(RecordDlgTest, TheStatusLineShowsItsTextInTheColourStoredBeforeIt) {
     };
     const Step steps[] = {{255, "正在录音", red, black}, {0, "已停止", black, red}};
     for (const Step& step : steps) {
-        Dlg().SetStatusColor(step.colour);
+        Dialog().SetStatusColor(step.colour);
         EXPECT_EQ(PixelsOf(status, step.shown), 0) << "nothing changes before the text is set";
-        Dlg().SetDlgItemText(CRecordDlg::IDC_STATUS, QString::fromUtf8(step.text));
+        Dialog().SetDlgItemText(CRecordDlg::IDC_STATUS, QString::fromUtf8(step.text));
         // A repaint of the whole dialog keeps the colour.
-        Dlg().repaint();
+        Dialog().repaint();
         EXPECT_EQ(static_cast<QLabel*>(status)->text(), QString::fromUtf8(step.text));
         EXPECT_GT(PixelsOf(status, step.shown), 50) << step.text;
         EXPECT_EQ(PixelsOf(status, step.absent), 0) << step.text;
@@ -119,10 +119,11 @@ TEST_F(RecordDlgTest, FontsHaveTheRequestedCellHeights) {
         bool bold;
     };
     const Case cases[] = {
-        {"list", Dlg().m_fontList, 50, 45, false},
-        {"prompt", Dlg().GetDlgItem(CRecordDlg::IDC_PROMPT)->font(), 120, 107, false},
-        {"status caption", Dlg().GetDlgItem(CRecordDlg::IDC_STATUS_CAPTION)->font(), 30, 27, true},
-        {"status", Dlg().GetDlgItem(CRecordDlg::IDC_STATUS)->font(), 30, 27, true},
+        {"list", Dialog().m_fontList, 50, 45, false},
+        {"prompt", Dialog().GetDlgItem(CRecordDlg::IDC_PROMPT)->font(), 120, 107, false},
+        {"status caption", Dialog().GetDlgItem(CRecordDlg::IDC_STATUS_CAPTION)->font(), 30, 27,
+         true},
+        {"status", Dialog().GetDlgItem(CRecordDlg::IDC_STATUS)->font(), 30, 27, true},
     };
     for (const Case& c : cases) {
         const QFontInfo info(c.font);
@@ -134,7 +135,7 @@ TEST_F(RecordDlgTest, FontsHaveTheRequestedCellHeights) {
 }
 
 TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog) {
-    auto* open = static_cast<QPushButton*>(Dlg().GetDlgItem(CRecordDlg::IDC_OPEN_FILE));
+    auto* open = static_cast<QPushButton*>(Dialog().GetDlgItem(CRecordDlg::IDC_OPEN_FILE));
     int clicks = 0;
     QObject::connect(open, &QPushButton::clicked, [&clicks] { ++clicks; });
     // The button's work opens a modal box of its own; close whatever it opens.
@@ -155,24 +156,24 @@ TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog
     const Case cases[] = {
         {open, Qt::Key_Return, 1},
         {open, Qt::Key_Enter, 1},
-        {&Dlg().m_tabSheets, Qt::Key_Return, 0},
-        {&Dlg().m_tabSheets, Qt::Key_Enter, 0},
+        {&Tabs(), Qt::Key_Return, 0},
+        {&Tabs(), Qt::Key_Enter, 0},
     };
     for (const Case& c : cases) {
         clicks = 0;
         // The box the button opened took the activation; give it back to the dialog.
-        Dlg().activateWindow();
-        QTRY_VERIFY(Dlg().isActiveWindow());
+        Dialog().activateWindow();
+        QTRY_VERIFY(Dialog().isActiveWindow());
         c.focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), c.focus);
         QTest::keyClick(c.focus, c.key);
         EXPECT_EQ(clicks, c.clicks) << c.focus->metaObject()->className() << " " << c.key;
-        EXPECT_TRUE(Dlg().isVisible());
+        EXPECT_TRUE(Dialog().isVisible());
     }
 
-    QTest::keyClick(&Dlg().m_tabSheets, Qt::Key_Escape);
-    EXPECT_FALSE(Dlg().isVisible());
-    EXPECT_EQ(Dlg().result(), QDialog::Rejected);
+    QTest::keyClick(&Tabs(), Qt::Key_Escape);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().result(), QDialog::Rejected);
 }
 
 TEST_F(RecordDlgTest, TheHiddenRadiosSetTheRecordingMode) {
@@ -184,8 +185,8 @@ TEST_F(RecordDlgTest, TheHiddenRadiosSetTheRecordingMode) {
     const Case cases[] = {{CRecordDlg::IDC_RADIO_SELECT, 1, 0},
                           {CRecordDlg::IDC_RADIO_CONTINUOUS, 0, 1}};
     for (const Case& c : cases) {
-        static_cast<QAbstractButton*>(Dlg().GetDlgItem(c.id))->click();
-        EXPECT_EQ(Dlg().m_nMode, c.mode) << c.id;
+        static_cast<QAbstractButton*>(Dialog().GetDlgItem(c.id))->click();
+        EXPECT_EQ(Dialog().m_nMode, c.mode) << c.id;
         EXPECT_EQ(Session().m_nRecordMode, c.recordMode) << c.id;
     }
 }
@@ -193,21 +194,21 @@ TEST_F(RecordDlgTest, TheHiddenRadiosSetTheRecordingMode) {
 // Writes the whole dialog, with a trace on the monitor, for a look at the layout.
 TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
     short buffer[1000];
-    Dlg().RestartMonitor();
+    Dialog().RestartMonitor();
     for (int b = 0; b < 60; ++b) {
         for (int i = 0; i < 1000; ++i) {
             buffer[i] = static_cast<short>(20000 * std::sin((b * 1000 + i) * 0.0627) *
                                            std::sin((b * 1000 + i) * 0.0001));
         }
-        Dlg().DrawSamples(buffer, 1000);
+        Dialog().DrawSamples(buffer, 1000);
     }
     // A prompt too long for the specified font, drawn smaller to fit.
-    Dlg().SetDlgItemText(CRecordDlg::IDC_PROMPT,
-                         "How much wood would a woodchuck chuck if a woodchuck could chuck "
-                         "wood? 今天天气很好，我们一起去公园散步。");
-    Dlg().TakeLine().ShowTakeFile("utt_0001.wav", "/data/prompts/day1", "starts cut off");
+    Dialog().SetDlgItemText(CRecordDlg::IDC_PROMPT,
+                            "How much wood would a woodchuck chuck if a woodchuck could chuck "
+                            "wood? 今天天气很好，我们一起去公园散步。");
+    Dialog().TakeLine().ShowTakeFile("utt_0001.wav", "/data/prompts/day1", "starts cut off");
     QTest::qWait(2 * int(CLevelMeter::kUpdate.count()));
-    const QImage picture = Dlg().grab().toImage();
+    const QImage picture = Dialog().grab().toImage();
     const QString folder = SONIMER_BINARY_DIR "/tests/ui";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/RecordDlg.png";
@@ -227,11 +228,12 @@ TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
     };
     const auto green = [](QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; };
     const auto dark = [](QColor c) { return c.lightness() < 80; };
-    EXPECT_GT(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_MONITOR), green), 1000);
-    EXPECT_EQ(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_PROMPT), green), 0);
-    EXPECT_GT(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_PROMPT), dark), 5000);
-    EXPECT_GT(countIn(Dlg().GetDlgItem(CRecordDlg::IDC_LEVEL), dark), 20);
-    EXPECT_EQ(Dlg().TakeLine().text().count(u'\n'), 2) << Dlg().TakeLine().text().toStdString();
+    EXPECT_GT(countIn(Dialog().GetDlgItem(CRecordDlg::IDC_MONITOR), green), 1000);
+    EXPECT_EQ(countIn(Dialog().GetDlgItem(CRecordDlg::IDC_PROMPT), green), 0);
+    EXPECT_GT(countIn(Dialog().GetDlgItem(CRecordDlg::IDC_PROMPT), dark), 5000);
+    EXPECT_GT(countIn(Dialog().GetDlgItem(CRecordDlg::IDC_LEVEL), dark), 20);
+    EXPECT_EQ(Dialog().TakeLine().text().count(u'\n'), 2)
+        << Dialog().TakeLine().text().toStdString();
 }
 
 } // namespace

@@ -17,21 +17,16 @@ protected:
         Session().m_strTakeFolder = folder;
         const int first = SheetCount();
         for (int i = 0; i < sheets; ++i) {
-            ASSERT_NE(Dlg().AddSheet({QString("Sheet%1").arg(SheetCount() + 1), 0, 0, {}, folder}),
-                      nullptr);
+            ASSERT_NE(
+                Dialog().AddSheet({QString("Sheet%1").arg(SheetCount() + 1), 0, 0, {}, folder}),
+                nullptr);
         }
         Tabs().LayoutPages();
         if (first > 0 && sheets > 0) {
             Session().m_nCurrentSheet = first;
             // The hidden button 1022 runs ShowCurrentSheet.
-            static_cast<QAbstractButton*>(Dlg().GetDlgItem(CRecordDlg::IDC_SHOW_SHEET))->click();
+            static_cast<QAbstractButton*>(Dialog().GetDlgItem(CRecordDlg::IDC_SHOW_SHEET))->click();
         }
-    }
-
-    CSheetTabCtrl& Tabs() { return Dlg().m_tabSheets; }
-
-    void ClickTab(int index) {
-        QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(index).center());
     }
 
     // The index of the one visible list of the sheet table, or -1 when none or several are.
@@ -153,7 +148,7 @@ TEST_F(SheetTabsTest, TheTabsOwnTheirPagesAndTakeNoMoreThanTheSheetTable) {
     QPointer<CPromptListCtrl> first = Session().m_sheets[0].list;
     auto* extra = new CPromptListCtrl(Session());
     EXPECT_FALSE(Tabs().AddPage(Tabs().count(), "extra", extra));
-    EXPECT_EQ(Dlg().AddSheet({"extra", 0, 0, {}, "/takes/a"}), nullptr);
+    EXPECT_EQ(Dialog().AddSheet({"extra", 0, 0, {}, "/takes/a"}), nullptr);
     EXPECT_EQ(Tabs().count(), kMaxSheets);
     EXPECT_EQ(SheetCount(), kMaxSheets);
     delete extra;

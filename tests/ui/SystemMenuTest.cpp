@@ -62,7 +62,7 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
                   }
                   popup->close();
               });
-    RightClick(&Dlg(), kFreeArea);
+    RightClick(&Dialog(), kFreeArea);
     EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
                                   "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
                                   "&Next row to do\tN", "Pre&vious row to do\tShift+N",
@@ -93,13 +93,13 @@ TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
                       texts.append(ok->text());
                       QTest::mouseClick(ok, Qt::LeftButton);
                   });
-        RightClick(&Dlg(), kFreeArea);
+        RightClick(&Dialog(), kFreeArea);
         EXPECT_TRUE(modal);
         EXPECT_EQ(texts, QStringList({"About Sonimer", "(icon)", "Sonimer 1.0",
                                       "Spoken prompt recorder", "Qirun"}));
         ASSERT_EQ(boxes.size(), round + 1);
         EXPECT_TRUE(boxes.back().isNull()) << "the box is gone once closed";
-        EXPECT_TRUE(Dlg().isVisible());
+        EXPECT_TRUE(Dialog().isVisible());
     }
 }
 
@@ -110,10 +110,10 @@ TEST_F(RecordDlgTest, TheWindowMenuOpensOnlyOverControlsThatTakeNoInput) {
                   opened = true;
                   popup->close();
               });
-    RightClick(&Dlg().m_tabSheets, QPoint(100, 100));
+    RightClick(&Tabs(), QPoint(100, 100));
     QTest::qWait(50);
     EXPECT_FALSE(opened);
-    RightClick(&Dlg().m_wndMonitor, QPoint(100, 100));
+    RightClick(&Dialog().m_wndMonitor, QPoint(100, 100));
     QTRY_VERIFY(opened);
 }
 
@@ -131,23 +131,23 @@ TEST_F(RecordDlgTest, ThePreRollItemTogglesAndIsRemembered) {
         EXPECT_FALSE(checked(fresh));
     }
     ChooseFromPopup(item);
-    RightClick(&Dlg(), kFreeArea);
-    QTRY_VERIFY(checked(Dlg()));
+    RightClick(&Dialog(), kFreeArea);
+    QTRY_VERIFY(checked(Dialog()));
     {
         CRecordDlg next;
         EXPECT_TRUE(checked(next));
     }
     ChooseFromPopup(item);
-    RightClick(&Dlg(), kFreeArea);
-    QTRY_VERIFY(!checked(Dlg()));
+    RightClick(&Dialog(), kFreeArea);
+    QTRY_VERIFY(!checked(Dialog()));
     CRecordDlg last;
     EXPECT_FALSE(checked(last));
 }
 
 TEST_F(RecordDlgTest, TheCloseItemClosesTheDialog) {
     ChooseFromPopup("&Close\tAlt+F4");
-    RightClick(&Dlg(), kFreeArea);
-    EXPECT_FALSE(Dlg().isVisible());
+    RightClick(&Dialog(), kFreeArea);
+    EXPECT_FALSE(Dialog().isVisible());
 }
 
 } // namespace
@@ -160,7 +160,7 @@ TEST_F(RecordDlgTest, EndingTheSessionClosesTheBoxesAboveTheDialogToo) {
     WhenShown([] { return qobject_cast<CAboutDlg*>(QApplication::activeModalWidget()); },
               [&](QWidget*) {
                   shown = true;
-                  CRecordApp::CloseSession(Dlg());
+                  CRecordApp::CloseSession(Dialog());
               });
     bool leftOpen = false;
     QTimer fallback;
@@ -172,11 +172,11 @@ TEST_F(RecordDlgTest, EndingTheSessionClosesTheBoxesAboveTheDialogToo) {
         }
     });
     fallback.start(5000);
-    Dlg().OnSysCommand(CRecordDlg::IDM_ABOUTBOX);
+    Dialog().OnSysCommand(CRecordDlg::IDM_ABOUTBOX);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(leftOpen);
-    EXPECT_FALSE(Dlg().isVisible());
-    EXPECT_EQ(Dlg().result(), QDialog::Rejected);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().result(), QDialog::Rejected);
 }
 
 } // namespace

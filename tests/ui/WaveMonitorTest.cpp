@@ -43,7 +43,7 @@ void SettleRepaints() {
 using WaveMonitorTest = RecordDlgTest;
 
 TEST_F(WaveMonitorTest, GridLinesLieAtTheLevelOffsetsOverTheLightGreyPanel) {
-    Dlg().RestartMonitor();
+    Dialog().RestartMonitor();
     const QImage image = MonitorImage();
     ASSERT_EQ(image.size(), QSize(434, 301));
     const std::set<int> gridRows = {23, 86, 118, 134, 150, 165, 181, 213, 277};
@@ -67,9 +67,9 @@ TEST_F(WaveMonitorTest, SamplesAreDrawnAtTheirHeightAboveTheCentreLine) {
         {-32768, -32768 * 127.0 / 32767.0, 150, 277},
     };
     for (const Case& c : cases) {
-        Dlg().RestartMonitor();
+        Dialog().RestartMonitor();
         const std::vector<short> buffer(1000, c.sample);
-        Dlg().DrawSamples(buffer.data(), buffer.size());
+        Dialog().DrawSamples(buffer.data(), buffer.size());
         EXPECT_EQ(g_nMonitorPos, 1000);
         EXPECT_DOUBLE_EQ(g_pMonitorSamples[999], c.stored) << c.sample;
         const QImage image = MonitorImage();
@@ -79,7 +79,7 @@ TEST_F(WaveMonitorTest, SamplesAreDrawnAtTheirHeightAboveTheCentreLine) {
 }
 
 TEST_F(WaveMonitorTest, TheSweepWrapsAfter216000SamplesOntoAClearedPanel) {
-    Dlg().RestartMonitor();
+    Dialog().RestartMonitor();
     const std::vector<short> buffer(1000, 32767);
     // The capture thread draws; the user-interface thread only repaints.
     std::thread capture([&] {
@@ -91,21 +91,21 @@ TEST_F(WaveMonitorTest, TheSweepWrapsAfter216000SamplesOntoAClearedPanel) {
     EXPECT_EQ(g_nMonitorPos, 0);
     EXPECT_TRUE(ColumnsWith(MonitorImage(), g_penTrace).empty());
 
-    Dlg().DrawSamples(buffer.data(), buffer.size());
+    Dialog().DrawSamples(buffer.data(), buffer.size());
     EXPECT_EQ(g_nMonitorPos, 1000);
     EXPECT_EQ(ColumnsWith(MonitorImage(), g_penTrace), std::set<int>{0});
-    QTRY_COMPARE(Dlg().m_wndMonitor.grab().toImage().convertToFormat(QImage::Format_RGB32),
+    QTRY_COMPARE(Dialog().m_wndMonitor.grab().toImage().convertToFormat(QImage::Format_RGB32),
                  MonitorImage());
 }
 
 TEST_F(WaveMonitorTest, ARepaintReplaysTheStoredTraceOverTheGrid) {
-    Dlg().RestartMonitor();
+    Dialog().RestartMonitor();
     const QImage grid = MonitorImage();
     std::vector<short> buffer(1000);
     for (size_t i = 0; i < buffer.size(); ++i) {
         buffer[i] = static_cast<short>(30000 * std::sin(i * 0.0627));
     }
-    Dlg().DrawSamples(buffer.data(), buffer.size());
+    Dialog().DrawSamples(buffer.data(), buffer.size());
     const QImage drawn = MonitorImage();
     EXPECT_EQ(ColumnsWith(drawn, g_penTrace), (std::set<int>{0, 1}));
 
@@ -113,26 +113,26 @@ TEST_F(WaveMonitorTest, ARepaintReplaysTheStoredTraceOverTheGrid) {
     // the grid alone.
     for (const bool restarted : {false, true}) {
         if (restarted) {
-            Dlg().RestartMonitor();
+            Dialog().RestartMonitor();
         }
         SettleRepaints();
         {
             const std::lock_guard lock(g_mtxMonitor);
             g_imgMonitor.fill(Qt::black);
         }
-        Dlg().m_wndMonitor.repaint();
+        Dialog().m_wndMonitor.repaint();
         EXPECT_EQ(MonitorImage(), restarted ? grid : drawn) << restarted;
     }
 }
 
 TEST_F(WaveMonitorTest, WithoutASampleStoreNothingIsStoredOrDrawn) {
-    Dlg().RestartMonitor();
+    Dialog().RestartMonitor();
     const QImage before = MonitorImage();
     double* store = g_pMonitorSamples;
     g_pMonitorSamples = nullptr;
     const std::vector<short> buffer(1000, 32767);
-    Dlg().DrawSamples(buffer.data(), buffer.size());
-    Dlg().RedrawMonitor();
+    Dialog().DrawSamples(buffer.data(), buffer.size());
+    Dialog().RedrawMonitor();
     const int position = g_nMonitorPos;
     const QImage after = MonitorImage();
     g_pMonitorSamples = store;

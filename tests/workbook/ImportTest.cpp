@@ -4,19 +4,19 @@
 #include "app/CRecordApp.h"
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
-#include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/ListInput.h"
-#include "tests/workbook/ImportTestSupport.h"
+#include "tests/support/MonitorProbe.h"
+#include "tests/support/PrivateServer.h"
 #include "ui/CRecordDlg.h"
-#include "ui/MonitorGlobals.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,12 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// QStrings as text in failure messages.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -126,7 +120,6 @@ protected:
         QTest::mouseClick(m_dialog->m_btnOpen, Qt::LeftButton);
     }
 
-    CSheetTabCtrl& Tabs() { return m_dialog->m_tabSheets; }
     QStringList TabTitles() {
         QStringList titles;
         for (int i = 0; i < Tabs().count(); ++i) {
@@ -254,7 +247,7 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
     });
 
     // Choosing a tab of the first workbook takes its folder back.
-    QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(1).center());
+    ClickTab(1);
     EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
     EXPECT_EQ(ShownPages(), std::vector<int>{1});
 }
@@ -274,7 +267,7 @@ class ImportWithoutSheetsTest : public ImportTest,
 TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     ChooseInOpenDialog(Workbook("xlwt-numbers-grid.xls"));
-    QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, Tabs().tabRect(4).center());
+    ClickTab(4);
     ASSERT_EQ(ShownPages(), std::vector<int>{4});
 
     const SheetlessCase& c = GetParam();
@@ -399,8 +392,7 @@ TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
 // where it was after a cancelled dialog or a file that cannot be opened, so that during a take
 // Enter in the list still ends it; on the open button when the user had tabbed to it.
 TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        << "this test needs the private sound server (tools/pulse-server.sh)";
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
     // The offscreen platform does not give the activation back to the dialog when a modal
     // window closes, as a desktop does; this does, and tells which widget has the focus.
     const auto focus = [this] {
@@ -415,7 +407,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     QTest::keyClick(first, Qt::Key_Space);
     QTest::keyClick(first, Qt::Key_Down); // row 0 has no take name
     QTest::keyClick(first, Qt::Key_Return);
-    ASSERT_EQ(Session().m_bRecording, 1);
+    ASSERT_TRUE(Session().IsRecording());
 
     ChooseInOpenDialog(QString()); // clicked with the mouse during the take, then cancelled
     EXPECT_EQ(focus(), first);
@@ -423,7 +415,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     EXPECT_EQ(m_user.messages.size(), 1);
     EXPECT_EQ(focus(), first);
     QTest::keyClick(focus(), Qt::Key_Return);
-    EXPECT_EQ(Session().m_bRecording, 0);
+    EXPECT_FALSE(Session().IsRecording());
 
     // Tab from the list reaches the button, where Enter opens the dialog; after it the focus
     // is on the button again, and after an import in the new list.
@@ -443,18 +435,17 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
 // A take started in one workbook's list goes on while another workbook is imported: filling
 // the new lists moves no row, and the next Enter ends the take with a complete file.
 TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        << "this test needs the private sound server (tools/pulse-server.sh)";
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     CPromptListCtrl* first = Session().m_sheets[0].list;
     Click(first, 1);
     QTest::keyClick(first, Qt::Key_Return);
-    ASSERT_EQ(Session().m_bRecording, 1);
+    ASSERT_TRUE(Session().IsRecording());
     ASSERT_EQ(Session().m_pTakeRecorder, first);
 
     ChooseInOpenDialog(Workbook("gnumeric-formulas.xls"));
     EXPECT_EQ(SheetCount(), 4);
-    EXPECT_EQ(Session().m_bRecording, 1);
+    EXPECT_TRUE(Session().IsRecording());
     EXPECT_EQ(Session().m_pTakeRecorder, first);
     EXPECT_EQ(Session().m_nCurrentRow, 1);
     EXPECT_TRUE(first->IsRecording());
@@ -462,7 +453,7 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     EXPECT_TRUE(MonitorHasDrawn());
 
     QTest::keyClick(Session().m_sheets[3].list, Qt::Key_Return);
-    EXPECT_EQ(Session().m_bRecording, 0);
+    EXPECT_FALSE(Session().IsRecording());
     EXPECT_FALSE(first->IsRecording());
     EXPECT_EQ(QDir(Path("writeexcel-sheets")).entryList({"*.wav"}, QDir::Files),
               QStringList{"提示.wav"});

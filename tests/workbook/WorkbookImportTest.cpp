@@ -1,6 +1,6 @@
 // The import on its own: the sheets of a workbook as values, or why it cannot be opened.
 #include "workbook/WorkbookImport.h"
-#include "tests/workbook/ImportTestSupport.h"
+#include "tests/support/FixturePath.h"
 
 #include <QDir>
 #include <QFileInfo>
