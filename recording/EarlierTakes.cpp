@@ -57,11 +57,9 @@ bool RestoreEarlierTake(const QString& folder, const QString& name, QString* fai
     const QString what =
         QStringLiteral("Cannot restore the earlier take of %1")
             .arg(QDir::toNativeSeparators(folder + u'/' + name + QStringLiteral(".wav")));
-    // Counted through a descriptor of its own: reading the entries moves the offset every copy
-    // of a descriptor shares, and the link below reads those of kept again.
-    const EarlierTakeNumbers earlier = FindEarlierTakes(folder, name);
     const Descriptor takes{OpenFolder(folder)};
     const Descriptor kept{OpenFolder(KeptFolder(folder, name))};
+    const EarlierTakeNumbers earlier = ReadEarlierTakeNumbers(kept.fd);
     if (earlier.highest == 0 || takes.fd < 0 || kept.fd < 0) {
         *failure = QStringLiteral("%1: no earlier take is kept").arg(what);
         return false;

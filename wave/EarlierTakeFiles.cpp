@@ -26,6 +26,9 @@ EarlierTakeNumbers ReadEarlierTakeNumbers(int folder) {
         }
         return found;
     }
+    // A copy of a descriptor shares its offset: start at the first entry whatever read the
+    // folder before.
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const unsigned long n = EarlierTakeNumber(QByteArray(entry->d_name));
         if (n > 0) {
