@@ -14,6 +14,11 @@ struct TakeOutcome {
     MMRESULT inputFailure = 0; // why the sound input ended the take early; 0: it did not
     bool soundLost = false;    // the capture could not keep all of the sound
     double lostSeconds = 0;    // how much, as far as known (an overrun's length is not)
+    double seconds = 0;        // the length of the take's sound
+    // How long after its key the take's first sound was heard: the input opened later
+    // than the key (sound from before it opened does not exist). 0: at its key.
+    double lateStartSeconds = 0;
+    QString inputName; // the description of the input the take recorded from
 
     // Whether any sound is missing from the take: lost, or cut off by the input.
     bool LostSound() const;

@@ -30,6 +30,8 @@ const char* WaveErrorText(MMRESULT code) {
         return "the sound server refused the stream";
     case WAVERR_FINISHED:
         return "the capture has ended";
+    case WAVERR_INPUTGONE:
+        return "the sound input went away";
     default:
         return "unspecified error";
     }

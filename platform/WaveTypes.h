@@ -71,6 +71,7 @@ constexpr MMRESULT WAVERR_NODEVICE = 0x102;
 constexpr MMRESULT WAVERR_NOTSTARTED = 0x103;
 constexpr MMRESULT WAVERR_SERVERREFUSED = 0x104;
 constexpr MMRESULT WAVERR_FINISHED = 0x105;
+constexpr MMRESULT WAVERR_INPUTGONE = 0x106;
 
 // The text for a code: "no sound server is running", "connection to the sound server lost", ...
 const char* WaveErrorText(MMRESULT code);
