@@ -246,7 +246,7 @@ void CSoundIn::EndOver(HWAVEIN device, MMRESULT failure) {
 // Once the device delivers no more and every buffer of the capture is back, the device
 // closes and the owner learns that the capture is over.
 void CSoundIn::EndIfOver(DWORD_PTR id) {
-    CaptureEnd end{id, 0, 0, 0};
+    CaptureEnd end{id, 0, 0, 0, 0, {}};
     {
         std::lock_guard lock(m_capturesLock);
         Capture* capture = Find(id);
@@ -255,7 +255,12 @@ void CSoundIn::EndIfOver(DWORD_PTR id) {
         }
         WaveInStatus status{};
         waveInGetStatus(capture->device, &status);
-        end = {id, capture->failure, status.lostBytes, status.overruns};
+        end = {id,
+               capture->failure,
+               status.lostBytes,
+               status.overruns,
+               status.lateStartBytes,
+               status.inputName};
         const MMRESULT result = waveInClose(capture->device);
         if (result != MMSYSERR_NOERROR) {
             ReportWaveInError(result, "in Stop()");

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // The capture thread: keeps three buffers at the default sound input while a capture runs
@@ -22,10 +23,12 @@ class CSoundIn : public CWinThread, public CWaveFormat {
 public:
     // A capture that is over: every buffer of it delivered, its device closed.
     struct CaptureEnd {
-        DWORD_PTR capture;       // the number Start gave it
-        MMRESULT failure;        // 0 after a Stop; otherwise why it ended by itself
-        std::uint64_t lostBytes; // sound the capture could not keep
-        std::uint64_t overruns;  // overruns the sound server reported meanwhile
+        DWORD_PTR capture;                // the number Start gave it
+        MMRESULT failure;                 // 0 after a Stop; otherwise why it ended by itself
+        std::uint64_t lostBytes;          // sound the capture could not keep
+        std::uint64_t overruns;           // overruns the sound server reported meanwhile
+        std::uint64_t lateStartBytes = 0; // how late after its start its first sound came
+        std::string inputName;            // the description of the input it recorded from
     };
     using EndCallback = void (*)(const CaptureEnd& end, void* owner);
 

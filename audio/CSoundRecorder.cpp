@@ -115,8 +115,8 @@ void CSoundRecorder::CompleteRefusedStop(DWORD_PTR capture) {
         take = std::move(found->second);
         m_takes.erase(found);
     }
-    QueueOutcome(capture,
-                 OutcomeOf(take, CSoundIn::CaptureEnd{capture, 0, 0, 0}, take.file->Close()));
+    QueueOutcome(capture, OutcomeOf(take, CSoundIn::CaptureEnd{capture, 0, 0, 0, 0, {}},
+                                    take.file->Close()));
 }
 
 TakeOutcome CSoundRecorder::StopRecording(std::chrono::milliseconds wait) {
@@ -198,6 +198,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         found->second.failed = true;
     }
     const bool closed = take.file->Close();
+    const TakeOutcome outcome = OutcomeOf(take, end, closed);
     take.file.reset();
     {
         std::lock_guard lock(m_takesLock);
@@ -210,7 +211,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
     if (end.failure != MMSYSERR_NOERROR && end.capture == m_nRunningCapture.load()) {
         EndTakeFromCapture();
     }
-    QueueOutcome(end.capture, OutcomeOf(take, end, closed));
+    QueueOutcome(end.capture, outcome);
 }
 
 TakeOutcome CSoundRecorder::OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end,
@@ -222,6 +223,9 @@ TakeOutcome CSoundRecorder::OutcomeOf(const Take& take, const CSoundIn::CaptureE
     outcome.inputFailure = end.failure;
     outcome.soundLost = end.lostBytes > 0 || end.overruns > 0;
     outcome.lostSeconds = bytesPerSecond > 0 ? double(end.lostBytes) / bytesPerSecond : 0;
+    outcome.seconds = bytesPerSecond > 0 ? double(take.file->DataBytes()) / bytesPerSecond : 0;
+    outcome.lateStartSeconds = bytesPerSecond > 0 ? double(end.lateStartBytes) / bytesPerSecond : 0;
+    outcome.inputName = QString::fromStdString(end.inputName);
     return outcome;
 }
 

@@ -20,12 +20,11 @@ bool SameSpec(const pa_sample_spec& a, const pa_sample_spec& b) {
     return a.format == b.format && a.rate == b.rate && a.channels == b.channels;
 }
 
-// At most this far ahead of the sound received is a position taken as "now": a timing
-// report that says more is wrong, not a source that slow.
-constexpr std::uint64_t kMostSecondsAhead = 4;
-
-// A span that starts this soon after the last one ended follows on from it.
+// A take that starts this soon after the last one ended at the same key follows on from it.
 constexpr pa_usec_t kFollowOnUsec = 1000 * 1000;
+// Two readings of the server's timing whose offsets differ by no more than this agree: the
+// stream runs steadily and a mark can be placed by them.
+constexpr pa_usec_t kAgreementUsec = 4000;
 // The longest fragment asked of the server, whatever buffers the takes queue: a server that
 // delivers whole fragments (PipeWire does) would otherwise hold a take's sound back by a
 // buffer's length, past the end of a short take and past the wait for it.
@@ -104,7 +103,7 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
 
 MMRESULT CInputStream::Connect() {
     auto connection = std::make_unique<CPulseConnection>();
-    connection->SetLostHandler([this] { Break(); });
+    connection->SetLostHandler([this] { Break(WAVERR_CONNECTIONLOST); });
     m_strEndpoint = CurrentEndpoint();
     if (const MMRESULT result = connection->Connect("Sonimer")) {
         return result;
@@ -143,7 +142,7 @@ namespace {
 class NoTap final : public CInputStream::Tap {
 public:
     void OnSound() override {}
-    void OnBroken() override {}
+    void OnBroken(MMRESULT) override {}
 };
 
 } // namespace
@@ -152,17 +151,21 @@ MMRESULT CInputStream::KeepOpen(const pa_sample_spec& spec, std::uint32_t fragme
                                 std::chrono::milliseconds preRoll) {
     static NoTap opener;
     if (preRoll.count() == 0) {
-        LockLoop();
-        m_preRoll = preRoll;
-        UnlockLoop();
+        {
+            std::lock_guard lock(m_mutex);
+            m_preRoll = preRoll;
+        }
         Detach(&opener); // attached to nothing: lets an unused stream close as usual
         return MMSYSERR_NOERROR;
     }
     if (const MMRESULT result = Attach(&opener, spec)) {
         return result;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        m_preRoll = preRoll;
+    }
     LockLoop();
-    m_preRoll = preRoll;
     const MMRESULT result = Run(fragmentBytes);
     UnlockLoop();
     Detach(&opener);
@@ -211,10 +214,14 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
         m_nWritten = 0;
         m_nOverruns = 0;
         m_nLargestBlock = 0;
+        m_lastReading.reset();
+        m_settled.reset();
+        m_strInputName.clear();
     }
     pa_stream_set_state_callback(m_pStream, &CInputStream::OnStreamState, this);
     pa_stream_set_read_callback(m_pStream, &CInputStream::OnRead, this);
     pa_stream_set_overflow_callback(m_pStream, &CInputStream::OnOverflow, this);
+    pa_stream_set_moved_callback(m_pStream, &CInputStream::OnMoved, this);
     const std::uint32_t frame = std::uint32_t(pa_frame_size(&m_spec));
     const auto longest = std::uint32_t(Bytes(pa_usec_t(kLongestFragmentMs) * 1000));
     pa_buffer_attr attr{};
@@ -223,8 +230,8 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::max(frame, std::min(fragmentBytes, longest));
-    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING |
-                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    // No automatic timing updates: the stream asks for a reading only while a mark waits.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(m_pStream, nullptr, &attr, flags) < 0) {
         CloseStream();
         return WAVERR_SERVERREFUSED;
@@ -234,71 +241,179 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
         CloseStream();
     }
     m_bStreamReady = result == MMSYSERR_NOERROR;
+    if (m_bStreamReady) {
+        pa_operation_unref(pa_context_get_source_info_by_index(
+            m_pConnection->Context(), pa_stream_get_device_index(m_pStream),
+            &CInputStream::OnSourceInfo, this));
+    }
     return result;
+}
+
+void CInputStream::OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* self) {
+    if (eol || !info) {
+        return;
+    }
+    auto* input = static_cast<CInputStream*>(self);
+    std::lock_guard lock(input->m_mutex);
+    input->m_strInputName = info->description ? info->description : info->name;
 }
 
 void CInputStream::CloseStream() {
     if (!m_pStream) {
         return;
     }
+    if (m_pTimingRequest) {
+        pa_operation_cancel(m_pTimingRequest);
+        pa_operation_unref(m_pTimingRequest);
+        m_pTimingRequest = nullptr;
+    }
+    PlaceWaitingMarks();
+    pa_stream_set_moved_callback(m_pStream, nullptr, nullptr);
     ReleaseStream(m_pStream);
     m_bStreamReady = false;
-    m_lastSpanEndClock = 0;
+    m_pLastEnd.reset();
 }
 
-std::uint64_t CInputStream::Now() {
-    std::uint64_t received = 0;
+std::shared_ptr<StreamMark> CInputStream::NewMark(pa_usec_t clock) {
+    auto mark = std::make_shared<StreamMark>();
+    mark->clock = clock;
     {
         std::lock_guard lock(m_mutex);
-        received = m_nWritten;
+        m_waitingMarks.push_back(mark);
     }
-    pa_usec_t time = 0;
-    if (!m_pStream || pa_stream_get_time(m_pStream, &time) < 0) {
-        return received;
-    }
-    const std::uint64_t now = Bytes(time);
-    const std::uint64_t most = received + kMostSecondsAhead * BytesPerSecond();
-    return std::clamp(now, received, most);
+    RequestTiming();
+    return mark;
 }
 
-std::uint64_t CInputStream::SpanStart(bool following, pa_usec_t* clock) {
-    const std::uint64_t now = Now();
-    *clock = pa_rtclock_now();
-    if (m_lastSpanEndClock == 0 || *clock - m_lastSpanEndClock >= kFollowOnUsec) {
-        return WithPreRoll(now, clock);
+std::shared_ptr<StreamMark> CInputStream::SpanStart(bool following, pa_usec_t clock) {
+    if (following && m_pLastEnd && clock - std::min(clock, m_pLastEnd->clock) < kFollowOnUsec) {
+        return m_pLastEnd;
     }
-    if (following) {
-        *clock = m_lastSpanEndClock;
-        return m_nLastSpanEnd;
-    }
-    return WithPreRoll(m_nLastSpanEnd + Bytes(*clock - m_lastSpanEndClock), clock);
+    return NewMark(clock);
 }
 
-// The span starts the pre-roll earlier, as far as the ring reaches; its clock time moves back
-// as far, so its length still runs to its end.
-std::uint64_t CInputStream::WithPreRoll(std::uint64_t start, pa_usec_t* clock) const {
+std::shared_ptr<StreamMark> CInputStream::SpanEnd(pa_usec_t clock, std::uint64_t handedOut) {
+    m_pLastEnd = NewMark(clock);
+    std::lock_guard lock(m_mutex);
+    m_pLastEnd->floor = handedOut;
+    if (m_pLastEnd->position) {
+        m_pLastEnd->position = std::max(*m_pLastEnd->position, handedOut);
+    }
+    return m_pLastEnd;
+}
+
+std::uint64_t CInputStream::StartPosition(const StreamMark& mark) const {
+    const std::uint64_t at = mark.position.value_or(0);
     if (m_preRoll.count() == 0) {
-        return start;
+        return at;
     }
-    std::uint64_t oldest = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        oldest = Oldest();
+    std::uint64_t earliest = Oldest();
+    if (m_pLastEnd && m_pLastEnd->position && m_pLastEnd.get() != &mark) {
+        earliest = std::max(earliest, std::min(at, *m_pLastEnd->position));
     }
-    const std::uint64_t back =
-        std::min(Bytes(pa_usec_t(m_preRoll.count()) * 1000), start - std::min(start, oldest));
-    *clock -= pa_bytes_to_usec(back, &m_spec);
-    return start - back;
+    const std::uint64_t back = Bytes(pa_usec_t(m_preRoll.count()) * 1000);
+    return std::max(earliest, at - std::min(at, back));
 }
 
-std::uint64_t CInputStream::SpanEnd(std::uint64_t start, pa_usec_t startClock) {
-    m_lastSpanEndClock = pa_rtclock_now();
-    m_nLastSpanEnd = start + Bytes(m_lastSpanEndClock - startClock);
-    return m_nLastSpanEnd;
+std::uint64_t CInputStream::Present() const {
+    if (!m_settled) {
+        return UINT64_MAX;
+    }
+    const std::int64_t now =
+        m_settled->position + std::int64_t(Bytes(pa_rtclock_now() - m_settled->clock));
+    return std::uint64_t(std::max<std::int64_t>(now, 0));
 }
 
-std::uint64_t CInputStream::ClockPosition(std::uint64_t start, pa_usec_t startClock) const {
-    return start + Bytes(pa_rtclock_now() - startClock);
+// At most one reading on its way at a time; the read callback asks again while marks wait.
+void CInputStream::RequestTiming() {
+    if (m_pTimingRequest || !m_pStream || !m_bStreamReady) {
+        return;
+    }
+    m_pTimingRequest = pa_stream_update_timing_info(m_pStream, &CInputStream::OnTiming, this);
+}
+
+void CInputStream::OnTiming(pa_stream* stream, int success, void* self) {
+    auto* input = static_cast<CInputStream*>(self);
+    if (input->m_pTimingRequest) {
+        pa_operation_unref(input->m_pTimingRequest);
+        input->m_pTimingRequest = nullptr;
+    }
+    if (success && stream == input->m_pStream) {
+        input->OnTimingSample(pa_stream_get_timing_info(stream));
+    }
+}
+
+// The stream time of a reading is the position of the sound being captured at the moment
+// the server took its figures: what it has written, plus what is still in the source, less
+// what a monitored sink has rendered ahead. It is trusted once sound flows
+// (before, a source's figures describe a stream that has not started) and while it does not
+// come out negative.
+void CInputStream::OnTimingSample(const pa_timing_info* info) {
+    if (!info || info->write_index_corrupt || info->write_index <= 0) {
+        return;
+    }
+    const std::int64_t usec =
+        std::int64_t(pa_bytes_to_usec(std::uint64_t(info->write_index), &m_spec)) +
+        std::int64_t(info->source_usec) - std::int64_t(info->sink_usec);
+    if (usec < 0) {
+        return;
+    }
+    // The figures hold at the moment the server took them, however late the reply came.
+    const pa_usec_t age = std::min(pa_timeval_age(&info->timestamp), pa_rtclock_now());
+    const TimingSample sample{pa_rtclock_now() - age, std::int64_t(Bytes(pa_usec_t(usec)))};
+    std::lock_guard lock(m_mutex);
+    const std::int64_t agreement = std::int64_t(Bytes(kAgreementUsec));
+    if (m_lastReading &&
+        std::abs(sample.Offset(*this) - m_lastReading->Offset(*this)) <= agreement) {
+        m_settled = sample;
+        PlaceMarks(sample);
+    }
+    m_lastReading = sample;
+}
+
+std::int64_t CInputStream::TimingSample::Offset(const CInputStream& stream) const {
+    return position - std::int64_t(stream.Bytes(clock));
+}
+
+// Mutex held: every waiting mark gets its position from the reading.
+void CInputStream::PlaceMarks(const TimingSample& sample) {
+    for (const std::shared_ptr<StreamMark>& mark : m_waitingMarks) {
+        const std::int64_t since = mark->clock <= sample.clock
+                                       ? -std::int64_t(Bytes(sample.clock - mark->clock))
+                                       : std::int64_t(Bytes(mark->clock - sample.clock));
+        Place(*mark, sample.position + since);
+    }
+    m_waitingMarks.clear();
+    for (Tap* tap : m_taps) {
+        tap->OnSound();
+    }
+}
+
+void CInputStream::Place(StreamMark& mark, std::int64_t position) {
+    mark.beforeStream = position < 0 ? std::uint64_t(-position) : 0;
+    mark.position = std::max(std::uint64_t(std::max<std::int64_t>(position, 0)), mark.floor);
+}
+
+void CInputStream::PlaceWaitingMarks() {
+    std::lock_guard lock(m_mutex);
+    PlaceAllWaiting();
+}
+
+void CInputStream::PlaceAllWaiting() {
+    if (m_waitingMarks.empty()) {
+        return;
+    }
+    if (const std::optional<TimingSample> best = m_settled ? m_settled : m_lastReading) {
+        PlaceMarks(*best);
+        return;
+    }
+    for (const std::shared_ptr<StreamMark>& mark : m_waitingMarks) {
+        Place(*mark, std::int64_t(m_nWritten)); // no reading at all: what has arrived
+    }
+    m_waitingMarks.clear();
+    for (Tap* tap : m_taps) {
+        tap->OnSound();
+    }
 }
 
 std::uint64_t CInputStream::Bytes(pa_usec_t duration) const {
@@ -360,26 +475,45 @@ void CInputStream::OnRead(pa_stream* stream, size_t, void* self) {
     auto* input = static_cast<CInputStream*>(self);
     const void* data = nullptr;
     size_t size = 0;
-    std::lock_guard lock(input->m_mutex);
-    while (pa_stream_readable_size(stream) > 0) {
-        if (pa_stream_peek(stream, &data, &size) < 0 || size == 0) {
-            break;
+    bool marksWait = false;
+    {
+        std::lock_guard lock(input->m_mutex);
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &size) < 0 || size == 0) {
+                break;
+            }
+            input->Append(static_cast<const char*>(data), size);
+            pa_stream_drop(stream);
         }
-        input->Append(static_cast<const char*>(data), size);
-        pa_stream_drop(stream);
+        for (Tap* tap : input->m_taps) {
+            tap->OnSound();
+        }
+        marksWait = !input->m_waitingMarks.empty();
     }
-    for (Tap* tap : input->m_taps) {
-        tap->OnSound();
+    if (marksWait) {
+        input->RequestTiming();
     }
 }
 
+// A stream that fails while the connection holds lost its source: the server does not move
+// it elsewhere (PA_STREAM_DONT_MOVE), so the take ends with the input it began with.
 void CInputStream::OnStreamState(pa_stream* stream, void* self) {
     auto* input = static_cast<CInputStream*>(self);
     if (input->m_pStream == stream && input->m_bStreamReady &&
         !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        input->Break();
+        const bool connected =
+            PA_CONTEXT_IS_GOOD(pa_context_get_state(input->m_pConnection->Context()));
+        input->Break(connected ? WAVERR_INPUTGONE : WAVERR_CONNECTIONLOST);
     }
     input->m_pConnection->Signal();
+}
+
+// A server that moves the stream all the same records from another input now.
+void CInputStream::OnMoved(pa_stream* stream, void* self) {
+    auto* input = static_cast<CInputStream*>(self);
+    if (input->m_pStream == stream) {
+        input->Break(WAVERR_INPUTGONE);
+    }
 }
 
 void CInputStream::OnOverflow(pa_stream*, void* self) {
@@ -388,14 +522,16 @@ void CInputStream::OnOverflow(pa_stream*, void* self) {
     ++input->m_nOverruns;
 }
 
-// On the loop thread: every tap learns that nothing more arrives; the next Attach connects anew.
-void CInputStream::Break() {
+// On the loop thread: every tap learns that nothing more arrives; the next Attach opens the
+// stream anew, on the default input of that moment.
+void CInputStream::Break(MMRESULT why) {
     std::lock_guard lock(m_mutex);
     if (m_bBroken) {
         return;
     }
     m_bBroken = true;
+    PlaceAllWaiting(); // the sound that has arrived goes to its takes first
     for (Tap* tap : m_taps) {
-        tap->OnBroken();
+        tap->OnBroken(why);
     }
 }

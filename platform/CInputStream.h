@@ -1,33 +1,41 @@
 #pragma once
 
 #include "platform/CPulseConnection.h"
+#include "platform/StreamMark.h"
 #include "platform/WaveTypes.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The process's one record stream on the sound server's default source. Every input device
-// is a tap on it: takes that follow one another share the running stream, so the next take
-// starts where the last one ended. The stream keeps the last seconds of sound in a ring with
-// their stream positions, so a tap takes exactly the span between its start and its end,
-// whatever size of blocks the source delivers in and however long the tap's reader stalls.
-// The stream closes when no tap has been attached for a while, so the system does not show
-// the microphone as in use between sessions.
+// is a tap on it: takes that follow one another share the running stream. The stream keeps
+// the last seconds of sound in a ring with their stream positions, so a tap takes exactly the
+// span between its marks, whatever size of blocks the source delivers in and however long
+// the tap's reader stalls. A mark is the moment of a key placed on the stream's timeline by
+// the server's timing (the latency-corrected stream time), never by the sound received so
+// far: a source may hold its sound back for seconds, and its timing reports are stale until
+// the stream has settled, so a mark waits for two readings that agree. The stream stays on
+// the source it opened on: when that goes away, the taps are told. It closes when no tap has
+// been attached for a while, so the system does not show the microphone as in use between
+// sessions.
 //
 // Two locks: the connection's loop lock guards the stream and the connection (taken first),
-// Mutex() guards the ring and the taps' state. The read callback takes only the second.
+// Mutex() guards the ring, the marks and the taps' state. The read callback takes only the
+// second.
 class CInputStream {
 public:
     class Tap {
     public:
         // New sound in the ring, or the tap may go on; Mutex() held.
         virtual void OnSound() = 0;
-        // The stream or the connection broke; Mutex() held. Nothing more arrives.
-        virtual void OnBroken() = 0;
+        // The input went away or the connection broke (why says which); Mutex() held.
+        // Nothing more arrives.
+        virtual void OnBroken(MMRESULT why) = 0;
 
     protected:
         ~Tap() = default;
@@ -45,22 +53,22 @@ public:
     // Makes sure the stream runs, asking for fragments of at most fragmentBytes, and no longer
     // than 25 ms.
     MMRESULT Run(std::uint32_t fragmentBytes);
-    // The stream position of this moment in bytes: sound up to here was recorded before now,
-    // including what is still on its way from the server. Loop lock held.
-    std::uint64_t Now();
-    // Where a span of the stream (a take) that starts at this moment begins. When the last
-    // span ended only a moment ago: exactly at its end when following (the next take at the
-    // same key), otherwise as long after its end as the clock says, so takes never share
-    // sound; else Now(). clock receives the clock time of this moment, for SpanEnd. Loop
-    // lock held.
-    std::uint64_t SpanStart(bool following, pa_usec_t* clock);
-    // Where the span that began at start at the clock time startClock ends at this moment:
-    // its length is the time that passed, whatever blocks the source delivers in and however
-    // its timing reports run. Loop lock held.
-    std::uint64_t SpanEnd(std::uint64_t start, pa_usec_t startClock);
-    // The position the clock gives for this moment in a span that began at start at
-    // startClock: sound past it has not been spoken yet, whatever the source says.
-    std::uint64_t ClockPosition(std::uint64_t start, pa_usec_t startClock) const;
+    // The mark at which a take that starts at the key of clock begins. Following, and the
+    // last take ended at a key only a moment ago, that key's mark, so the two share their
+    // boundary; otherwise a mark of its own. Loop lock held.
+    std::shared_ptr<StreamMark> SpanStart(bool following, pa_usec_t clock);
+    // The mark at which a take ends at the key of clock, having handed out its sound up to
+    // handedOut already. Loop lock held.
+    std::shared_ptr<StreamMark> SpanEnd(pa_usec_t clock, std::uint64_t handedOut);
+    // Where a take that starts at a placed mark begins: the pre-roll before it as far as the
+    // ring reaches, but not into the take that ended last. Mutex() held.
+    std::uint64_t StartPosition(const StreamMark& mark) const;
+    // The stream position of this moment by the server's timing, once it has settled; until
+    // then, no limit. Mutex() held.
+    std::uint64_t Present() const;
+    // Places every mark still waiting for the server's timing at the best position known now,
+    // for a take that cannot wait any longer. Loop lock held.
+    void PlaceWaitingMarks();
     // Calls back on the loop thread after delay; loop lock held by the caller. The callback
     // frees the event itself (api->time_free); CancelTimer frees one that has not fired.
     pa_time_event* StartTimer(std::chrono::milliseconds delay, pa_time_event_cb_t callback,
@@ -90,20 +98,40 @@ public:
     MMRESULT KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
                       std::chrono::milliseconds preRoll);
 
+    // The description of the input the stream records from, once the server has named it.
+    // Mutex() held.
+    const std::string& InputName() const { return m_strInputName; }
+
     // How many seconds of sound the ring keeps.
     static constexpr int kRingSeconds = 12;
 
 private:
+    // A reading of the server's timing: the stream position of the clock time it was taken.
+    struct TimingSample {
+        pa_usec_t clock;
+        std::int64_t position;
+        // Position less the clock time in bytes: constant while the stream runs steadily.
+        std::int64_t Offset(const CInputStream& stream) const;
+    };
+
     CInputStream() = default;
     MMRESULT Connect();
     void Disconnect();
     MMRESULT OpenStream(std::uint32_t fragmentBytes);
     void CloseStream();
     void Append(const char* data, size_t size);
-    std::uint64_t WithPreRoll(std::uint64_t start, pa_usec_t* clock) const;
+    std::shared_ptr<StreamMark> NewMark(pa_usec_t clock);
+    void RequestTiming();
+    void OnTimingSample(const pa_timing_info* info);
+    void Place(StreamMark& mark, std::int64_t position);
+    void PlaceMarks(const TimingSample& sample);
+    void PlaceAllWaiting();
+    static void OnTiming(pa_stream* stream, int success, void* self);
+    static void OnMoved(pa_stream* stream, void* self);
+    static void OnSourceInfo(pa_context* context, const pa_source_info* info, int eol, void* self);
     // Whole frames of the stream's format in duration.
     std::uint64_t Bytes(pa_usec_t duration) const;
-    void Break();
+    void Break(MMRESULT why);
     void ScheduleIdleClose();
     static void OnRead(pa_stream* stream, size_t size, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
@@ -119,13 +147,18 @@ private:
     pa_time_event* m_pIdleTimer = nullptr; // loop lock
     // How long the stream stays open after the last tap left.
     static constexpr std::chrono::milliseconds kIdleClose{10000};
-    std::chrono::milliseconds m_preRoll{0}; // loop lock
-    // The end of the last span and the clock time it ended at (loop lock); 0 when none.
-    std::uint64_t m_nLastSpanEnd = 0;
-    pa_usec_t m_lastSpanEndClock = 0;
+    pa_operation* m_pTimingRequest = nullptr; // loop lock
+    // The mark the last take ended at (loop lock; its fields under Mutex()).
+    std::shared_ptr<StreamMark> m_pLastEnd;
 
     mutable std::mutex m_mutex;
+    std::chrono::milliseconds m_preRoll{0};
     std::vector<Tap*> m_taps;
+    // Marks that wait for a reading of the server's timing that can be trusted.
+    std::vector<std::shared_ptr<StreamMark>> m_waitingMarks;
+    std::optional<TimingSample> m_lastReading; // the last trusted reading
+    std::optional<TimingSample> m_settled;     // the last one that agreed with the one before
+    std::string m_strInputName;
     std::vector<char> m_ring;
     std::uint64_t m_nWritten = 0;
     std::uint64_t m_nOverruns = 0;

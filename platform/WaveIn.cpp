@@ -5,6 +5,8 @@
 #include "platform/WaveHeader.h"
 #include "platform/WaveInScript.h"
 
+#include <pulse/rtclock.h>
+
 #include <algorithm>
 #include <deque>
 
@@ -16,6 +18,15 @@ namespace {
 // source that stalls longer loses the rest.
 constexpr std::chrono::milliseconds kFinishGrace{2500};
 
+// How long a device that finishes now waits for its end: the grace, or twice the largest
+// block the source has delivered. Loop lock held.
+std::chrono::milliseconds FinishWait(CInputStream& stream) {
+    std::lock_guard lock(stream.Mutex());
+    const std::uint64_t rate = std::max(1u, stream.BytesPerSecond());
+    return std::max(kFinishGrace,
+                    std::chrono::milliseconds(2 * stream.LargestBlock() * 1000 / rate));
+}
+
 } // namespace
 
 // A tap on the process's input stream. Everything in it is guarded by the stream's mutex.
@@ -25,20 +36,22 @@ struct WaveInDevice final : CInputStream::Tap {
     DWORD threadId = 0;
     std::deque<WAVEHDR*> queue;
     bool started = false;
-    bool finishing = false; // the end is set; buffers fill up to it, then all come back
-    bool done = false;      // everything handed back: no more sound for this device
-    bool failed = false;
+    bool positioned = false; // the start mark is placed and the cursor set
+    bool finishing = false;  // the end is set; buffers fill up to it, then all come back
+    bool done = false;       // everything handed back: no more sound for this device
+    MMRESULT failure = MMSYSERR_NOERROR;
     std::uint64_t cursor = 0; // next stream position to hand out
-    std::uint64_t start = 0;  // where the device's span of the stream begins
-    pa_usec_t startClock = 0; // and the clock time it began at
-    std::uint64_t end = UINT64_MAX;
+    std::shared_ptr<StreamMark> startMark;
+    std::shared_ptr<StreamMark> endMark;
     std::uint64_t lostBytes = 0;
+    std::uint64_t lateStartBytes = 0;
     std::uint64_t overrunsAtStart = 0;
     pa_time_event* finishTimer = nullptr; // loop lock
 
     void OnSound() override { Feed(); }
-    void OnBroken() override;
+    void OnBroken(MMRESULT why) override;
     void Feed();
+    bool Position();
     void SkipLost();
     void HandBack(WAVEHDR* header);
     void HandBackAll();
@@ -79,15 +92,33 @@ void WaveInDevice::SkipLost() {
     }
 }
 
+// Once the start mark has its place on the stream's timeline, the device hands out sound
+// from there; before, it holds everything back.
+bool WaveInDevice::Position() {
+    if (positioned) {
+        return true;
+    }
+    if (!startMark->position) {
+        return false;
+    }
+    positioned = true;
+    cursor = stream.StartPosition(*startMark);
+    lateStartBytes = startMark->beforeStream;
+    return true;
+}
+
 void WaveInDevice::Feed() {
-    if (!started || done) {
+    if (!started || done || !Position()) {
         return;
     }
     SkipLost();
-    // A source that renders ahead of time (a generator, a file) hands out no sound that
-    // lies past this moment, so a take never holds sound from after its stop.
-    const std::uint64_t present = finishing ? end : stream.ClockPosition(start, startClock);
-    const std::uint64_t limit = std::min({stream.Written(), end, present});
+    // A monitor delivers what its sink has rendered ahead, and a generator renders ahead of
+    // time: sound past this moment has not been heard yet.
+    std::uint64_t limit = std::min(stream.Written(), stream.Present());
+    if (finishing) {
+        // Until the end mark is placed, nothing past the sound handed out so far.
+        limit = std::min(limit, endMark->position.value_or(cursor));
+    }
     while (!queue.empty() && cursor < limit) {
         WAVEHDR* header = queue.front();
         const size_t room = header->dwBufferLength - header->dwBytesRecorded;
@@ -100,14 +131,15 @@ void WaveInDevice::Feed() {
             HandBack(header);
         }
     }
-    if (finishing && cursor >= end) {
+    if (finishing && endMark->position && cursor >= *endMark->position) {
         Finish(MM_WIM_FINISHED, 0);
     }
 }
 
-void WaveInDevice::OnBroken() {
-    failed = true;
-    Finish(MM_WIM_FAILED, WAVERR_CONNECTIONLOST);
+void WaveInDevice::OnBroken(MMRESULT why) {
+    Feed(); // every sample up to this moment
+    failure = why;
+    Finish(MM_WIM_FAILED, why);
 }
 
 void WaveInDevice::OnFinishTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval*,
@@ -115,10 +147,12 @@ void WaveInDevice::OnFinishTimeout(pa_mainloop_api* api, pa_time_event* event, c
     api->time_free(event);
     auto* device = static_cast<WaveInDevice*>(self);
     device->finishTimer = nullptr;
+    device->stream.PlaceWaitingMarks();
     std::lock_guard lock(device->stream.Mutex());
     device->Feed();
     if (!device->done) {
-        device->lostBytes += device->end - device->cursor;
+        const std::uint64_t end = device->endMark->position.value_or(device->cursor);
+        device->lostBytes += end - std::min(end, device->cursor);
         device->Finish(MM_WIM_FINISHED, 0);
     }
 }
@@ -189,8 +223,8 @@ MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size) {
         return invalid;
     }
     std::lock_guard lock(device->stream.Mutex());
-    if (device->failed) {
-        return WAVERR_CONNECTIONLOST;
+    if (device->failure) {
+        return device->failure;
     }
     if (device->done) {
         return WAVERR_FINISHED;
@@ -211,12 +245,13 @@ MMRESULT StartDevice(HWAVEIN device, bool following) {
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Start)) {
         return scripted;
     }
+    const pa_usec_t key = pa_rtclock_now(); // before the stream opens, which takes a while
     CInputStream& stream = device->stream;
     DWORD fragment = 0;
     {
         std::lock_guard lock(stream.Mutex());
-        if (device->failed) {
-            return WAVERR_CONNECTIONLOST;
+        if (device->failure) {
+            return device->failure;
         }
         if (device->started || device->done) {
             return MMSYSERR_NOERROR;
@@ -228,16 +263,15 @@ MMRESULT StartDevice(HWAVEIN device, bool following) {
     }
     stream.LockLoop();
     const MMRESULT result = stream.Run(fragment);
-    pa_usec_t startClock = 0;
-    const std::uint64_t start =
-        result == MMSYSERR_NOERROR ? stream.SpanStart(following, &startClock) : 0;
+    std::shared_ptr<StreamMark> mark;
+    if (result == MMSYSERR_NOERROR) {
+        mark = stream.SpanStart(following, key);
+    }
     {
         std::lock_guard lock(stream.Mutex());
         if (result == MMSYSERR_NOERROR) {
             device->started = true;
-            device->start = start;
-            device->startClock = startClock;
-            device->cursor = start;
+            device->startMark = std::move(mark);
             device->overrunsAtStart = stream.Overruns();
             device->Feed();
         }
@@ -263,9 +297,9 @@ MMRESULT waveInFinish(HWAVEIN device) {
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Finish)) {
         return scripted;
     }
+    const pa_usec_t key = pa_rtclock_now();
     CInputStream& stream = device->stream;
     stream.LockLoop();
-    std::chrono::milliseconds wait{0};
     {
         std::lock_guard lock(stream.Mutex());
         if (!device->started || device->finishing || device->done) {
@@ -274,16 +308,22 @@ MMRESULT waveInFinish(HWAVEIN device) {
             return MMSYSERR_NOERROR;
         }
         device->finishing = true;
-        device->end = std::max(stream.SpanEnd(device->start, device->startClock), device->cursor);
-        const std::uint64_t missing = device->end - std::min(device->end, stream.Written());
-        const std::uint64_t rate = std::max(1u, stream.BytesPerSecond());
-        wait = std::chrono::milliseconds(missing * 1000 / rate) +
-               std::max(kFinishGrace,
-                        std::chrono::milliseconds(2 * stream.LargestBlock() * 1000 / rate));
+    }
+    // A start that has not been placed yet hands out nothing before its end is.
+    std::uint64_t handedOut = 0;
+    {
+        std::lock_guard lock(stream.Mutex());
+        handedOut = device->positioned ? device->cursor : 0;
+    }
+    std::shared_ptr<StreamMark> end = stream.SpanEnd(key, handedOut);
+    {
+        std::lock_guard lock(stream.Mutex());
+        device->endMark = std::move(end);
         device->Feed();
     }
     if (!device->done) {
-        device->finishTimer = stream.StartTimer(wait, &WaveInDevice::OnFinishTimeout, device);
+        device->finishTimer =
+            stream.StartTimer(FinishWait(stream), &WaveInDevice::OnFinishTimeout, device);
     }
     stream.UnlockLoop();
     return MMSYSERR_NOERROR;
@@ -299,8 +339,9 @@ MMRESULT waveInReset(HWAVEIN device) {
     std::lock_guard lock(device->stream.Mutex());
     if (device->started && !device->done) {
         device->Feed();
-        if (device->finishing && device->cursor < device->end) {
-            device->lostBytes += device->end - device->cursor;
+        if (device->finishing && device->endMark->position &&
+            device->cursor < *device->endMark->position) {
+            device->lostBytes += *device->endMark->position - device->cursor;
         }
     }
     device->Finish(MM_WIM_FINISHED, 0);
@@ -343,7 +384,7 @@ MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status) {
         device->started && device->stream.Overruns() > device->overrunsAtStart
             ? device->stream.Overruns() - device->overrunsAtStart
             : 0;
-    *status = {device->failed ? WAVERR_CONNECTIONLOST : MMSYSERR_NOERROR, device->lostBytes,
-               overruns};
+    *status = {device->failure, device->lostBytes, overruns, device->lateStartBytes,
+               device->stream.InputName()};
     return MMSYSERR_NOERROR;
 }

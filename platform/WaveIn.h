@@ -2,6 +2,8 @@
 
 #include "platform/WaveTypes.h"
 
+#include <string>
+
 // The sound input device over PulseAudio: a tap on the process's one record stream on the
 // server's default source (CInputStream). A device records from the moment of waveInStart;
 // queued buffers are filled in queue order and each full buffer goes back to the thread
@@ -45,8 +47,14 @@ MMRESULT waveInClose(HWAVEIN device);
 // Copies the text for code into text (at most size characters, terminated).
 MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size);
 struct WaveInStatus {
-    MMRESULT failure;        // WAVERR_CONNECTIONLOST once the connection to the server broke
+    // WAVERR_CONNECTIONLOST once the connection to the server broke, WAVERR_INPUTGONE once the
+    // input went away
+    MMRESULT failure;
     std::uint64_t lostBytes; // sound that left the ring unread, or never came before the end
     std::uint64_t overruns;  // overruns the server reported while this device recorded
+    // How far the moment of the start lay before the first sound of the input (it opened
+    // later): the recording began that much after its start.
+    std::uint64_t lateStartBytes;
+    std::string inputName; // the description of the input it recorded from
 };
 MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status);

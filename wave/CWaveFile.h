@@ -47,6 +47,8 @@ public:
     // (the file then keeps what did, with sizes that say so).
     bool Close();
 
+    // The sample bytes written so far.
+    DWORD DataBytes() const { return m_nDataBytes; }
     // Whether bytes more sample bytes keep the file within the 4 GiB of RIFF sizes.
     bool HasRoomFor(DWORD bytes) const;
 

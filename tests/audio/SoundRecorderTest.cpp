@@ -251,12 +251,15 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(recorder.StartRecording(Take("again")))
         << recorder.StartFailureText().toStdString();
-    QThread::msleep(500);
+    QThread::msleep(2500);
     // Waits for the sound up to the stop, however it is delivered.
     const TakeOutcome againOutcome = recorder.StopRecording();
     const QByteArray again = ReadFileBytes(Take("again.wav"));
     ExpectCompleteTake(again);
-    EXPECT_NEAR(again.size() - 46, 44100, 4410);
+    // A new server's input may open well after the key: the take holds the sound from the
+    // input's first sample to the stop, and says how late it began.
+    EXPECT_GT(again.size(), 46);
+    EXPECT_NEAR(double(again.size() - 46) / 88200 + againOutcome.lateStartSeconds, 2.5, 0.1);
     EXPECT_FALSE(againOutcome.LostSound());
 }
 

@@ -45,14 +45,17 @@ double Seconds(const std::vector<std::int16_t>& samples) {
 TEST_P(SourceKinds, ATakeHoldsTheTimeFromStartToStopAndNothingIsLost) {
     CSoundRecorder recorder;
     QElapsedTimer timer;
+    timer.start(); // the key: the take begins at the moment it is asked for
     ASSERT_TRUE(recorder.StartRecording(Take(0))) << recorder.StartFailureText().toStdString();
-    timer.start();
     QThread::msleep(2500);
     recorder.EndRecording();
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const TakeOutcome outcome = recorder.StopRecording(); // waits for the sound up to the end
     const std::vector<std::int16_t> samples = TakeSamples(0);
-    EXPECT_NEAR(Seconds(samples), elapsed, 0.01);
+    // The first take opens the input, whose first sound may come well after the key (a sink
+    // that runs in long blocks): the take holds the time from there to the stop.
+    EXPECT_NEAR(Seconds(samples) + outcome.lateStartSeconds, elapsed, 0.01)
+        << Seconds(samples) << " + " << outcome.lateStartSeconds;
     const SineFigures figures = Analyse(samples);
     EXPECT_NEAR(figures.hz, SineHz(), 5);
     EXPECT_LT(figures.worstStep, 1.1);
@@ -65,13 +68,20 @@ TEST_P(SourceKinds, ATakeHoldsTheTimeFromStartToStopAndNothingIsLost) {
 // side by side are one unbroken sine as long as the whole run.
 TEST_P(SourceKinds, TakesThatFollowOneAnotherShareTheStreamWithoutASeam) {
     OutcomeRecorder recorder;
+    // The input is open and its sound flows before the run, so every take holds all of its time.
+    ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("open")));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFileBytes(m_dir.filePath("open.wav")).size() > 46 + 8820; }));
+    recorder.StopRecording();
+    ASSERT_TRUE(WaitFor([&] { return recorder.m_outcomes.size() == 1; }));
+    recorder.m_outcomes.clear();
     QElapsedTimer timer;
     constexpr int kTakes = 4;
     for (int i = 0; i < kTakes; ++i) {
-        ASSERT_TRUE(recorder.StartRecording(Take(i))) << recorder.StartFailureText().toStdString();
         if (i == 0) {
             timer.start();
         }
+        ASSERT_TRUE(recorder.StartRecording(Take(i))) << recorder.StartFailureText().toStdString();
         QThread::msleep(600);
     }
     recorder.EndRecording();
