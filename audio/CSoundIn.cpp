@@ -36,6 +36,10 @@ bool CSoundIn::InitInstance() {
     return true;
 }
 
+std::chrono::milliseconds CSoundIn::OnIdle() {
+    return m_pIdleCallback ? m_pIdleCallback(m_pOwner) : std::chrono::milliseconds(0);
+}
+
 void CSoundIn::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MM_WIM_DATA) {
         OnWIM_DATA(wParam, lParam);

@@ -31,6 +31,9 @@ public:
         std::string inputName;            // the description of the input it recorded from
     };
     using EndCallback = void (*)(const CaptureEnd& end, void* owner);
+    // Called on the capture thread when no buffer waits; returns how long until it wants to be
+    // called again (zero: not before the next buffer).
+    using IdleCallback = std::chrono::milliseconds (*)(void* owner);
 
     CSoundIn();
     ~CSoundIn() override;
@@ -64,9 +67,11 @@ public:
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;
     EndCallback m_pEndCallback = nullptr;
+    IdleCallback m_pIdleCallback = nullptr;
 
 protected:
     bool InitInstance() override;
+    std::chrono::milliseconds OnIdle() override;
     void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWIM_DATA(WPARAM wParam, LPARAM lParam);
     void OnWIM_FINISHED(WPARAM wParam, LPARAM lParam);

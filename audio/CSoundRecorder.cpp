@@ -18,6 +18,7 @@ CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject
     m_SoundIn.m_pCallback = &CSoundRecorder::CaptureDataCallback;
     m_SoundIn.m_pOwner = this;
     m_SoundIn.m_pEndCallback = &CSoundRecorder::CaptureEndCallback;
+    m_SoundIn.m_pIdleCallback = &CSoundRecorder::CaptureIdleCallback;
     m_SoundOut.m_pCallback = &CSoundRecorder::PlaybackDataCallback;
     m_SoundOut.m_pOwner = this;
 }
@@ -175,6 +176,28 @@ void CSoundRecorder::FailTake(Take& take, DWORD_PTR capture, bool writeFailure) 
         m_SoundIn.Stop();
         EndTakeFromCapture();
     }
+}
+
+std::chrono::milliseconds CSoundRecorder::CaptureIdleCallback(void* owner) {
+    return static_cast<CSoundRecorder*>(owner)->FlushTakes();
+}
+
+// On the capture thread, between bursts of sound: what the takes hold reaches the disk within
+// the chunk file's flush interval even when the source pauses between its blocks, so a crash
+// or power loss costs at most that.
+std::chrono::milliseconds CSoundRecorder::FlushTakes() {
+    std::lock_guard writing(m_writeLock);
+    std::lock_guard lock(m_takesLock);
+    std::chrono::milliseconds again{0};
+    for (auto& [capture, take] : m_takes) {
+        if (take.file) {
+            const std::chrono::milliseconds due = take.file->FlushWhenDue();
+            if (due.count() > 0 && (again.count() == 0 || due < again)) {
+                again = due;
+            }
+        }
+    }
+    return again;
 }
 
 void CSoundRecorder::CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner) {

@@ -115,6 +115,8 @@ private:
     };
 
     static void CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner);
+    static std::chrono::milliseconds CaptureIdleCallback(void* owner);
+    std::chrono::milliseconds FlushTakes();
     void OnCaptureEnd(const CSoundIn::CaptureEnd& end);
     TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
     void FailTake(Take& take, DWORD_PTR capture, bool writeFailure);

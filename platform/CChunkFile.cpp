@@ -58,7 +58,7 @@ bool CChunkFile::OpenForWriting(int fd) {
     m_nPosition = 0;
     m_nFlushedEnd = 0;
     m_bFailed = false;
-    m_lastFlush = {};
+    m_bufferedSince = {};
     return true;
 }
 
@@ -166,15 +166,34 @@ long CChunkFile::Write(const void* data, long size) {
         return -1;
     }
     const char* bytes = static_cast<const char*>(data);
+    if (m_buffer.empty()) {
+        m_bufferedSince = std::chrono::steady_clock::now();
+    }
     m_buffer.insert(m_buffer.end(), bytes, bytes + size);
     m_nPosition += DWORD(size);
-    const auto now = std::chrono::steady_clock::now();
-    if (m_buffer.size() >= kWriteBufferSize || now - m_lastFlush >= kFlushInterval) {
+    if (m_buffer.size() >= kWriteBufferSize || Waited() >= kFlushInterval) {
         if (!Flush()) {
             return -1;
         }
     }
     return size;
+}
+
+std::chrono::milliseconds CChunkFile::FlushWhenDue() {
+    if (m_buffer.empty()) {
+        return std::chrono::milliseconds(0);
+    }
+    const std::chrono::milliseconds waited = Waited();
+    if (waited < kFlushInterval) {
+        return kFlushInterval - waited;
+    }
+    Flush(); // a failure stays with the file and is reported by the next write or the close
+    return std::chrono::milliseconds(0);
+}
+
+std::chrono::milliseconds CChunkFile::Waited() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 m_bufferedSince);
 }
 
 long CChunkFile::Read(void* data, long size) {
@@ -213,7 +232,6 @@ bool CChunkFile::Close() {
 // still being written to what the file now holds. When the disk takes only part, the file
 // keeps that part, and everything after it counts as never written.
 bool CChunkFile::Flush() {
-    m_lastFlush = std::chrono::steady_clock::now();
     if (m_bFailed) {
         return false;
     }

@@ -74,8 +74,11 @@ public:
     // anything written so far could not be written.
     bool Flush();
 
+    // Writes out the buffer when its oldest bytes have waited kFlushInterval; returns how long
+    // until that is due, or zero when nothing waits.
+    std::chrono::milliseconds FlushWhenDue();
     // How long buffered bytes may wait before they are written out.
-    static constexpr std::chrono::milliseconds kFlushInterval{1000};
+    static constexpr std::chrono::milliseconds kFlushInterval{500};
 
 private:
     bool WriteAt(DWORD offset, const void* data, size_t size);
@@ -88,5 +91,7 @@ private:
     DWORD m_nFlushedEnd = 0; // bytes on disk
     std::vector<char> m_buffer;
     std::vector<DWORD> m_openChunks; // content offsets of chunks created and not ascended
-    std::chrono::steady_clock::time_point m_lastFlush;
+    // How long the oldest buffered bytes have waited.
+    std::chrono::milliseconds Waited() const;
+    std::chrono::steady_clock::time_point m_bufferedSince; // when the buffer took its first bytes
 };

@@ -55,17 +55,35 @@ void CWinThread::Run() {
     }
     m_started.notify_all();
     while (running) {
-        Message message;
-        {
-            std::unique_lock lock(m_queueLock);
-            m_queueChanged.wait(lock, [this] { return !m_queue.empty(); });
-            message = m_queue.front();
-            m_queue.pop_front();
+        const std::optional<Message> message = NextMessage();
+        if (message) {
+            running = Dispatch(*message);
         }
-        running = Dispatch(message);
     }
     std::lock_guard threads(g_threadsLock);
     g_threads.erase(m_nThreadID);
+}
+
+// The next message, waiting for it; when none waits, OnIdle runs first and may ask to run again
+// after a while, when there is no message yet either.
+std::optional<CWinThread::Message> CWinThread::NextMessage() {
+    std::unique_lock lock(m_queueLock);
+    if (m_queue.empty()) {
+        lock.unlock();
+        const std::chrono::milliseconds again = OnIdle();
+        lock.lock();
+        const auto waiting = [this] { return !m_queue.empty(); };
+        if (again.count() > 0) {
+            if (!m_queueChanged.wait_for(lock, again, waiting)) {
+                return std::nullopt;
+            }
+        } else {
+            m_queueChanged.wait(lock, waiting);
+        }
+    }
+    const Message message = m_queue.front();
+    m_queue.pop_front();
+    return message;
 }
 
 bool CWinThread::Dispatch(const Message& message) {

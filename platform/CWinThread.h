@@ -2,9 +2,11 @@
 
 #include "platform/WaveTypes.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // A worker thread with a message loop of its own. CreateThread starts it: InitInstance
@@ -32,6 +34,9 @@ public:
 
 protected:
     virtual bool InitInstance() { return true; }
+    // Called when no message waits; returns how long the thread may sleep before it is called
+    // again, zero for as long as no message comes.
+    virtual std::chrono::milliseconds OnIdle() { return std::chrono::milliseconds(0); }
     virtual void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
@@ -43,6 +48,7 @@ private:
     friend bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
     void Run();
+    std::optional<Message> NextMessage();
     void Post(const Message& message);
     bool Dispatch(const Message& message);
 

@@ -154,6 +154,13 @@ bool CWaveFile::Write(const CBuffer& buffer) {
     return true;
 }
 
+std::chrono::milliseconds CWaveFile::FlushWhenDue() {
+    if (m_nMode != modeWrite || !m_file.IsOpen()) {
+        return std::chrono::milliseconds(0);
+    }
+    return m_file.FlushWhenDue();
+}
+
 bool CWaveFile::Read(CBuffer& buffer) {
     if (m_nMode != modeRead || !m_file.IsOpen()) {
         return false;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 // One RIFF/WAVE file of PCM samples: written when constructed with a format, read when
 // constructed without one. Written files have a 46-byte header (an 18-byte format chunk)
 // followed by the samples; the header, with true sizes, is on disk before the constructor
@@ -47,6 +49,9 @@ public:
     // (the file then keeps what did, with sizes that say so).
     bool Close();
 
+    // Writes out samples that have waited long enough to be on disk, sizes included; returns
+    // how long until the next are due, zero when none wait.
+    std::chrono::milliseconds FlushWhenDue();
     // The sample bytes written so far.
     DWORD DataBytes() const { return m_nDataBytes; }
     // Whether bytes more sample bytes keep the file within the 4 GiB of RIFF sizes.
