@@ -1,8 +1,8 @@
 #include "app/HeadlessTake.h"
 
 #include "app/CCommandLine.h"
+#include "app/CHeadlessRecorder.h"
 #include "app/CStopSignals.h"
-#include "audio/CSoundRecorder.h"
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
 #include "platform/UserMessage.h"
@@ -64,39 +64,32 @@ void ShowTakeMessage(const QString& fileName, const QString& text) {
 }
 
 // Runs the take until its time is up, the program is told to stop or the take ends by
-// itself; true when it ended by itself.
-bool RunTake(QCoreApplication& app, CSoundRecorder& recorder, double seconds) {
-    bool endedByItself = false;
+// itself (the recorder then ends the loop); true when it ended by itself.
+bool RunTake(QCoreApplication& app, CHeadlessRecorder& recorder, double seconds) {
     QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), Qt::PreciseTimer, &app,
                        &QCoreApplication::quit);
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        endedByItself = !recorder.IsRecording();
-        if (endedByItself) {
-            app.quit();
-        }
-    });
-    watch.start(50);
     app.exec();
-    return endedByItself;
+    return recorder.EndedByItself();
 }
 
-// Prints what went wrong with the take: its write failure (which does not name the file) and
-// its loss (which names the file already); an early end without a reason from the input
+// Prints what went wrong with the take: its write failure (which does not name the file),
+// the size limit and its loss (which name the file already); an early end without a reason
 // gets one. True when nothing went wrong.
 bool ReportFailures(const QString& fileName, const TakeOutcome& outcome, bool endedByItself) {
     if (!outcome.written) {
         ShowTakeMessage(fileName, outcome.WriteFailureText());
     }
-    if (const QString loss = outcome.LossText(); !loss.isEmpty()) {
-        ShowUserMessage(loss);
+    for (const QString& text : {outcome.SizeLimitText(), outcome.LossText()}) {
+        if (!text.isEmpty()) {
+            ShowUserMessage(text);
+        }
     }
-    // Written whole and nothing lost: nothing has been said about the take yet.
-    const bool whole = outcome.written && !outcome.LostSound();
-    if (endedByItself && whole) {
+    // Nothing said about the take yet: written whole, nothing lost, short of the size limit.
+    const bool clean = outcome.Messages().isEmpty();
+    if (endedByItself && clean) {
         ShowTakeMessage(fileName, QStringLiteral("the take ended early: the sound input stopped"));
     }
-    return whole && !endedByItself;
+    return clean && !endedByItself;
 }
 
 // Prints the take's one-line summary and what went wrong with it; true when nothing did.
@@ -111,6 +104,10 @@ bool ReportTake(const QString& fileName, const TakeOutcome& outcome, bool endedB
                 QFile::encodeName(fileName).constData(), verdict.seconds,
                 DecibelText(verdict.peakDb).toLatin1().constData(),
                 DecibelText(verdict.rmsDb).toLatin1().constData(), outcome.lostSeconds);
+    verdict.lateStartSeconds = outcome.lateStartSeconds;
+    if (const QString late = verdict.LateStartText(); !late.isEmpty()) {
+        ShowTakeMessage(fileName, late);
+    }
     return ReportFailures(fileName, outcome, endedByItself);
 }
 
@@ -121,7 +118,7 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     const QString fileName = stem + kWaveSuffix;
     QCoreApplication app(argc, argv);
     const CStopSignals stopSignals([&app] { app.quit(); });
-    CSoundRecorder recorder;
+    CHeadlessRecorder recorder(app);
     if (!recorder.StartRecording(stem)) {
         ShowTakeMessage(fileName, recorder.StartFailureText());
         return 1;

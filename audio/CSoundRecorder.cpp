@@ -157,9 +157,11 @@ void CSoundRecorder::OnCaptureData(const CBuffer& buffer) {
     if (!take || take->failed) {
         return;
     }
-    if (!take->file->HasRoomFor(buffer.m_dwLength)) {
-        ReportDiagnostic("The take reached the largest size of a WAV file");
-        FailTake(*take, capture, false);
+    if (const DWORD room = take->file->RoomFor(buffer.m_dwLength); room < buffer.m_dwLength) {
+        // The take keeps what fits and ends there, as a full disk ends it.
+        const CBuffer fits(buffer.m_pData, room);
+        take->sizeLimit = true;
+        FailTake(*take, capture, !take->file->Write(fits));
         return;
     }
     if (!take->file->Write(buffer)) {
@@ -243,6 +245,7 @@ TakeOutcome CSoundRecorder::OutcomeOf(const Take& take, const CSoundIn::CaptureE
     TakeOutcome outcome;
     outcome.fileName = take.fileName;
     outcome.written = closed && !take.writeFailed;
+    outcome.sizeLimit = take.sizeLimit;
     outcome.inputFailure = end.failure;
     outcome.soundLost = end.lostBytes > 0 || end.overruns > 0;
     outcome.lostSeconds = bytesPerSecond > 0 ? double(end.lostBytes) / bytesPerSecond : 0;

@@ -111,6 +111,7 @@ private:
         QString fileName;
         bool failed = false;      // nothing more is written: a write failed, or the size limit
         bool writeFailed = false; // bytes of the take did not reach the file
+        bool sizeLimit = false;   // the file reached the 4 GiB limit of a WAV file
         bool discard = false; // a start that failed late: the file, never named, goes unreported
     };
 

@@ -4,6 +4,12 @@
 
 #include <QFileInfo>
 
+namespace {
+
+constexpr double kSecondsPerHour = 3600;
+
+} // namespace
+
 bool TakeOutcome::LostSound() const {
     return soundLost || inputFailure != MMSYSERR_NOERROR;
 }
@@ -12,9 +18,20 @@ QString TakeOutcome::WriteFailureText() const {
     return written ? QString() : QString::fromLatin1(kUnableToWrite);
 }
 
+QString TakeOutcome::SizeLimitText() const {
+    if (!sizeLimit) {
+        return {};
+    }
+    return QStringLiteral("%1: the take reached the 4 GiB limit of a WAV file and ends at %2 h")
+        .arg(QFileInfo(fileName).fileName(), QString::number(seconds / kSecondsPerHour, 'f', 2));
+}
+
 QString TakeOutcome::LossText() const {
     QStringList causes;
-    if (inputFailure != MMSYSERR_NOERROR) {
+    if (inputFailure == WAVERR_INPUTGONE) {
+        causes << QStringLiteral("the input '%1' went away; the take ends at %2 s")
+                      .arg(inputName, QString::number(seconds, 'f', 2));
+    } else if (inputFailure != MMSYSERR_NOERROR) {
         causes << QStringLiteral("the take ended early: %1")
                       .arg(QString::fromLatin1(WaveErrorText(inputFailure)));
     }
@@ -32,7 +49,7 @@ QString TakeOutcome::LossText() const {
 
 QStringList TakeOutcome::Messages() const {
     QStringList messages;
-    for (const QString& text : {WriteFailureText(), LossText()}) {
+    for (const QString& text : {WriteFailureText(), SizeLimitText(), LossText()}) {
         if (!text.isEmpty()) {
             messages << text;
         }

@@ -19,13 +19,19 @@ struct TakeOutcome {
     // than the key (sound from before it opened does not exist). 0: at its key.
     double lateStartSeconds = 0;
     QString inputName; // the description of the input the take recorded from
+    // The take reached the 4 GiB limit of a WAV file and ended there, its file complete.
+    bool sizeLimit = false;
 
     // Whether any sound is missing from the take: lost, or cut off by the input.
     bool LostSound() const;
     // "Unable to write to file" when bytes of the take did not reach its file, else empty.
     QString WriteFailureText() const;
-    // "NAME.wav: " and what the take lost (ended early, sound lost), or empty when nothing.
+    // "NAME.wav: the take reached the 4 GiB limit ..." when it did, else empty.
+    QString SizeLimitText() const;
+    // "NAME.wav: " and what the take lost (ended early, the input gone, sound lost), or empty
+    // when nothing.
     QString LossText() const;
-    // The texts for the user, in the order they are shown: the write failure, then the loss.
+    // The texts for the user, in the order they are shown: the write failure, the size
+    // limit, then the loss.
     QStringList Messages() const;
 };

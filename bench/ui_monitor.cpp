@@ -3,15 +3,25 @@
 // spends per buffer, about 44 times a second). Two signals: a 440 Hz tone at -6 dBFS, and
 // full-scale noise, the worst case for the length of the trace's segments. The baseline is
 // filling the panel alone, which every replay does first. The live level's peak search per
-// buffer is measured beside the drawing.
+// buffer is measured beside the drawing. The last figure is the panel's paints per second
+// while a capture thread draws a buffer every 1000 frames at 44100 frames per second.
 
 #include "bench/BenchMain.h"
+#include "tests/support/PaintCounter.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CRecordDlg.h"
+#include "ui/CWaveMonitor.h"
 #include "ui/MonitorGlobals.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,6 +93,44 @@ void BM_LevelMeterFeed1000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelMeterFeed1000)->Unit(benchmark::kMicrosecond);
+
+// Runs the event loop for ms milliseconds.
+void RunEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A capture's pace: one buffer of 1000 frames every 1000/44100 s, drawn from its own thread
+// for two seconds while the event loop runs.
+void BM_PaintsWhileCapturing(benchmark::State& state) {
+    constexpr auto kBufferPeriod = std::chrono::microseconds(1000000 * 1000 / 44100);
+    constexpr int kSeconds = 2;
+    CRecordDlg dialog;
+    dialog.show();
+    RunEventsFor(200);
+    dialog.RestartMonitor();
+    const std::vector<short> samples = MakeSignal(kTone, 1000);
+    PaintCounter counter(*dialog.findChild<CWaveMonitor*>());
+    for (auto _ : state) {
+        counter.paints = 0;
+        std::atomic<bool> capturing{true};
+        std::thread capture([&] {
+            auto next = std::chrono::steady_clock::now();
+            while (capturing) {
+                dialog.DrawSamples(samples.data(), unsigned(samples.size()));
+                std::this_thread::sleep_until(next += kBufferPeriod);
+            }
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        RunEventsFor(kSeconds * 1000);
+        capturing = false;
+        capture.join();
+        state.counters["paints_per_s"] = counter.paints * 1000.0 / double(elapsed.elapsed());
+    }
+}
+BENCHMARK(BM_PaintsWhileCapturing)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -111,6 +112,7 @@ void CTakeAnalyzer::AddToWindow(const std::int32_t* samples, std::size_t count) 
         [[unlikely]] {
         NoteRuns(samples, count);
     }
+    NoteZeros(samples, count, highest == 0 && lowest == 0);
     double sum = 0;
     for (const float lane : squares) {
         sum += lane;
@@ -141,6 +143,24 @@ void CTakeAnalyzer::NoteFullScale(std::uint64_t index) {
     if (m_runLength[channel] == kClipRunSamples) {
         ++m_nClippedRuns;
     }
+}
+
+// Only the zeros at the ends of a block that holds other samples are walked: a block is at
+// most one window long, far shorter than a dead input's silence, so a run that long spans
+// whole blocks, and what the block holds between its ends cannot be part of it.
+void CTakeAnalyzer::NoteZeros(const std::int32_t* samples, std::size_t count, bool allZero) {
+    if (allZero) {
+        m_nZeroRun += count;
+        m_nLongestZeroRun = std::max(m_nLongestZeroRun, m_nZeroRun);
+        return;
+    }
+    const std::int32_t* end = samples + count;
+    const std::int32_t* first = std::find_if(samples, end, [](std::int32_t s) { return s != 0; });
+    m_nLongestZeroRun = std::max(m_nLongestZeroRun, m_nZeroRun + std::uint64_t(first - samples));
+    const auto last =
+        std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first),
+                     [](std::int32_t s) { return s != 0; });
+    m_nZeroRun = std::uint64_t(last - std::make_reverse_iterator(end));
 }
 
 void CTakeAnalyzer::CloseWindow() {
@@ -179,6 +199,8 @@ TakeVerdict CTakeAnalyzer::Verdict() const {
     verdict.rmsDb = MeanSquareDb(m_dSquares, double(m_nSamples));
     verdict.clippedRuns = m_nClippedRuns;
     verdict.empty = m_nSamples == 0;
+    verdict.noInput = double(m_nLongestZeroRun) >=
+                      TakeVerdict::kDeadInputSeconds * m_nSamplesPerSec * m_nChannels;
     // The take's last, shorter window: part of its end, of its start while the take is
     // shorter than 50 ms, and all there is of a take shorter than one window.
     const double lastPart =

@@ -17,7 +17,8 @@
 // The take is cut into 10 ms windows and each window's RMS level noted. The noise floor is
 // a low percentile of those levels; sound counts as speech when a window stands well above
 // that floor; a take whose first or last 50 ms hold such a window started or ended during
-// the speech. Runs of samples at full scale count as clipping.
+// the speech. Runs of samples at full scale count as clipping; a long run of exact zeros is
+// an input that delivered nothing.
 class CTakeAnalyzer {
 public:
     // validBits: the bits that carry a sample in the source (16 for the recorder's takes);
@@ -44,6 +45,7 @@ private:
     void AddToWindow(const std::int32_t* samples, std::size_t count);
     void NoteRuns(const std::int32_t* samples, std::size_t count);
     void NoteFullScale(std::uint64_t index);
+    void NoteZeros(const std::int32_t* samples, std::size_t count, bool allZero);
     void CloseWindow();
     // The floor of the complete windows; there must be one at least.
     double NoiseFloorDb() const;
@@ -59,6 +61,10 @@ private:
     // Per channel: the index of its last sample at full scale and the length of its run.
     std::vector<std::uint64_t> m_lastFullScale;
     std::vector<unsigned> m_runLength;
+    // Exact zero samples: the run still going at the last sample, and the longest run that
+    // crossed a block's end (see NoteZeros).
+    std::uint64_t m_nZeroRun = 0;
+    std::uint64_t m_nLongestZeroRun = 0;
 
     std::size_t m_nWindowSamples;
     std::size_t m_nInWindow = 0;

@@ -15,11 +15,11 @@ QString WholeDecibels(double level) {
 } // namespace
 
 TakeVerdict::Rating TakeVerdict::Grade() const {
-    if (lostSeconds > 0 || empty || silenceOnly || clippedRuns > 0 || tooQuiet || startsCutOff ||
-        endsCutOff) {
+    if (lostSeconds > 0 || empty || noInput || silenceOnly || clippedRuns > 0 || tooQuiet ||
+        startsCutOff || endsCutOff) {
         return Rating::fault;
     }
-    return noisy ? Rating::warning : Rating::ok;
+    return noisy || !LateStartText().isEmpty() ? Rating::warning : Rating::ok;
 }
 
 QString TakeVerdict::Text() const {
@@ -29,6 +29,8 @@ QString TakeVerdict::Text() const {
     }
     if (empty) {
         findings << QStringLiteral("empty");
+    } else if (noInput) {
+        findings << QStringLiteral("no sound from the input");
     } else if (silenceOnly) {
         findings << QStringLiteral("silence only");
     }
@@ -47,5 +49,15 @@ QString TakeVerdict::Text() const {
     if (noisy) {
         findings << QStringLiteral("noisy: floor %1 dBFS").arg(WholeDecibels(noiseFloorDb));
     }
+    if (const QString late = LateStartText(); !late.isEmpty()) {
+        findings << late;
+    }
     return findings.isEmpty() ? QStringLiteral("ok") : findings.join(QStringLiteral(", "));
+}
+
+QString TakeVerdict::LateStartText() const {
+    if (!(lateStartSeconds > kLateStartSeconds)) {
+        return {};
+    }
+    return QStringLiteral("began %1 s after the key").arg(lateStartSeconds, 0, 'f', 2);
 }

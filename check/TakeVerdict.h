@@ -19,17 +19,29 @@ struct TakeVerdict {
     // Runs of samples at full scale: each is one place where the sound was cut flat.
     std::uint64_t clippedRuns = 0;
 
-    bool empty = false;        // no samples at all
+    bool empty = false; // no samples at all
+    // A run of exact zero samples of kDeadInputSeconds or more: the input delivered nothing,
+    // not even its own noise (a muted or unplugged input, a stalled source).
+    bool noInput = false;
     bool silenceOnly = false;  // nothing rises well above the take's own noise floor
     bool tooQuiet = false;     // the speech peaks too low to use
     bool startsCutOff = false; // speech within the first moments: it began before the take
     bool endsCutOff = false;   // speech within the last moments: it went on after the take
     bool noisy = false;        // a noise floor high enough to hear under the speech
     double lostSeconds = 0;    // sound the capture lost in this take
+    // How long after its key the take's first sound was heard, which only the recorder knows;
+    // later than kLateStartSeconds is a warning.
+    double lateStartSeconds = 0;
+
+    static constexpr double kDeadInputSeconds = 2;
+    // Less than this is the latency of any input opening at the key.
+    static constexpr double kLateStartSeconds = 0.05;
 
     // A fault makes the take unusable as it stands; a warning is worth a listen.
     Rating Grade() const;
     // "ok", or the findings named, faults first, separated by ", ": for example
     // "clipped 14×, starts cut off" or "too quiet: peak −31 dBFS".
     QString Text() const;
+    // "began 0.18 s after the key" when the take began late, else empty.
+    QString LateStartText() const;
 };

@@ -196,6 +196,20 @@ std::chrono::milliseconds CChunkFile::Waited() const {
                                                                  m_bufferedSince);
 }
 
+bool CChunkFile::Skip(DWORD size) {
+    if (!IsOpen() || !m_bWriting || !Flush()) {
+        return false;
+    }
+    const off_t end = off_t(m_nFlushedEnd) + size;
+    if (::ftruncate(m_fd, end) != 0) {
+        m_bFailed = true;
+        return false;
+    }
+    m_nFlushedEnd = DWORD(end);
+    m_nPosition = m_nFlushedEnd;
+    return UpdateOpenChunkSizes();
+}
+
 long CChunkFile::Read(void* data, long size) {
     if (!IsOpen() || m_bWriting || size < 0) {
         return -1;

@@ -66,6 +66,9 @@ public:
     // within parent when given, and positions at its contents.
     MMRESULT Descend(MMCKINFO* chunk, const MMCKINFO* parent, DWORD flags);
     long Write(const void* data, long size);
+    // Writing: moves the position size bytes on without writing them; the file holds zeros
+    // there, which most file systems do not even store. False when that failed.
+    bool Skip(DWORD size);
     // Bytes read, 0 at the end of the file, -1 on error. Ignores chunk ends.
     long Read(void* data, long size);
     // Writes out the buffer and closes; false when anything could not be written.

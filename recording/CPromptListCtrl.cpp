@@ -60,7 +60,7 @@ void CPromptListCtrl::OnTakeEnded() {
 
 // The take is judged off this thread; the take line shows the verdict once it is in.
 void CPromptListCtrl::OnTakeComplete(const TakeOutcome& outcome) {
-    CTakeVerdicts::Shared().Judge(outcome.fileName, outcome.lostSeconds);
+    CTakeVerdicts::Shared().Judge(outcome);
     ShowTakeMessages(outcome);
 }
 

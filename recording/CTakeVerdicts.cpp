@@ -9,18 +9,22 @@ CTakeVerdicts& CTakeVerdicts::Shared() {
     return verdicts;
 }
 
-void CTakeVerdicts::Judge(const QString& path, double lostSeconds) {
+void CTakeVerdicts::Judge(const TakeOutcome& outcome) {
+    const QString path = outcome.fileName;
     m_verdicts.erase(path);
     const unsigned judgement = ++m_nJudgements;
     m_pending[path] = judgement;
     CTakeVerdicts* self = this; // lives as long as the program
-    QThreadPool::globalInstance()->start([self, path, lostSeconds, judgement] {
+    const double lostSeconds = outcome.lostSeconds;
+    const double lateStartSeconds = outcome.lateStartSeconds;
+    QThreadPool::globalInstance()->start([self, path, lostSeconds, lateStartSeconds, judgement] {
         TakeVerdict verdict;
         QString error;
         if (!CTakeAnalyzer::JudgeFile(path, &verdict, &error)) {
             return; // the file went away meanwhile: nothing to say of it
         }
         verdict.lostSeconds = lostSeconds;
+        verdict.lateStartSeconds = lateStartSeconds;
         QMetaObject::invokeMethod(
             self,
             [self, path, verdict, judgement] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/TakeOutcome.h"
 #include "check/TakeVerdict.h"
 
 #include <QObject>
@@ -17,9 +18,10 @@ class CTakeVerdicts : public QObject {
 public:
     static CTakeVerdicts& Shared();
 
-    // Judges the complete take file at path (".wav" included); lostSeconds is the sound its
-    // capture lost. Main thread.
-    void Judge(const QString& path, double lostSeconds);
+    // Judges the complete take file of outcome (its fileName, ".wav" included); the verdict
+    // keeps what only the capture knows: the sound it lost and how late the take began.
+    // Main thread.
+    void Judge(const TakeOutcome& outcome);
     // The verdict of the take at path, or null while there is none (none ended here yet, or
     // it is still being judged). Main thread.
     const TakeVerdict* Find(const QString& path) const;

@@ -6,29 +6,45 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <atomic>
-
-namespace {
-
-// Set when the drawing routines changed the image and a repaint is on its way.
-std::atomic<bool> g_bRepaintRequested{false};
-
-} // namespace
+#include <utility>
 
 CWaveMonitor::CWaveMonitor(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    m_paceTimer.setInterval(kPaintInterval);
+    connect(&m_paceTimer, &QTimer::timeout, this, &CWaveMonitor::OnPaceTick);
 }
 
 void CWaveMonitor::RequestRepaint() {
-    if (!g_bRepaintRequested.exchange(true)) {
-        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    m_bChanged = true;
+    if (!m_bPacing.exchange(true)) {
+        QMetaObject::invokeMethod(this, &CWaveMonitor::StartPacing, Qt::QueuedConnection);
+    }
+}
+
+void CWaveMonitor::StartPacing() {
+    m_paceTimer.start();
+    OnPaceTick();
+}
+
+void CWaveMonitor::OnPaceTick() {
+    if (m_bChanged.exchange(false)) {
+        m_bRepaintRequested = true;
+        update();
+        return;
+    }
+    m_paceTimer.stop();
+    m_bPacing = false;
+    // A request that came since the check found the timer running and started nothing.
+    if (m_bChanged.load() && !m_bPacing.exchange(true)) {
+        m_paceTimer.start();
     }
 }
 
 void CWaveMonitor::paintEvent(QPaintEvent*) {
     // A paint the drawing routines asked for finds the image current; any other paint
     // (the window uncovered, restored, shown) replays the stored trace first.
-    const bool imageCurrent = g_bRepaintRequested.exchange(false);
+    const bool imageCurrent = std::exchange(m_bRepaintRequested, false);
     QPainter painter(this);
     const std::lock_guard lock(g_mtxMonitor);
     if (!imageCurrent) {

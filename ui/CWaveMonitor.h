@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
+
+#include <atomic>
+#include <chrono>
 
 // The waveform monitor panel (control 1023). It shows the monitor's backing image, which
 // the drawing routines fill from any thread; when the window system asks for a repaint it
@@ -12,10 +16,27 @@ public:
     explicit CWaveMonitor(QWidget* parent = nullptr);
 
     // Asks for a repaint from any thread; the image is already current, so the paint only
-    // shows it. Requests are coalesced until the paint.
+    // shows it. The first request is shown at once; while requests keep coming (a capture
+    // draws every buffer) the panel repaints once every kPaintInterval, showing all that was
+    // drawn meanwhile.
     void RequestRepaint();
+
+    // At most 30 paints a second: the pace of a display, slower than the buffers arrive.
+    static constexpr std::chrono::milliseconds kPaintInterval{34};
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // User-interface thread: the first request after a pause.
+    void StartPacing();
+    // User-interface thread, once every kPaintInterval while the drawing goes on: repaints
+    // when the image changed since the last tick, and stops once it did not.
+    void OnPaceTick();
+
+    std::atomic<bool> m_bChanged{false}; // the drawing routines changed the image since the tick
+    std::atomic<bool> m_bPacing{false};  // the pace timer runs, or its start is on its way
+    bool m_bRepaintRequested = false;    // a paint asked for by the tick is on its way
+    QTimer m_paceTimer;
 };

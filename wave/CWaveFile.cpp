@@ -1,6 +1,7 @@
 #include "wave/CWaveFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -11,9 +12,10 @@ constexpr FOURCC kWave = MakeFourCC("WAVE");
 constexpr FOURCC kFmt = MakeFourCC("fmt ");
 constexpr FOURCC kData = MakeFourCC("data");
 constexpr DWORD kCreateFlags = MMIO_ALLOCBUF | MMIO_CREATE | MMIO_EXCLUSIVE | MMIO_WRITE;
-// RIFF sizes are 32-bit: the RIFF chunk holds the form type, the format chunk (8 + 18)
-// and the data chunk's header (8) besides the samples.
-constexpr DWORD kHeaderBytesInRiff = 4 + 8 + sizeof(WAVEFORMATEX) + 8;
+// The end of a file whose offsets are all 32-bit, the data chunk's pad byte included.
+constexpr std::uint64_t kLargestFileEnd = 0xFFFFFFFFull;
+
+std::atomic<DWORD> g_nLeadingSilence{0};
 
 } // namespace
 
@@ -70,6 +72,9 @@ bool CWaveFile::WriteHeader() {
     m_file.Ascend(&m_ckSub);
     m_ckSub.ckid = kData;
     m_file.CreateChunk(&m_ckSub, 0);
+    if (const DWORD silence = g_nLeadingSilence.load(); silence > 0 && m_file.Skip(silence)) {
+        m_nDataBytes = silence;
+    }
     if (!m_file.Flush()) {
         m_file.Close();
         m_nMode = modeNone;
@@ -196,7 +201,16 @@ bool CWaveFile::Close() {
     return m_file.Close() && written;
 }
 
-bool CWaveFile::HasRoomFor(DWORD bytes) const {
-    const std::uint64_t riffSize = std::uint64_t(kHeaderBytesInRiff) + m_nDataBytes + bytes;
-    return riffSize + (riffSize & 1) <= 0xFFFFFFFFull;
+// The samples may end where an even count of them (no pad byte) ends the file at the
+// largest 32-bit offset, in whole frames.
+DWORD CWaveFile::RoomFor(DWORD bytes) const {
+    const std::uint64_t frame = std::max<WORD>(m_Format.nBlockAlign, 1);
+    const std::uint64_t room = (kLargestFileEnd - m_ckSub.dwDataOffset) & ~std::uint64_t(1);
+    const std::uint64_t largest = room / frame * frame;
+    const std::uint64_t left = largest > m_nDataBytes ? largest - m_nDataBytes : 0;
+    return DWORD(std::min<std::uint64_t>(bytes, left));
+}
+
+void CWaveFile::SetLeadingSilence(DWORD bytes) {
+    g_nLeadingSilence = bytes;
 }

@@ -54,8 +54,14 @@ public:
     std::chrono::milliseconds FlushWhenDue();
     // The sample bytes written so far.
     DWORD DataBytes() const { return m_nDataBytes; }
-    // Whether bytes more sample bytes keep the file within the 4 GiB of RIFF sizes.
-    bool HasRoomFor(DWORD bytes) const;
+    // How many of bytes more sample bytes fit in the file: all of them, or the whole frames
+    // that keep every size and offset of the file within the 32 bits of RIFF, short of 4 GiB.
+    DWORD RoomFor(DWORD bytes) const;
+
+    // For tests: every file written from now on begins its samples with this many bytes of
+    // silence that are never written, a hole in the file, so that a test reaches the 4 GiB
+    // limit without writing 4 GiB. 0, the default, begins them empty.
+    static void SetLeadingSilence(DWORD bytes);
 
 protected:
     // A writer whose file is not open yet: IsOK is false until WriteInto succeeds.

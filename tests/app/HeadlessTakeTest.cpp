@@ -186,8 +186,11 @@ TEST_F(HeadlessTakeTest, TheServerGoingAwayEndsTheTakeWithAMessage) {
     ASSERT_TRUE(m_process.waitForFinished(20000));
     EXPECT_EQ(m_process.exitCode(), 1);
     EXPECT_TRUE(kReport.match(Output()).hasMatch());
-    EXPECT_EQ(Errors(),
-              "sonimer: cut.wav: the take ended early: connection to the sound server lost\n");
+    // A new server's input may open late, which a note says before the message.
+    QStringList errors = Errors().split('\n', Qt::SkipEmptyParts);
+    errors.removeIf([](const QString& line) { return line.endsWith("after the key"); });
+    EXPECT_EQ(errors, QStringList{"sonimer: cut.wav: the take ended early: connection to the "
+                                  "sound server lost"});
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("cut.wav")));
 }
 

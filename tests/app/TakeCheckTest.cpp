@@ -75,7 +75,7 @@ TEST_F(TakeCheckTest, EveryTakeOfAFolderGetsItsLineAndVerdict) {
     }
     EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(summary.toStdString(),
-              "checked 13 takes: 2 ok, 1 with warnings, 10 with faults, 1 skipped");
+              "checked 17 takes: 3 ok, 1 with warnings, 13 with faults, 1 skipped");
     EXPECT_EQ(m_errors.toStdString(), "sonimer: " + PathOf("takes/more/float.wav").toStdString() +
                                           ": not PCM but IEEE float samples, skipped\n");
 }

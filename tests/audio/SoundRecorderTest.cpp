@@ -6,6 +6,7 @@
 #include "platform/CInputStream.h"
 #include "platform/UserMessage.h"
 #include "platform/WaveInScript.h"
+#include "wave/CWaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -216,6 +217,39 @@ TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), QStringList{"Unable to write to file"});
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+}
+
+// A take half a second short of the 4 GiB limit of a WAV file (the rest of it a hole in the
+// file) ends by itself there as a full disk ends it: its file complete up to the limit, and
+// one message that names the take and the limit.
+TEST_F(SoundRecorderTest, ATakeThatReachesTheSizeLimitEndsWithItsFileCompleteToTheLimit) {
+    constexpr DWORD kLargestData = 4294967248u; // (2^32 - 1 - 46) less its odd byte
+    Recorder recorder;
+    CWaveFile::SetLeadingSilence(kLargestData - 44100);
+    const bool started = recorder.StartRecording(Take("long"));
+    CWaveFile::SetLeadingSilence(0);
+    ASSERT_TRUE(started) << recorder.StartFailureText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return recorder.m_nTakesEnded > 0; }));
+    EXPECT_FALSE(recorder.IsRecording());
+    const TakeOutcome outcome = recorder.StopRecording();
+    EXPECT_TRUE(outcome.sizeLimit);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_FALSE(outcome.LostSound());
+    ASSERT_EQ(outcome.Messages().size(), 1);
+    EXPECT_TRUE(outcome.Messages()[0].startsWith(
+        "long.wav: the take reached the 4 GiB limit of a WAV file and ends at "))
+        << outcome.Messages()[0].toStdString();
+    QFile file(Take("long.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 46 + qint64(kLargestData));
+    const QByteArray header = file.read(46);
+    EXPECT_EQ(Dword(header, 4), DWORD(38 + kLargestData));
+    EXPECT_EQ(Dword(header, 42), kLargestData);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.m_nTakesEnded, 1);
+    ASSERT_EQ(recorder.m_outcomes.size(), 1u);
+    EXPECT_EQ(recorder.m_outcomes[0].Messages(), outcome.Messages());
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 

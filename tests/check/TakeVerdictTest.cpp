@@ -77,4 +77,29 @@ TEST(TakeVerdictTest, LostSoundIsAFaultNamedFirst) {
     EXPECT_EQ(verdict.Grade(), TakeVerdict::Rating::fault);
 }
 
+// A take that began later than its key says by how much, as a warning after its findings;
+// the latency of an input opening at the key is not worth a word.
+TEST(TakeVerdictTest, ALateStartIsAWarningNamedLast) {
+    struct Case {
+        const char* take;
+        double lateStartSeconds;
+        const char* text;
+        TakeVerdict::Rating rating;
+    };
+    const Case cases[] = {
+        {"sine-6", 0.05, "ok", TakeVerdict::Rating::ok},
+        {"sine-6", 0.18, "began 0.18 s after the key", TakeVerdict::Rating::warning},
+        {"noisy", 1.234, "noisy: floor \u221244 dBFS, began 1.23 s after the key",
+         TakeVerdict::Rating::warning},
+        {"sine0-clipped", 0.5, "clipped 882\u00D7, began 0.50 s after the key",
+         TakeVerdict::Rating::fault},
+    };
+    for (const Case& c : cases) {
+        TakeVerdict verdict = CTakeAnalyzer::Judge(synthetic::TakeNamed(c.take), synthetic::kRate);
+        verdict.lateStartSeconds = c.lateStartSeconds;
+        EXPECT_EQ(verdict.Text().toStdString(), c.text) << c.take << " " << c.lateStartSeconds;
+        EXPECT_EQ(verdict.Grade(), c.rating) << c.take << " " << c.lateStartSeconds;
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/CRecordApp.h"
 #include "check/CTakeAnalyzer.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/CTakeVerdicts.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
@@ -233,6 +234,73 @@ TEST_F(TakeSessionTest, TheTakeLineGivesTheVerdictOfTheRowsTake) {
     EXPECT_FALSE(TakeFileText().contains(verdict.Text())) << TakeFileText().toStdString();
     Speak();
     Press(list, Qt::Key_Return);
+}
+
+// What the recorder tells of a take's end reaches the window: a take that stopped by itself
+// (its input gone, the size limit) leaves the status stopped and its one message shown; a
+// late start joins the verdict in the take line, and is no message.
+TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
+    struct Case {
+        const char* name;
+        bool endedByItself;
+        MMRESULT inputFailure;
+        bool sizeLimit;
+        double seconds;
+        double lateStartSeconds;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"input gone",
+         true,
+         WAVERR_INPUTGONE,
+         false,
+         2.314,
+         0,
+         {"take00.wav: the input 'USB Mic' went away; the take ends at 2.31 s"}},
+        {"size limit",
+         true,
+         MMSYSERR_NOERROR,
+         true,
+         24347.9,
+         0,
+         {"take00.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
+        {"late start", false, MMSYSERR_NOERROR, false, 1.5, 0.18, {}},
+    };
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
+    const QString path = Folder("day1/take00.wav");
+    for (const Case& c : cases) {
+        g_messages.clear();
+        CTakeVerdicts::Shared().Clear(); // so the take's own verdict is known when it is in
+        Click(list, 0);
+        Press(list, Qt::Key_Return);
+        Speak();
+        if (c.endedByItself) {
+            list->OnTakeEnded(); // as the recorder calls it once the take stopped by itself
+        } else {
+            Press(list, Qt::Key_Return);
+        }
+        ExpectStatus(false);
+        // The take's own outcome first; then what the capture would have told of it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CTakeVerdicts::Shared().Find(path); }, 5000));
+        TakeOutcome outcome;
+        outcome.fileName = path;
+        outcome.inputFailure = c.inputFailure;
+        outcome.inputName = "USB Mic";
+        outcome.seconds = c.seconds;
+        outcome.sizeLimit = c.sizeLimit;
+        outcome.lateStartSeconds = c.lateStartSeconds;
+        list->OnTakeComplete(outcome);
+        EXPECT_EQ(g_messages, c.messages) << c.name;
+        TakeVerdict verdict;
+        QString error;
+        ASSERT_TRUE(CTakeAnalyzer::JudgeFile(path, &verdict, &error));
+        verdict.lateStartSeconds = c.lateStartSeconds;
+        const QString expected = FileLine("take00", "day1") + "\n" + verdict.Text();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return TakeFileText() == expected; }, 5000))
+            << c.name << ": " << TakeFileText().toStdString();
+        EXPECT_EQ(verdict.Text().endsWith("began 0.18 s after the key"), c.lateStartSeconds > 0)
+            << c.name;
+    }
 }
 
 TEST_F(TakeSessionTest, NothingHappensBeforeTheFirstClick) {

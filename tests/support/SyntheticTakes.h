@@ -122,6 +122,13 @@ inline std::vector<Take> Takes() {
         {"noisy", Join({Noise(0.3, -44), Sine(1, -6), Noise(0.3, -44, 4)}),
          "noisy: floor \u221244 dBFS"},
         {"empty", Samples(), "empty"},
+        // Digital silence: 2 s of exact zeros is an input that delivered nothing, a shorter
+        // gap or the lowest noise of an input is not.
+        {"zeros-1.9s", Join({Framed(Sine(1, -6)), Silence(1.9), Noise(0.3, -60, 5)}), "ok"},
+        {"zeros-2s", Join({Framed(Sine(1, -6)), Silence(2), Noise(0.3, -60, 5)}),
+         "no sound from the input"},
+        {"zeros-only", Silence(3), "no sound from the input"},
+        {"noise-1-lsb", Noise(3, -90.3), "silence only"},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "MonitorImage.h"
 #include "RecordDlgFixture.h"
+#include "tests/support/PaintCounter.h"
 
 #include "ui/MonitorGlobals.h"
 
@@ -122,6 +123,25 @@ TEST_F(WaveMonitorTest, ARepaintReplaysTheStoredTraceOverTheGrid) {
         }
         Dialog().m_wndMonitor.repaint();
         EXPECT_EQ(MonitorImage(), restarted ? grid : drawn) << restarted;
+    }
+}
+
+// The panel repaints at its own pace while a capture draws, and stops once it stops: every
+// buffer drawn is shown by a paint after it, whether it comes at once, while the panel waits
+// for its next paint, or long after the last.
+TEST_F(WaveMonitorTest, EveryBufferDrawnIsShownByAPaintAfterIt) {
+    Dialog().RestartMonitor();
+    SettleRepaints();
+    PaintCounter counter(Dialog().m_wndMonitor);
+    const std::vector<short> buffer(1000, 12000);
+    for (const int pauseMs : {0, 0, 5, 20, 0, 200, 0, 60}) {
+        QTest::qWait(pauseMs);
+        const int before = counter.paints;
+        std::thread capture(
+            [&] { g_pRecordDlg.load()->DrawSamples(buffer.data(), buffer.size()); });
+        capture.join();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 2000))
+            << "after a pause of " << pauseMs << " ms";
     }
 }
 

@@ -251,4 +251,49 @@ TEST_F(WaveFileTest, AWriteFailureKeepsWhatWasWrittenAndCloseCompletesIt) {
     EXPECT_EQ(Dword(bytes, 4), DWORD(bytes.size() - 8));
 }
 
+// Begun 6000 bytes short of the 4 GiB limit (the rest a hole in the file, read as silence),
+// a file takes whole frames up to where its last byte, pad byte included, still has a 32-bit
+// offset, and no more; completed, its sizes say so and its last frames are those written.
+TEST_F(WaveFileTest, AFileTakesWholeFramesUpToTheLimitOfRiffSizes) {
+    struct Case {
+        WORD channels, bits;
+        DWORD largestData; // (2^32 - 1 - 46) less its odd byte, in whole frames
+    };
+    const Case cases[] = {{1, 16, 4294967248u}, {2, 16, 4294967248u}, {1, 24, 4294967247u}};
+    for (const Case& c : cases) {
+        const QString path = Path("limit.wav");
+        const WORD frame = WORD(c.channels * c.bits / 8);
+        const WAVEFORMATEX format{1, c.channels, 44100, 44100u * frame, frame, c.bits, 0};
+        const DWORD start = c.largestData / frame * frame - 2000 * frame;
+        CWaveFile::SetLeadingSilence(start);
+        std::vector<char> samples(1500 * frame, '\x5a');
+        CBuffer buffer(samples.data(), DWORD(samples.size()));
+        DWORD written = 0;
+        {
+            CWaveFile file(path, &format);
+            CWaveFile::SetLeadingSilence(0);
+            ASSERT_TRUE(file.IsOK());
+            EXPECT_EQ(file.RoomFor(buffer.m_dwLength), buffer.m_dwLength);
+            for (DWORD room; (room = file.RoomFor(buffer.m_dwLength)) > 0; written += room) {
+                CBuffer part(samples.data(), room);
+                ASSERT_TRUE(file.Write(part));
+            }
+            EXPECT_TRUE(file.Close());
+        }
+        EXPECT_EQ(written, 2000u * frame) << c.bits << "-bit, " << c.channels << " channels";
+        const qint64 end = 46 + qint64(c.largestData) + (c.largestData & 1);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.size(), end);
+        EXPECT_LE(file.size(), 0xFFFFFFFFll);
+        const QByteArray header = file.read(46);
+        EXPECT_EQ(Dword(header, 4), DWORD(end - 8));
+        EXPECT_EQ(Dword(header, 42), c.largestData);
+        ASSERT_TRUE(file.seek(46 + c.largestData - 500 * frame));
+        EXPECT_EQ(file.read(500 * frame), QByteArray(500 * frame, '\x5a'));
+        file.close();
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 } // namespace

@@ -1,0 +1,8 @@
+#include "app/CHeadlessRecorder.h"
+
+#include <QCoreApplication>
+
+void CHeadlessRecorder::OnTakeEnded() {
+    m_bEndedByItself = true;
+    m_app.quit();
+}
