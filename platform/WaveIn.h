@@ -12,10 +12,15 @@
 // loses nothing; only sound that leaves the ring before a buffer takes it is lost, and
 // counted. waveInFinish ends the recording at its moment: buffers go on filling with the
 // sound up to that moment as it arrives, then every queued buffer comes back (the one with
-// the last sound partly filled) and MM_WIM_FINISHED follows. waveInReset ends it at once:
-// every queued buffer comes back before it returns, with the bytes recorded so far, then
-// MM_WIM_FINISHED. When the server goes away the queued buffers come back and MM_WIM_FAILED
-// follows. A buffer queued to a device that has ended is refused with WAVERR_FINISHED.
+// the last sound partly filled) and MM_WIM_FINISHED follows. The moments of the start and
+// the end are placed on the stream's timeline by the server's timing, so the sound of a
+// moment is recorded with it however late its source delivers it; sound from before the
+// input opened does not exist, and a start before it begins at the input's first sound
+// (WaveInStatus says how late). waveInReset ends it at once: every queued buffer comes back
+// before it returns, with the bytes recorded so far, then MM_WIM_FINISHED. When the server
+// or the input goes away the queued buffers come back, with the sound up to that moment, and
+// MM_WIM_FAILED follows. A buffer queued to a device that has ended is refused with
+// WAVERR_FINISHED.
 struct WaveInDevice;
 using HWAVEIN = WaveInDevice*;
 
