@@ -1,9 +1,9 @@
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/ServerModule.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -186,15 +186,9 @@ TEST_F(HeadlessTakeTest, TheServerGoingAwayEndsTheTakeWithAMessage) {
 // its length, loses nothing and says nothing.
 TEST_F(HeadlessTakeTest, ASourceDeliveringInLargeBlocksLosesNothing) {
     const QString source = QStringLiteral("blocks%1").arg(QCoreApplication::applicationPid());
-    QProcess load;
-    load.start("pactl", {"load-module", "module-sine-source", "source_name=" + source, "rate=44100",
-                         "frequency=300"});
-    ASSERT_TRUE(load.waitForFinished(10000));
-    ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
-    const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
-    const auto unload = qScopeGuard([&module] {
-        QProcess::execute("pactl", {"unload-module", module});
-    });
+    const ServerModule module(
+        {"module-sine-source", "source_name=" + source, "rate=44100", "frequency=300"});
+    ASSERT_TRUE(module.IsLoaded());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PULSE_SOURCE", source);
     m_process.setProcessEnvironment(environment);
