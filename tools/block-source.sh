@@ -11,8 +11,11 @@
 # knows nothing of the delay (the pipe source reports none). That is the timing of an input
 # that buffers long before it delivers, such as a network or wireless one. The sound in a
 # burst is live: a tone played into SINK at a moment lies in SOURCE's stream where that moment
-# is. Prints "ready" once SOURCE exists and the relay runs; on SIGTERM or SIGINT it stops the
-# relay and unloads both modules.
+# is. A reader of its own keeps SOURCE running while nobody else records from it: an idle pipe
+# source leaves the FIFO full, the relay then stalls with the server holding parec's sound, and
+# the next take from SOURCE would get a flood of old sound. Prints "ready" once SOURCE exists
+# and the relay runs; on SIGTERM or SIGINT it stops the relay and its reader and unloads both
+# modules.
 set -euo pipefail
 sink=${1:?usage: $0 SINK SOURCE DIR}
 source=${2:?usage: $0 SINK SOURCE DIR}
@@ -21,11 +24,13 @@ fifo=$dir/$source.fifo
 block_bytes=$((2 * 44100 * 2))
 
 modules=()
-relay=
+pids=()
 cleanup() {
     trap - EXIT INT TERM
-    # parec ends on its next write once dd has gone.
-    [ -z "$relay" ] || kill "$relay" 2>/dev/null || true
+    # The relay's parec ends on its next write once dd has gone.
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
     for module in "${modules[@]}"; do
         pactl unload-module "$module" 2>/dev/null || true
     done
@@ -40,5 +45,8 @@ modules+=("$(pactl load-module module-pipe-source source_name="$source" file="$f
 parec --device="$sink.monitor" --latency-msec=20 --raw --format=s16le --rate=44100 \
     --channels=1 | dd bs="$block_bytes" iflag=fullblock of="$fifo" status=none &
 relay=$! # dd
+pids+=("$relay")
+parec --device="$source" --raw --latency-msec=100 >/dev/null &
+pids+=("$!")
 echo ready
 wait "$relay"
