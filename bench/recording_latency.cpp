@@ -3,20 +3,29 @@
 // time from the last buffer of one take to the first buffer of the next (the samples
 // themselves join without a gap: the next take begins at the sample where the last ended),
 // through a prompt list and the sound server named by PULSE_SERVER (tools/pulse-server.sh
-// starts a private one).
+// starts a private one). And how far each take's boundary lies from its key, through the
+// recorder alone: in a continuous run of rows with a tone half a second after every key
+// (tests/support/ToneRows.h), the tone's onset in each take less half a second, per input kind,
+// with the run's first take opening the input (cold) or a take before it left it open (warm).
 
 #include "audio/CMonitorTarget.h"
+#include "audio/CSoundRecorder.h"
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
+#include "tests/support/ToneRows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -197,6 +206,67 @@ void BM_QueuedKeysThenEnd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QueuedKeysThenEnd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+std::vector<std::int16_t> TakeSamples(const QString& path) {
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::vector<std::int16_t> samples(bytes.size() > 46 ? size_t(bytes.size() - 46) / 2 : 0);
+    std::memcpy(samples.data(), bytes.constData() + 46, samples.size() * 2);
+    return samples;
+}
+
+// Arguments: the input kind (ToneInput::Kind) and whether the run is warm. A take whose tone is
+// missing counts in missing_tones and not in the errors.
+void BM_KeyToBoundary(benchmark::State& state) {
+    const auto kind = ToneInput::Kind(state.range(0));
+    state.SetLabel(std::string(ToneInput::Name(kind)) + (state.range(1) ? " warm" : " cold"));
+    for (auto _ : state) {
+        ToneInput input(kind);
+        QTemporaryDir folder;
+        if (!input.IsReady()) {
+            state.SkipWithError("the tone input did not come up");
+            return;
+        }
+        CSoundRecorder recorder;
+        if (state.range(1)) {
+            recorder.StartRecording(folder.filePath("warm-up"));
+            QThread::msleep(2000);
+            recorder.StopRecording();
+        }
+        ReadRows(
+            input,
+            [&](int row) {
+                recorder.StartRecording(folder.filePath(QString("row%1").arg(row)), row > 0);
+            },
+            [&] {
+                recorder.EndRecording();
+                recorder.StopRecording();
+            });
+        double sum = 0;
+        double worst = 0;
+        int found = 0;
+        for (int row = 0; row < kToneRows; ++row) {
+            const double onset =
+                ToneOnset(TakeSamples(folder.filePath(QString("row%1.wav").arg(row))),
+                          kRowHz[std::size_t(row)]);
+            if (onset >= 0) {
+                const double error = (onset - kToneDelay) * 1000;
+                sum += error;
+                worst = std::abs(error) > std::abs(worst) ? error : worst;
+                ++found;
+            }
+        }
+        state.counters["mean_error_ms"] = found > 0 ? sum / found : 0;
+        state.counters["worst_error_ms"] = worst;
+        state.counters["missing_tones"] = kToneRows - found;
+    }
+}
+BENCHMARK(BM_KeyToBoundary)
+    ->ArgsProduct({{int(ToneInput::Kind::Steady), int(ToneInput::Kind::Idle),
+                    int(ToneInput::Kind::Blocks)},
+                   {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

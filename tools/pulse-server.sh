@@ -17,6 +17,13 @@
 #   plain.monitor  module-sine into a null sink with nothing keeping it short: long blocks,
 #                  as a source whose latency another client or the server chose
 #   blocks         module-sine-source: blocks of two seconds, rendered ahead of time
+#
+# and one of live sound in blocks, for what is played into it (tones at known moments):
+#   bursty         what is played into the null sink "relay", handed out in bursts of two
+#                  seconds once they have been played (tools/block-source.sh), as an input
+#                  that buffers long delivers; the server reports no delay for it. A monitor
+#                  of a null sink cannot stand in for it: its blocks follow the latency its
+#                  clients ask for, rewinds or not.
 set -euo pipefail
 . "$(dirname "$0")/sound-server.sh"
 name=pulse-server
@@ -65,6 +72,16 @@ launch() {
 
 ready() {
     client pactl info >/dev/null 2>&1
+}
+
+after_ready() {
+    start_in_background "$dir/player.pid" "$(dirname "$0")/block-source.sh" relay bursty "$dir"
+    for _ in $(seq 50); do
+        client pactl list short sources 2>/dev/null | grep -q $'\tbursty\t' && return 0
+        sleep 0.1
+    done
+    echo "$name: the source bursty did not come up; see $dir/server.log" >&2
+    return 1
 }
 
 sound_server_main

@@ -1,12 +1,15 @@
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/ServerModule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,23 @@ protected:
     QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/headless-test-XXXXXX")};
     QProcess m_process;
 };
+
+// The description the sound server gives the source of that name, empty when none.
+QString SourceDescription(const QString& name) {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sources"});
+    pactl.waitForFinished(10000);
+    bool found = false;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n')) {
+        const QString field = line.trimmed();
+        if (field.startsWith("Name: ")) {
+            found = field.mid(6) == name;
+        } else if (found && field.startsWith("Description: ")) {
+            return field.mid(13);
+        }
+    }
+    return {};
+}
 
 const QRegularExpression kReport(QStringLiteral(
     R"(^(.+\.wav): (\d+\.\d\d) s recorded, peak (-?\d+\.\d) dBFS, RMS (-?\d+\.\d) dBFS, (\d+\.\d\d\d) s lost\n$)"));
@@ -133,6 +153,64 @@ TEST_F(HeadlessTakeTest, KillNineLeavesAFileSoxReads) {
     EXPECT_GT(QString::fromLatin1(soxi.readAllStandardOutput()).toDouble(), 1.5);
 }
 
+// Killed outright at any moment, from a source that delivers in blocks as from one that delivers
+// at a low latency, the take keeps all but its last second at most: its header may lag, but the
+// sound is in the file after it.
+TEST_F(HeadlessTakeTest, KillNineKeepsAllButTheLastSecondFromAnySource) {
+    for (const char* source : {"blocks", "sine.monitor"}) {
+        for (const double killAt : {1.5, 4.0, 7.0}) {
+            SCOPED_TRACE(std::string(source) + " killed at " + std::to_string(killAt) + " s");
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PULSE_SOURCE", source);
+            m_process.setProcessEnvironment(environment);
+            QElapsedTimer timer;
+            timer.start();
+            StartTake("killed", "30");
+            QThread::msleep(std::max<qint64>(qint64(killAt * 1000) - timer.elapsed(), 0));
+            ::kill(pid_t(m_process.processId()), SIGKILL);
+            ASSERT_TRUE(m_process.waitForFinished(10000));
+            const QByteArray take = ReadFileBytes(m_dir.filePath("killed.wav"));
+            ASSERT_GE(take.size(), 46);
+            EXPECT_EQ(take.mid(0, 4), "RIFF");
+            EXPECT_EQ(take.mid(8, 8), "WAVEfmt ");
+            EXPECT_EQ(take.mid(38, 4), "data");
+            EXPECT_LE(Dword(take, 42), std::uint32_t(take.size() - 46));
+            EXPECT_GE(double(take.size() - 46) / 88200, killAt - 1.0);
+        }
+    }
+}
+
+// The source the take records from going away mid-take (a microphone unplugged) ends the take
+// there, with a message naming the input, and the program fails.
+TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
+    const QString sink = QStringLiteral("gone_%1").arg(QCoreApplication::applicationPid());
+    ServerModule module({"module-null-sink", "sink_name=" + sink, "rate=44100", "channels=1",
+                         "sink_properties=device.description=Desk-Microphone"});
+    ASSERT_TRUE(module.IsLoaded());
+    const QString description = SourceDescription(sink + ".monitor");
+    ASSERT_FALSE(description.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SOURCE", sink + ".monitor");
+    m_process.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    StartTake("x", "6");
+    QThread::msleep(std::max<qint64>(2000 - timer.elapsed(), 0));
+    module.Unload();
+    ASSERT_TRUE(m_process.waitForFinished(20000));
+    EXPECT_EQ(m_process.exitCode(), 1);
+    const QString said = Output() + Errors();
+    const QRegularExpressionMatch match =
+        QRegularExpression(R"(x\.wav: the input '(.*)' went away; the take ends at (\d+\.\d+))")
+            .match(said);
+    ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+    EXPECT_EQ(match.captured(1), description);
+    EXPECT_NEAR(match.captured(2).toDouble(), 2.0, 0.3);
+    const QByteArray take = ReadFileBytes(m_dir.filePath("x.wav"));
+    ExpectCompleteTake(take);
+    EXPECT_NEAR(double(take.size() - 46) / 88200, 2.0, 0.3);
+}
+
 TEST_F(HeadlessTakeTest, ANameEndingInWavIsTheFileName) {
     StartTake("given.wav", "0.5");
     ASSERT_TRUE(m_process.waitForFinished(20000));
@@ -198,15 +276,9 @@ TEST_F(HeadlessTakeTest, TheServerGoingAwayEndsTheTakeWithAMessage) {
 // its length, loses nothing and says nothing.
 TEST_F(HeadlessTakeTest, ASourceDeliveringInLargeBlocksLosesNothing) {
     const QString source = QStringLiteral("blocks%1").arg(QCoreApplication::applicationPid());
-    QProcess load;
-    load.start("pactl", {"load-module", "module-sine-source", "source_name=" + source, "rate=44100",
-                         "frequency=300"});
-    ASSERT_TRUE(load.waitForFinished(10000));
-    ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
-    const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
-    const auto unload = qScopeGuard([&module] {
-        QProcess::execute("pactl", {"unload-module", module});
-    });
+    const ServerModule module(
+        {"module-sine-source", "source_name=" + source, "rate=44100", "frequency=300"});
+    ASSERT_TRUE(module.IsLoaded());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PULSE_SOURCE", source);
     m_process.setProcessEnvironment(environment);

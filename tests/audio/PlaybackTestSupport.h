@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioTestSupport.h"
+#include "tests/support/ServerModule.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,14 +14,8 @@ class PrivateSink {
 public:
     PrivateSink()
         : m_name(QStringLiteral("sonimer_test_%1").arg(QCoreApplication::applicationPid())),
-          m_previous(qgetenv("PULSE_SINK")),
-          m_hadPrevious(qEnvironmentVariableIsSet("PULSE_SINK")) {
-        QProcess pactl;
-        pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + m_name,
-                              "rate=44100", "channels=1"});
-        if (pactl.waitForFinished(10000) && pactl.exitCode() == 0) {
-            m_module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
-        }
+          m_previous(qgetenv("PULSE_SINK")), m_hadPrevious(qEnvironmentVariableIsSet("PULSE_SINK")),
+          m_module({"module-null-sink", "sink_name=" + m_name, "rate=44100", "channels=1"}) {
         qputenv("PULSE_SINK", m_name.toUtf8());
     }
     ~PrivateSink() {
@@ -29,21 +24,18 @@ public:
         } else {
             qunsetenv("PULSE_SINK"); // an empty name would be a sink that does not exist
         }
-        if (!m_module.isEmpty()) {
-            QProcess::execute("pactl", {"unload-module", m_module});
-        }
     }
     PrivateSink(const PrivateSink&) = delete;
     PrivateSink& operator=(const PrivateSink&) = delete;
 
-    bool IsLoaded() const { return !m_module.isEmpty(); }
+    bool IsLoaded() const { return m_module.IsLoaded(); }
     QString Monitor() const { return m_name + ".monitor"; }
 
 private:
     QString m_name;
     QByteArray m_previous;
     bool m_hadPrevious;
-    QString m_module;
+    ServerModule m_module;
 };
 
 // Records what reaches a sink, through its monitor source.

@@ -3,6 +3,7 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/RowTones.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
@@ -174,6 +175,24 @@ TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {
     }
     EXPECT_LT(Analyse(run).worstStep, 1.1);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// Enter and Down keys every two seconds from an idle input, each row's tone played half a second
+// after its key: every take holds its own row's tone from its key on, and no other.
+TEST_F(TakeSessionTest, ContinuousKeysEndEachTakeAtTheNextKey) {
+    ToneInput input(ToneInput::Kind::Idle);
+    ASSERT_TRUE(input.IsReady());
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(kToneRows));
+    Click(list, 0);
+    ReadRows(
+        input, [&](int row) { Press(list, row == 0 ? Qt::Key_Return : Qt::Key_Down); },
+        [&] { Press(list, Qt::Key_Return); });
+    ExpectStatus(false);
+    std::vector<QString> takes;
+    for (int row = 0; row < kToneRows; ++row) {
+        takes.push_back(Folder(QString("day1/take%1.wav").arg(row, 2, 10, QChar('0'))));
+    }
+    ExpectRowTones(takes);
 }
 
 TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {

@@ -1,0 +1,72 @@
+// Takes of a continuous run, each row marked by a tone of its own played a known time after the
+// row's key: every take begins at its own key and ends at the next, whatever the input's
+// timing. The inputs: a monitor kept busy by a low-latency stream, the monitor of an idle sink
+// that each tone wakes, and a source delivering in bursts of two seconds; each both when the
+// run's first take opens the input (cold) and when a take a moment before left it open (warm).
+#include "OutcomeRecorder.h"
+#include "RowTones.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToneRun {
+    ToneInput::Kind kind;
+    bool warm;
+};
+
+class ToneMarkedTakes : public ::testing::TestWithParam<ToneRun> {
+protected:
+    void SetUp() override {
+        RequirePrivateServer();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_input.IsReady()) << m_input.Source().toStdString();
+    }
+    QString Take(int row) const { return m_dir.filePath(QStringLiteral("row%1").arg(row)); }
+    std::vector<QString> TakeFiles() const {
+        std::vector<QString> files;
+        for (int row = 0; row < kToneRows; ++row) {
+            files.push_back(Take(row) + ".wav");
+        }
+        return files;
+    }
+
+    QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/tone-test-XXXXXX")};
+    ToneInput m_input{GetParam().kind};
+};
+
+// Enter on row 0, an arrow key on each next row (which ends the running take and starts the
+// next at once), Enter at the end, as CPromptListCtrl drives the recorder.
+TEST_P(ToneMarkedTakes, EachTakeHoldsItsOwnRowsToneFromItsKeyOn) {
+    OutcomeRecorder recorder;
+    if (GetParam().warm) {
+        ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("warm-up")));
+        QThread::msleep(2000);
+        recorder.StopRecording();
+    }
+    ReadRows(
+        m_input,
+        [&](int row) {
+            EXPECT_TRUE(recorder.StartRecording(Take(row), row > 0))
+                << recorder.StartFailureText().toStdString();
+        },
+        [&] {
+            recorder.EndRecording();
+            recorder.StopRecording();
+        });
+    ExpectRowTones(TakeFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ToneMarkedTakes,
+                         ::testing::Values(ToneRun{ToneInput::Kind::Steady, false},
+                                           ToneRun{ToneInput::Kind::Steady, true},
+                                           ToneRun{ToneInput::Kind::Idle, false},
+                                           ToneRun{ToneInput::Kind::Idle, true},
+                                           ToneRun{ToneInput::Kind::Blocks, false},
+                                           ToneRun{ToneInput::Kind::Blocks, true}),
+                         [](const auto& info) {
+                             return std::string(ToneInput::Name(info.param.kind)) +
+                                    (info.param.warm ? "_warm" : "_cold");
+                         });
+
+} // namespace
