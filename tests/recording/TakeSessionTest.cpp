@@ -184,6 +184,10 @@ TEST_F(TakeSessionTest, ContinuousKeysEndEachTakeAtTheNextKey) {
     ASSERT_TRUE(input.IsReady());
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(kToneRows));
     Click(list, 0);
+    // An idle null sink that renders seconds ahead holds back what is played into it by as
+    // much: it plays at its clients' pace again before the first key, as the sink of a desktop
+    // that has been playing does.
+    ASSERT_TRUE(input.Settle());
     ReadRows(
         input, [&](int row) { Press(list, row == 0 ? Qt::Key_Return : Qt::Key_Down); },
         [&] { Press(list, Qt::Key_Return); });

@@ -21,8 +21,8 @@ public:
         // while and the tones within it.
         Steady,
         // The sink's monitor, each tone by a short stream of its own into the idle sink: the
-        // sink, just loaded, runs in its own long blocks until a client asks for less, and
-        // starts and stops with every tone.
+        // sink runs in its own long blocks until a client asks for less, and starts and stops
+        // with every tone.
         Idle,
         // What is played into the sink, delivered in bursts of two seconds once played
         // (tools/block-source.sh), the tones by one stream playing throughout.
@@ -41,7 +41,7 @@ public:
           m_previousSource(qgetenv("PULSE_SOURCE")),
           m_hadSource(qEnvironmentVariableIsSet("PULSE_SOURCE")) {
         m_ready = (kind == Kind::Blocks ? StartRelay() : LoadSink()) && m_player.Start() &&
-                  (kind == Kind::Idle || AwaitSettledSink());
+                  AwaitSettledSink(m_sink);
         qputenv("PULSE_SOURCE", m_source.toUtf8());
     }
     ~ToneInput() {
@@ -60,6 +60,9 @@ public:
     ToneInput& operator=(const ToneInput&) = delete;
 
     bool IsReady() const { return m_ready; }
+    // Brings the sink out of its long blocks again (see AwaitSettledSink), for a run that
+    // begins a while after the input was made.
+    bool Settle() const { return AwaitSettledSink(m_sink); }
     const QString& Source() const { return m_source; }
     // Plays a tone of hz for seconds into the sink, delay after this call.
     void Play(double hz, double seconds, double delay) { m_player.Play(hz, seconds, delay); }
@@ -75,22 +78,6 @@ private:
         m_relay.start("bash", {QStringLiteral(SONIMER_SOURCE_DIR "/tools/block-source.sh"), m_sink,
                                m_source, qEnvironmentVariable("SONIMER_TEST_PULSE_DIR")});
         return m_relay.waitForReadyRead(10000) && m_relay.readLine().trimmed() == "ready";
-    }
-
-    // A null sink renders its first two seconds ahead as it is loaded and runs at its clients'
-    // pace only from then on: waits until the sound flows from its monitor at a low latency, so
-    // that the stream playing throughout has played for a while, as its name says.
-    bool AwaitSettledSink() const {
-        QProcess listener;
-        listener.start("parec", {"--device=" + m_sink + ".monitor", "--raw", "--format=s16le",
-                                 "--rate=44100", "--channels=1", "--latency-msec=10"});
-        qint64 heard = 0;
-        while (heard < 8820 && listener.waitForReadyRead(10000)) {
-            heard += listener.readAll().size();
-        }
-        listener.terminate();
-        listener.waitForFinished();
-        return heard >= 8820;
     }
 
     static inline int s_count = 0;
