@@ -300,6 +300,8 @@ MMRESULT waveInFinish(HWAVEIN device) {
     const pa_usec_t key = pa_rtclock_now();
     CInputStream& stream = device->stream;
     stream.LockLoop();
+    // A start that has not been placed yet hands out nothing before its end is.
+    std::uint64_t handedOut = 0;
     {
         std::lock_guard lock(stream.Mutex());
         if (!device->started || device->finishing || device->done) {
@@ -307,18 +309,20 @@ MMRESULT waveInFinish(HWAVEIN device) {
             stream.UnlockLoop();
             return MMSYSERR_NOERROR;
         }
-        device->finishing = true;
-    }
-    // A start that has not been placed yet hands out nothing before its end is.
-    std::uint64_t handedOut = 0;
-    {
-        std::lock_guard lock(stream.Mutex());
         handedOut = device->positioned ? device->cursor : 0;
     }
     std::shared_ptr<StreamMark> end = stream.SpanEnd(key, handedOut);
     {
         std::lock_guard lock(stream.Mutex());
+        // Sound handed out meanwhile stays with this take, and the next begins after it.
+        if (device->positioned) {
+            end->floor = std::max(end->floor, device->cursor);
+            if (end->position) {
+                end->position = std::max(*end->position, device->cursor);
+            }
+        }
         device->endMark = std::move(end);
+        device->finishing = true;
         device->Feed();
     }
     if (!device->done) {

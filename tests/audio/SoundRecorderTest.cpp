@@ -120,7 +120,8 @@ TEST_F(SoundRecorderTest, StopWithoutATakeAndTwiceDoesNothing) {
 TEST_F(SoundRecorderTest, StartingAgainCompletesTheRunningTakeFirst) {
     Recorder recorder;
     ASSERT_TRUE(recorder.StartRecording(Take("first")));
-    QThread::msleep(300);
+    // The first take opens the input, whose first sound may come late on a busy machine.
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(Take("first.wav")).size() > 46 + 8000; }));
     ASSERT_TRUE(recorder.StartRecording(Take("second")));
     QThread::msleep(300);
     recorder.StopRecording();
