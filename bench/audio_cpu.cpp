@@ -1,7 +1,9 @@
 // CPU time (user + system) per recorded minute of the headless take, against parecord
 // (--latency-msec=23) recording the same source for the same time, side by side in the same
-// run; and how far the take's file lags behind the live moment meanwhile: the time since the
-// file appeared less the sound it holds, polled every 50 ms. Per source of tools/pulse-server.sh:
+// run, counted from two seconds in (after both have started up) to the end; and how far the
+// take's file lags behind the live moment meanwhile: the time since its first sound reached
+// the disk less the sound it holds, polled every 50 ms, against the poll at which it was
+// least. Per source of tools/pulse-server.sh:
 // a low-latency one, an idle null sink's monitor, blocks rendered ahead and live sound in
 // bursts. Needs that server in PULSE_SERVER. SONIMER_BENCH_SECONDS sets the length of each
 // recording (default 60).
@@ -9,7 +11,9 @@
 #include "audio_bench_support.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,48 +57,67 @@ pid_t Spawn(const std::vector<QByteArray>& arguments) {
     return pid;
 }
 
+// The CPU time a running process has used so far (user + system), from /proc.
 double CpuSeconds(pid_t pid) {
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    // The fields after the command's name, which ends at the last ')': utime is the 12th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return 0;
+    }
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 const char* const kSources[] = {"sine.monitor", "null.monitor", "blocks", "bursty"};
 
-struct DiskLag {
-    double mean = 0;
-    double worst = 0;
-};
+// How far a take's file lags behind the live moment, polled while the take runs.
+class DiskLag {
+public:
+    explicit DiskLag(QString file) : m_file(std::move(file)) {}
 
-// Polls the take's file until seconds have passed since start.
-DiskLag PollDiskLag(const QString& file, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(seconds));
-    Clock::time_point appeared{};
-    DiskLag lag;
-    int polls = 0;
-    while (Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const qint64 size = QFileInfo(file).size();
-        if (size <= 0) {
-            continue;
+    // Polls the file every 50 ms for seconds.
+    void Poll(double seconds) {
+        const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const qint64 size = QFileInfo(m_file).size();
+            if (size <= 46) {
+                continue; // no sound yet: the input may open well after the key
+            }
+            const Clock::time_point now = Clock::now();
+            if (m_firstSound == Clock::time_point{}) {
+                m_firstSound = now;
+            }
+            m_behind.push_back(std::chrono::duration<double>(now - m_firstSound).count() -
+                               double(size - 46) / 88200);
         }
-        const Clock::time_point now = Clock::now();
-        if (appeared == Clock::time_point{}) {
-            appeared = now;
-        }
-        const double behind = std::chrono::duration<double>(now - appeared).count() -
-                              double(std::max<qint64>(size - 46, 0)) / 88200;
-        lag.mean += behind;
-        lag.worst = std::max(lag.worst, behind);
-        ++polls;
     }
-    lag.mean = polls > 0 ? lag.mean / polls : 0;
-    return lag;
-}
+    // Behind the moment when the file was most up to date: a take whose sound reaches the disk
+    // as it arrives lags by nothing.
+    double Mean() const {
+        double total = 0;
+        for (const double behind : m_behind) {
+            total += behind - Best();
+        }
+        return m_behind.empty() ? 0 : total / double(m_behind.size());
+    }
+    double Worst() const {
+        return m_behind.empty() ? 0 : *std::max_element(m_behind.begin(), m_behind.end()) - Best();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    QString m_file;
+    double Best() const { return *std::min_element(m_behind.begin(), m_behind.end()); }
+
+    Clock::time_point m_firstSound{};
+    std::vector<double> m_behind; // the time since the first sound less the sound held, per poll
+};
 
 void BM_CpuPerRecordedMinute(benchmark::State& state) {
     if (!HaveSoundServer(state)) {
@@ -112,18 +136,25 @@ void BM_CpuPerRecordedMinute(benchmark::State& state) {
             Spawn({"parecord", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
                    "--latency-msec=23", QByteArray("--device=") + source,
                    (dir.path() + "/peer.raw").toLocal8Bit()});
-        const DiskLag lag = PollDiskLag(dir.path() + "/take.wav", seconds);
+        constexpr double kStartUp = 2.0;
+        DiskLag lag(dir.path() + "/take.wav");
+        lag.Poll(kStartUp);
+        const double ourStart = CpuSeconds(ours);
+        const double peerStart = CpuSeconds(peer);
+        lag.Poll(seconds - kStartUp - 0.2);
+        const double ourCpu = CpuSeconds(ours) - ourStart;
+        const double peerCpu = CpuSeconds(peer) - peerStart;
         kill(peer, SIGINT);
-        const double ourCpu = CpuSeconds(ours);
-        const double peerCpu = CpuSeconds(peer);
-        const double minutes = seconds / 60.0;
+        waitpid(ours, nullptr, 0);
+        waitpid(peer, nullptr, 0);
+        const double minutes = (seconds - kStartUp - 0.2) / 60.0;
         state.counters["sonimer_cpu_s_per_min"] = ourCpu / minutes;
         state.counters["parecord_cpu_s_per_min"] = peerCpu / minutes;
         state.counters["ratio_to_parecord"] = peerCpu > 0 ? ourCpu / peerCpu : 0;
-        state.counters["sonimer_pct_of_core"] = 100.0 * ourCpu / seconds;
-        state.counters["parecord_pct_of_core"] = 100.0 * peerCpu / seconds;
-        state.counters["disk_lag_mean_s"] = lag.mean;
-        state.counters["disk_lag_worst_s"] = lag.worst;
+        state.counters["sonimer_pct_of_core"] = 100.0 * ourCpu / (minutes * 60);
+        state.counters["parecord_pct_of_core"] = 100.0 * peerCpu / (minutes * 60);
+        state.counters["disk_lag_mean_s"] = lag.Mean();
+        state.counters["disk_lag_worst_s"] = lag.Worst();
     }
     unsetenv("PULSE_SOURCE");
 }

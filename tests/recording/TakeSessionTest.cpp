@@ -10,6 +10,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ListInput.h"
+#include "tests/support/ServerModule.h"
 #include "tests/support/SoundDialogTest.h"
 #include "ui/CRecordDlg.h"
 #include "workbook/SheetData.h"
@@ -699,6 +700,49 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file " + blocker +
                                       "/takes/take00.wav: Not a directory"});
     EXPECT_FALSE(list->IsRecording());
+}
+
+// The input going away mid-take, as a microphone that is unplugged: the take ends there with
+// the sound up to that moment, one message names the take and the input, the status turns
+// black, and the next take records from the default input of that moment.
+TEST_F(TakeSessionTest, AnInputThatGoesAwayEndsTheTakeWithOneMessage) {
+    const QString sink = QStringLiteral("unplugged_%1").arg(QCoreApplication::applicationPid());
+    ServerModule microphone({"module-null-sink", "sink_name=" + sink, "rate=44100", "channels=1",
+                             "sink_properties=device.description=Desk-Microphone"});
+    ASSERT_TRUE(microphone.IsLoaded());
+    ASSERT_TRUE(AwaitSettledSink(sink));
+    const bool hadSource = qEnvironmentVariableIsSet("PULSE_SOURCE");
+    const QByteArray defaultSource = qgetenv("PULSE_SOURCE");
+    qputenv("PULSE_SOURCE", (sink + ".monitor").toUtf8());
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
+    Click(list, 0);
+    Press(list, Qt::Key_Return);
+    ExpectStatus(true);
+    const QString take = Folder("day1/take00.wav");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(take).size() > 46 + 44100; }, 10000));
+    microphone.Unload();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Session().IsRecording(); }, 10000));
+    ExpectStatus(false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !g_messages.empty(); }, 10000));
+    ASSERT_EQ(g_messages.size(), 1) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(g_messages[0].startsWith(
+        "take00.wav: the input 'Monitor of Desk-Microphone' went away; the take ends at "))
+        << g_messages[0].toStdString();
+    ExpectCompleteTake(take);
+    g_messages.clear();
+    if (hadSource) {
+        qputenv("PULSE_SOURCE", defaultSource);
+    } else {
+        qunsetenv("PULSE_SOURCE");
+    }
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    ExpectStatus(true);
+    const QString next = Folder("day1/take01.wav");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(next).size() > 46 + 8820; }, 10000));
+    Press(list, Qt::Key_Return);
+    ExpectStatus(false);
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
