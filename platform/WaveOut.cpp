@@ -1,13 +1,16 @@
 #include "platform/WaveOut.h"
 
 #include "platform/CPulseConnection.h"
+#include "platform/CSoundServer.h"
 #include "platform/CWinThread.h"
+#include "platform/ServerErrorText.h"
 #include "platform/WaveHeader.h"
 #include "platform/WaveOutScript.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <thread>
 
@@ -21,6 +24,14 @@ constexpr std::chrono::milliseconds kLongestWaitToBeHeard{500};
 // The longest period PipeWire plays in by default; it holds back a last part shorter than one.
 constexpr std::uint32_t kLongestPeriodFrames = 2048;
 
+// The sink the environment names (PULSE_SINK) when the stream is made, or the server's
+// default. The stream names it itself: the connection, which would otherwise choose, keeps
+// the sink the environment named when it was made, and outlives a change of it.
+const char* SinkName() {
+    const char* sink = std::getenv("PULSE_SINK");
+    return sink && *sink ? sink : "@DEFAULT_SINK@";
+}
+
 } // namespace
 
 struct WaveOutDevice {
@@ -30,7 +41,8 @@ struct WaveOutDevice {
         std::int64_t end = -1; // stream position after its last byte, once all are written
     };
 
-    CPulseConnection connection;
+    CSoundServer& server = CSoundServer::Shared();
+    std::shared_ptr<CPulseConnection> connection;
     pa_sample_spec spec{};
     DWORD frameBytes = 0;
     DWORD threadId = 0;
@@ -171,9 +183,9 @@ void WaveOutDevice::OnTimingInfo(pa_stream* stream, int success, void* self) {
 void WaveOutDevice::OnStreamState(pa_stream* stream, void* self) {
     auto* device = static_cast<WaveOutDevice*>(self);
     if (device->stream == stream && pa_stream_get_state(stream) == PA_STREAM_FAILED) {
-        device->Fail(WAVERR_NODEVICE); // the server took the sink away
+        device->Fail(device->connection->Fail(WAVERR_NODEVICE)); // the server took the sink away
     }
-    device->connection.Signal();
+    device->connection->Signal();
 }
 
 void WaveOutDevice::Fail(MMRESULT code) {
@@ -185,9 +197,9 @@ void WaveOutDevice::Fail(MMRESULT code) {
 }
 
 MMRESULT WaveOutDevice::OpenStream(DWORD bufferBytes) {
-    stream = pa_stream_new(connection.Context(), "Playback", &spec, nullptr);
+    stream = pa_stream_new(connection->Context(), "Playback", &spec, nullptr);
     if (!stream) {
-        return WAVERR_BADFORMAT;
+        return connection->Fail(WAVERR_BADFORMAT);
     }
     pa_stream_set_state_callback(stream, &WaveOutDevice::OnStreamState, this);
     pa_stream_set_write_callback(stream, &WaveOutDevice::OnWrite, this);
@@ -200,12 +212,12 @@ MMRESULT WaveOutDevice::OpenStream(DWORD bufferBytes) {
     attr.minreq = half;
     attr.fragsize = DWORD(-1);
     writeIndex = 0;
-    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+    if (pa_stream_connect_playback(stream, SinkName(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
                                    nullptr) < 0) {
         CloseStream();
-        return WAVERR_SERVERREFUSED;
+        return connection->Fail(WAVERR_SERVERREFUSED);
     }
-    const MMRESULT result = connection.WaitStreamReady(stream);
+    const MMRESULT result = connection->WaitStreamReady(stream);
     if (result != MMSYSERR_NOERROR) {
         CloseStream();
         return result;
@@ -223,14 +235,16 @@ pa_usec_t WaveOutDevice::TimeToHeard() {
     }
     pa_operation* update = pa_stream_update_timing_info(
         stream,
-        [](pa_stream*, int, void* self) { static_cast<WaveOutDevice*>(self)->connection.Signal(); },
+        [](pa_stream*, int, void* self) {
+            static_cast<WaveOutDevice*>(self)->connection->Signal();
+        },
         this);
     if (!update) {
         return 0;
     }
     while (pa_operation_get_state(update) == PA_OPERATION_RUNNING &&
            PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        connection.Wait();
+        connection->Wait();
     }
     pa_operation_unref(update);
     pa_usec_t latency = 0;
@@ -272,8 +286,8 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
         return WAVERR_BADFORMAT;
     }
     opened->frameBytes = DWORD(pa_frame_size(&opened->spec));
-    opened->connection.SetLostHandler([opened] { opened->Fail(WAVERR_CONNECTIONLOST); });
-    const MMRESULT result = opened->connection.Connect("Sonimer");
+    const MMRESULT result = opened->server.Attach(
+        opened, [opened] { opened->Fail(WAVERR_CONNECTIONLOST); }, &opened->connection);
     if (result != MMSYSERR_NOERROR) {
         delete opened;
         return result;
@@ -312,7 +326,7 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
     if (const MMRESULT invalid = CheckHeaderToQueue(header, size)) {
         return invalid;
     }
-    CLockedConnection lock(device->connection);
+    CLockedConnection lock(*device->connection);
     if (device->failure != MMSYSERR_NOERROR) {
         return device->failure;
     }
@@ -335,7 +349,7 @@ MMRESULT waveOutReset(HWAVEOUT device) {
     if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Reset)) {
         return scripted;
     }
-    CLockedConnection lock(device->connection);
+    CLockedConnection lock(*device->connection);
     device->CloseStream();
     device->HandBackAll();
     return MMSYSERR_NOERROR;
@@ -347,7 +361,7 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     }
     pa_usec_t untilHeard = 0;
     {
-        CLockedConnection lock(device->connection);
+        CLockedConnection lock(*device->connection);
         if (!device->queue.empty()) {
             return WAVERR_STILLPLAYING;
         }
@@ -356,9 +370,10 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     std::this_thread::sleep_for(std::min<std::chrono::microseconds>(
         std::chrono::microseconds(untilHeard), kLongestWaitToBeHeard));
     {
-        CLockedConnection lock(device->connection);
+        CLockedConnection lock(*device->connection);
         device->CloseStream();
     }
+    device->server.Detach(device, device->connection);
     delete device;
     // A scripted failure is reported after the close, so the test leaves nothing open.
     return ScriptedWaveOutResult(WaveOutCall::Close);
@@ -367,5 +382,5 @@ MMRESULT waveOutClose(HWAVEOUT device) {
 MMRESULT waveOutGetErrorText(MMRESULT code, char* text, UINT size) {
     const char* message =
         code == WAVERR_NODEVICE ? "no sound output is available" : WaveErrorText(code);
-    return CopyErrorText(message, text, size);
+    return CopyErrorText(WithServerErrorText(code, message).c_str(), text, size);
 }

@@ -142,7 +142,7 @@ TEST_F(HeadlessTakeTest, NoSoundServerGivesAClearMessageAndNoFile) {
     ASSERT_TRUE(m_process.waitForFinished(20000));
     EXPECT_EQ(m_process.exitCode(), 1);
     EXPECT_EQ(Errors(), QStringLiteral("sonimer: %1: Cannot record from the sound input: no sound "
-                                       "server is running\n")
+                                       "server is running (Connection refused)\n")
                             .arg(m_dir.filePath("nothing.wav")));
     EXPECT_TRUE(Output().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("nothing.wav")));
@@ -178,7 +178,8 @@ TEST_F(HeadlessTakeTest, TheServerGoingAwayEndsTheTakeWithAMessage) {
     EXPECT_EQ(m_process.exitCode(), 1);
     EXPECT_TRUE(kReport.match(Output()).hasMatch());
     EXPECT_EQ(Errors(),
-              "sonimer: cut.wav: the take ended early: connection to the sound server lost\n");
+              "sonimer: cut.wav: the take ended early: connection to the sound server lost "
+              "(Connection terminated)\n");
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("cut.wav")));
 }
 

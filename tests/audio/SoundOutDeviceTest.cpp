@@ -109,6 +109,9 @@ TEST_F(SoundOutDeviceTest, WithoutAServerOpenSaysSo) {
         waveOutOpen(&other, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
         WAVERR_NOSERVER);
     EXPECT_EQ(other, nullptr);
+    char text[100];
+    ASSERT_EQ(waveOutGetErrorText(WAVERR_NOSERVER, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "no sound server is running (Connection refused)");
 }
 
 } // namespace
