@@ -53,6 +53,8 @@ struct WaveOutDevice {
     MMRESULT failure = MMSYSERR_NOERROR;
     pa_operation* timingUpdate = nullptr; // a question for the read index on its way
     bool askAgain = false;
+    bool finishing = false;        // no buffer follows: the stream drains, then the last goes back
+    pa_operation* drain = nullptr; // the drain on its way
 
     DWORD Playable(const WAVEHDR* header) const {
         return header->dwBufferLength - header->dwBufferLength % frameBytes;
@@ -60,6 +62,8 @@ struct WaveOutDevice {
     // True when buffers are queued and the server has been given all of them.
     bool AllWritten() const { return !queue.empty() && queue.back().end >= 0; }
     void Progress();
+    void DrainWhenAllWritten();
+    static void OnDrained(pa_stream* stream, int success, void* self);
     void WriteQueued();
     void HandBackPlayed(std::int64_t readIndex);
     void HandBack(WAVEHDR* header);
@@ -105,9 +109,11 @@ void WaveOutDevice::WriteQueued() {
     }
 }
 
-// The buffers whose sound the server has read up to readIndex go back, in queue order.
+// The buffers whose sound the server has read up to readIndex go back, in queue order; the
+// last one of a finishing device waits for the drain.
 void WaveOutDevice::HandBackPlayed(std::int64_t readIndex) {
-    while (!queue.empty() && queue.front().end >= 0 && queue.front().end <= readIndex) {
+    while (queue.size() > (finishing ? 1u : 0u) && queue.front().end >= 0 &&
+           queue.front().end <= readIndex) {
         WAVEHDR* header = queue.front().header;
         queue.pop_front();
         HandBack(header);
@@ -136,6 +142,29 @@ void WaveOutDevice::Progress() {
     if (asked != size_t(-1) && pa_stream_get_state(stream) == PA_STREAM_READY) {
         HandBackPlayed(writeIndex + std::int64_t(asked) - targetLength);
     }
+    DrainWhenAllWritten();
+}
+
+// Once the last buffer of a finishing device is written, the server is asked to play all
+// it holds: a server that plays in whole periods (PipeWire) plays the last part shorter
+// than one only when drained.
+void WaveOutDevice::DrainWhenAllWritten() {
+    if (finishing && !drain && AllWritten()) {
+        drain = pa_stream_drain(stream, &WaveOutDevice::OnDrained, this);
+        if (!drain) {
+            Fail(connection->Fail(WAVERR_SERVERREFUSED));
+        }
+    }
+}
+
+// All the sound of the stream has been played: the buffers still queued go back. A drain that
+// failed (the stream or the connection went) finds them handed back already.
+void WaveOutDevice::OnDrained(pa_stream*, int, void* self) {
+    auto* device = static_cast<WaveOutDevice*>(self);
+    pa_operation_unref(device->drain);
+    device->drain = nullptr;
+    device->finishing = false;
+    device->HandBackAll();
 }
 
 void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
@@ -145,13 +174,15 @@ void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
 // The stream ran short: what the server has asked for no longer tells how far it has read,
 // so ask it. A server that plays in whole periods (PipeWire) holds back a last part shorter
 // than one, reads no further until more comes and says so; when that part is all it has of
-// the queue, every buffer goes back now. (An underflow with more than that still to play is
-// one the server reports while it plays on, as PulseAudio can early in a stream.)
+// the queue, every buffer goes back now, unless the device is finishing: its drain plays that
+// part, and the last buffer goes back then. (An underflow with more than that still to play
+// is one the server reports while it plays on, as PulseAudio can early in a stream.)
 void WaveOutDevice::OnUnderflow(pa_stream* stream, void* self) {
     auto* device = static_cast<WaveOutDevice*>(self);
     const std::int64_t readTo = pa_stream_get_underflow_index(stream);
     const auto longestHeld = std::int64_t(kLongestPeriodFrames * device->frameBytes);
-    if (device->AllWritten() && readTo >= 0 && device->writeIndex - readTo < longestHeld) {
+    if (!device->finishing && device->AllWritten() && readTo >= 0 &&
+        device->writeIndex - readTo < longestHeld) {
         device->HandBackPlayed(device->writeIndex);
         return;
     }
@@ -259,11 +290,14 @@ void WaveOutDevice::CloseStream() {
     if (!stream) {
         return;
     }
-    if (timingUpdate) {
-        pa_operation_cancel(timingUpdate);
-        pa_operation_unref(timingUpdate);
-        timingUpdate = nullptr;
+    for (pa_operation** operation : {&timingUpdate, &drain}) {
+        if (*operation) {
+            pa_operation_cancel(*operation);
+            pa_operation_unref(*operation);
+            *operation = nullptr;
+        }
     }
+    finishing = false;
     ReleaseStream(stream);
 }
 
@@ -330,6 +364,9 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
     if (device->failure != MMSYSERR_NOERROR) {
         return device->failure;
     }
+    if (device->finishing) {
+        return WAVERR_STILLPLAYING;
+    }
     if (!device->stream) {
         if (const MMRESULT result = device->OpenStream(header->dwBufferLength)) {
             return result;
@@ -352,6 +389,22 @@ MMRESULT waveOutReset(HWAVEOUT device) {
     CLockedConnection lock(*device->connection);
     device->CloseStream();
     device->HandBackAll();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutFinish(HWAVEOUT device) {
+    if (!device) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    CLockedConnection lock(*device->connection);
+    if (device->failure != MMSYSERR_NOERROR) {
+        return device->failure;
+    }
+    if (device->queue.empty()) {
+        return MMSYSERR_NOERROR;
+    }
+    device->finishing = true;
+    device->Progress();
     return MMSYSERR_NOERROR;
 }
 
