@@ -167,14 +167,18 @@ bool CSoundOut::Refill(WAVEHDR* header) {
     return true;
 }
 
-// When all the source had went into the first buffers, they play to their end and the last
-// one back closes the device. Otherwise the device stops at once, cutting off the sound
-// still queued.
+// When all the source had went into the first buffers, they play to their end (the device
+// hands the last back once the server has played it all) and the last one back closes the
+// device. Otherwise the device stops at once, cutting off the sound still queued.
 void CSoundOut::EndOfSource() {
     if (m_bRefilled) {
         Stop();
-    } else {
-        m_bPlaying = false;
+        return;
+    }
+    m_bPlaying = false;
+    const MMRESULT result = waveOutFinish(m_hWaveOut);
+    if (result != MMSYSERR_NOERROR) {
+        ReportWaveOutError(result, "in EndOfSource()");
     }
 }
 

@@ -15,8 +15,9 @@
 // sets its length (0 when there is no more). Three buffers circulate between the device
 // and this thread; each one that comes back is refilled, on this thread. When a refill
 // gives nothing the playback stops, cutting off what is still queued, unless all the sound
-// went into the first three buffers: then they play to their end. The thread starts with
-// the first playback and runs until the object is destroyed.
+// went into the first three buffers: then they play to their end, and the last comes back
+// once the server has played all of it. The thread starts with the first playback and runs
+// until the object is destroyed.
 class CSoundOut : public CWinThread, public CWaveFormat {
 public:
     CSoundOut();

@@ -1,6 +1,7 @@
 #include "audio/CSoundRecorder.h"
 
 #include "platform/ReportDiagnostic.h"
+#include "platform/ServerErrorText.h"
 #include "wave/CTakeFile.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
     if (!m_SoundIn.Start(nullptr, followsOn)) {
         m_strStartFailure =
             QStringLiteral("Cannot record from the sound input: %1")
-                .arg(QString::fromLatin1(WaveErrorText(m_SoundIn.LastStartError())));
+                .arg(QString::fromStdString(FullWaveErrorText(m_SoundIn.LastStartError())));
         std::lock_guard lock(m_takesLock);
         m_takes.erase(capture); // the file, never named, goes with it
         return false;

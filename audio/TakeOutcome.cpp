@@ -1,5 +1,6 @@
 #include "audio/TakeOutcome.h"
 
+#include "platform/ServerErrorText.h"
 #include "wave/CTakeFile.h"
 
 #include <QFileInfo>
@@ -33,7 +34,7 @@ QString TakeOutcome::LossText() const {
                       .arg(inputName, QString::number(seconds, 'f', 2));
     } else if (inputFailure != MMSYSERR_NOERROR) {
         causes << QStringLiteral("the take ended early: %1")
-                      .arg(QString::fromLatin1(WaveErrorText(inputFailure)));
+                      .arg(QString::fromStdString(FullWaveErrorText(inputFailure)));
     }
     if (soundLost) {
         causes << QStringLiteral("%1 s of sound were lost (the sound input stalled, or the take "

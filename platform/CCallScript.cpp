@@ -1,5 +1,7 @@
 #include "platform/CCallScript.h"
 
+#include "platform/ServerErrorText.h"
+
 void CCallScript::Script(int call, MMRESULT code, int skip, int times) {
     std::lock_guard lock(m_lock);
     m_slots[size_t(call)] = {code, skip, times};
@@ -31,5 +33,6 @@ MMRESULT CCallScript::Result(int call) {
     if (--slot.times <= 0) {
         slot.code = 0;
     }
+    ForgetServerErrorText(code);
     return code;
 }

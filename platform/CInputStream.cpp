@@ -3,18 +3,9 @@
 #include <pulse/rtclock.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// The server and the source that a new connection would reach; a change of either while
-// no tap is attached makes the next one connect again.
-std::string CurrentEndpoint() {
-    const char* server = std::getenv("PULSE_SERVER");
-    const char* source = std::getenv("PULSE_SOURCE");
-    return std::string(server ? server : "") + '\n' + (source ? source : "");
-}
 
 bool SameSpec(const pa_sample_spec& a, const pa_sample_spec& b) {
     return a.format == b.format && a.rate == b.rate && a.channels == b.channels;
@@ -33,7 +24,7 @@ constexpr std::uint32_t kLongestFragmentMs = 25;
 } // namespace
 
 CInputStream& CInputStream::Shared() {
-    static CInputStream stream;
+    static CInputStream stream(CSoundServer::Shared());
     return stream;
 }
 
@@ -50,7 +41,7 @@ void CInputStream::Disconnect() {
     m_pIdleTimer = nullptr;
     CloseStream();
     UnlockLoop();
-    m_pConnection.reset();
+    m_server.Detach(this, m_pConnection);
 }
 
 void CInputStream::LockLoop() {
@@ -76,7 +67,8 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
             return WAVERR_BADFORMAT;
         }
     }
-    if (idle && m_pConnection && (broken || CurrentEndpoint() != m_strEndpoint)) {
+    // A stream that broke (its input went away) opens anew on the default input of now.
+    if (idle && m_pConnection && (broken || !m_server.IsCurrent(m_pConnection))) {
         Disconnect();
     }
     if (!m_pConnection) {
@@ -102,16 +94,12 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
 }
 
 MMRESULT CInputStream::Connect() {
-    auto connection = std::make_unique<CPulseConnection>();
-    connection->SetLostHandler([this] { Break(WAVERR_CONNECTIONLOST); });
-    m_strEndpoint = CurrentEndpoint();
-    if (const MMRESULT result = connection->Connect("Sonimer")) {
-        return result;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bBroken = false;
     }
-    m_pConnection = std::move(connection);
-    std::lock_guard lock(m_mutex);
-    m_bBroken = false;
-    return MMSYSERR_NOERROR;
+    return m_server.Attach(
+        this, [this] { Break(WAVERR_CONNECTIONLOST); }, &m_pConnection);
 }
 
 void CInputStream::Detach(Tap* tap) {

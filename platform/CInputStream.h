@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CPulseConnection.h"
+#include "platform/CSoundServer.h"
 #include "platform/StreamMark.h"
 #include "platform/WaveTypes.h"
 
@@ -44,10 +45,9 @@ public:
     static CInputStream& Shared();
     ~CInputStream();
 
-    // Connects when needed (again after a broken connection or when PULSE_SERVER or
-    // PULSE_SOURCE changed)
-    // and attaches the tap for spec. A tap in another format than the running stream's is
-    // refused while other taps are attached.
+    // Takes the process's connection when needed (again after it broke or when PULSE_SERVER
+    // or PULSE_SOURCE changed) and attaches the tap for spec. A tap in another format than the
+    // running stream's is refused while other taps are attached.
     MMRESULT Attach(Tap* tap, const pa_sample_spec& spec);
     void Detach(Tap* tap);
     // Makes sure the stream runs, asking for fragments of at most fragmentBytes, and no longer
@@ -114,7 +114,7 @@ private:
         std::int64_t Offset(const CInputStream& stream) const;
     };
 
-    CInputStream() = default;
+    explicit CInputStream(CSoundServer& server) : m_server(server) {}
     MMRESULT Connect();
     void Disconnect();
     MMRESULT OpenStream(std::uint32_t fragmentBytes);
@@ -138,9 +138,9 @@ private:
     static void OnOverflow(pa_stream* stream, void* self);
     static void OnIdle(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self);
 
-    std::unique_ptr<CPulseConnection> m_pConnection;
-    std::string m_strEndpoint; // PULSE_SERVER and PULSE_SOURCE when the connection was made
-    bool m_bBroken = false;    // written under Mutex()
+    CSoundServer& m_server;
+    std::shared_ptr<CPulseConnection> m_pConnection;
+    bool m_bBroken = false; // written under Mutex()
     pa_stream* m_pStream = nullptr;
     bool m_bStreamReady = false; // ready since it was connected
     pa_sample_spec m_spec{};

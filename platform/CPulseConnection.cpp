@@ -1,5 +1,7 @@
 #include "platform/CPulseConnection.h"
 
+#include "platform/ServerErrorText.h"
+
 CPulseConnection::~CPulseConnection() {
     Disconnect();
 }
@@ -15,7 +17,7 @@ MMRESULT CPulseConnection::Connect(const char* clientName) {
     }
     pa_context_set_state_callback(m_pContext, &CPulseConnection::OnContextState, this);
     if (pa_context_connect(m_pContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        return CodeFor(pa_context_errno(m_pContext));
+        return LastError();
     }
     if (pa_threaded_mainloop_start(m_pLoop) < 0) {
         return MMSYSERR_ERROR;
@@ -28,10 +30,23 @@ MMRESULT CPulseConnection::Connect(const char* clientName) {
             return MMSYSERR_NOERROR;
         }
         if (!PA_CONTEXT_IS_GOOD(state)) {
-            return CodeFor(pa_context_errno(m_pContext));
+            return LastError();
         }
         Wait();
     }
+}
+
+void CPulseConnection::AddUser(const void* user, std::function<void()> onLost) {
+    CLockedConnection lock(*this);
+    if (m_bBroken) {
+        onLost(); // it broke after the user chose it
+    }
+    m_users.push_back({user, std::move(onLost)});
+}
+
+void CPulseConnection::RemoveUser(const void* user) {
+    CLockedConnection lock(*this);
+    std::erase_if(m_users, [user](const User& each) { return each.user == user; });
 }
 
 void CPulseConnection::Lock() {
@@ -53,17 +68,26 @@ MMRESULT CPulseConnection::WaitStreamReady(pa_stream* stream) {
             return MMSYSERR_NOERROR;
         }
         if (!PA_STREAM_IS_GOOD(state)) {
-            return CodeFor(pa_context_errno(m_pContext));
+            return LastError();
         }
         Wait();
     }
 }
 
+MMRESULT CPulseConnection::Fail(MMRESULT code) {
+    KeepServerErrorText(code, pa_strerror(pa_context_errno(m_pContext)));
+    return code;
+}
+
+// A break after Connect is told to every user, once.
 void CPulseConnection::OnContextState(pa_context* context, void* self) {
     auto* connection = static_cast<CPulseConnection*>(self);
     if (connection->m_bConnected && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
-        connection->m_onLost) {
-        connection->m_onLost();
+        !connection->m_bBroken.exchange(true)) {
+        connection->Fail(WAVERR_CONNECTIONLOST);
+        for (const User& user : connection->m_users) {
+            user.onLost();
+        }
     }
     connection->Signal();
 }

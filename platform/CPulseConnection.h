@@ -4,12 +4,15 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <functional>
+#include <vector>
 
 // One client connection to the sound server: a threaded main loop and a context, ready
-// when Connect returns 0. The input and output devices each hold one and build their
-// stream on it. Callbacks run on the loop's thread with the lock held; Lock takes the lock
-// only when the caller is not already on that thread.
+// when Connect returns 0. The process shares one (CSoundServer): the input stream and the
+// output devices are its users and build their streams on it. Callbacks run on the loop's
+// thread with the lock held; Lock takes the lock only when the caller is not already on that
+// thread.
 class CPulseConnection {
 public:
     CPulseConnection() = default;
@@ -19,8 +22,13 @@ public:
 
     // Connects to the server of PULSE_SERVER (or the session's); never spawns one.
     MMRESULT Connect(const char* clientName);
-    // Called on the loop thread, lock held, when the connection breaks after Connect.
-    void SetLostHandler(std::function<void()> handler) { m_onLost = std::move(handler); }
+    // From here on onLost runs, on the loop thread with the lock held, when the connection
+    // breaks; until RemoveUser. When it has broken already, onLost runs at once, on the
+    // caller's thread with the lock held. Not on the loop thread.
+    void AddUser(const void* user, std::function<void()> onLost);
+    void RemoveUser(const void* user);
+    // The connection broke after Connect: no stream can be made on it any more.
+    bool IsBroken() const { return m_bBroken; }
 
     void Lock();
     void Unlock();
@@ -29,18 +37,27 @@ public:
     void Signal() { pa_threaded_mainloop_signal(m_pLoop, 0); }
     // Waits (lock held) for a stream to be ready; a failed or ended stream gives its code.
     MMRESULT WaitStreamReady(pa_stream* stream);
+    // code, keeping the server's words for the context's last error with it (lock held).
+    MMRESULT Fail(MMRESULT code);
     pa_context* Context() const { return m_pContext; }
     pa_threaded_mainloop* Loop() const { return m_pLoop; }
 
 private:
+    struct User {
+        const void* user;
+        std::function<void()> onLost;
+    };
+
     static void OnContextState(pa_context* context, void* self);
     static MMRESULT CodeFor(int paError);
+    MMRESULT LastError() { return Fail(CodeFor(pa_context_errno(m_pContext))); }
     void Disconnect();
 
     pa_threaded_mainloop* m_pLoop = nullptr;
     pa_context* m_pContext = nullptr;
     bool m_bConnected = false;
-    std::function<void()> m_onLost;
+    std::atomic<bool> m_bBroken{false};
+    std::vector<User> m_users; // loop lock
 };
 
 // Fills a sample spec for a PCM format; false when the server cannot take it.

@@ -2,6 +2,7 @@
 
 #include "platform/CInputStream.h"
 #include "platform/CWinThread.h"
+#include "platform/ServerErrorText.h"
 #include "platform/WaveHeader.h"
 #include "platform/WaveInScript.h"
 
@@ -373,7 +374,7 @@ MMRESULT waveInClose(HWAVEIN device) {
 }
 
 MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size) {
-    return CopyErrorText(WaveErrorText(code), text, size);
+    return CopyErrorText(FullWaveErrorText(code).c_str(), text, size);
 }
 
 MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status) {

@@ -49,7 +49,8 @@ MMRESULT waveInStartFollowing(HWAVEIN device);
 MMRESULT waveInFinish(HWAVEIN device);
 MMRESULT waveInReset(HWAVEIN device);
 MMRESULT waveInClose(HWAVEIN device);
-// Copies the text for code into text (at most size characters, terminated).
+// Copies the text for code into text (at most size characters, terminated), with the sound
+// server's words for the last failure that gave code.
 MMRESULT waveInGetErrorText(MMRESULT code, char* text, UINT size);
 struct WaveInStatus {
     // WAVERR_CONNECTIONLOST once the connection to the server broke, WAVERR_INPUTGONE once the

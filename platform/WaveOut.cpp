@@ -1,13 +1,16 @@
 #include "platform/WaveOut.h"
 
 #include "platform/CPulseConnection.h"
+#include "platform/CSoundServer.h"
 #include "platform/CWinThread.h"
+#include "platform/ServerErrorText.h"
 #include "platform/WaveHeader.h"
 #include "platform/WaveOutScript.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <thread>
 
@@ -21,6 +24,14 @@ constexpr std::chrono::milliseconds kLongestWaitToBeHeard{500};
 // The longest period PipeWire plays in by default; it holds back a last part shorter than one.
 constexpr std::uint32_t kLongestPeriodFrames = 2048;
 
+// The sink the environment names (PULSE_SINK) when the stream is made, or the server's
+// default. The stream names it itself: the connection, which would otherwise choose, keeps
+// the sink the environment named when it was made, and outlives a change of it.
+const char* SinkName() {
+    const char* sink = std::getenv("PULSE_SINK");
+    return sink && *sink ? sink : "@DEFAULT_SINK@";
+}
+
 } // namespace
 
 struct WaveOutDevice {
@@ -30,7 +41,8 @@ struct WaveOutDevice {
         std::int64_t end = -1; // stream position after its last byte, once all are written
     };
 
-    CPulseConnection connection;
+    CSoundServer& server = CSoundServer::Shared();
+    std::shared_ptr<CPulseConnection> connection;
     pa_sample_spec spec{};
     DWORD frameBytes = 0;
     DWORD threadId = 0;
@@ -41,6 +53,8 @@ struct WaveOutDevice {
     MMRESULT failure = MMSYSERR_NOERROR;
     pa_operation* timingUpdate = nullptr; // a question for the read index on its way
     bool askAgain = false;
+    bool finishing = false;        // no buffer follows: the stream drains, then the last goes back
+    pa_operation* drain = nullptr; // the drain on its way
 
     DWORD Playable(const WAVEHDR* header) const {
         return header->dwBufferLength - header->dwBufferLength % frameBytes;
@@ -48,6 +62,8 @@ struct WaveOutDevice {
     // True when buffers are queued and the server has been given all of them.
     bool AllWritten() const { return !queue.empty() && queue.back().end >= 0; }
     void Progress();
+    void DrainWhenAllWritten();
+    static void OnDrained(pa_stream* stream, int success, void* self);
     void WriteQueued();
     void HandBackPlayed(std::int64_t readIndex);
     void HandBack(WAVEHDR* header);
@@ -93,9 +109,11 @@ void WaveOutDevice::WriteQueued() {
     }
 }
 
-// The buffers whose sound the server has read up to readIndex go back, in queue order.
+// The buffers whose sound the server has read up to readIndex go back, in queue order; the
+// last one of a finishing device waits for the drain.
 void WaveOutDevice::HandBackPlayed(std::int64_t readIndex) {
-    while (!queue.empty() && queue.front().end >= 0 && queue.front().end <= readIndex) {
+    while (queue.size() > (finishing ? 1u : 0u) && queue.front().end >= 0 &&
+           queue.front().end <= readIndex) {
         WAVEHDR* header = queue.front().header;
         queue.pop_front();
         HandBack(header);
@@ -124,6 +142,29 @@ void WaveOutDevice::Progress() {
     if (asked != size_t(-1) && pa_stream_get_state(stream) == PA_STREAM_READY) {
         HandBackPlayed(writeIndex + std::int64_t(asked) - targetLength);
     }
+    DrainWhenAllWritten();
+}
+
+// Once the last buffer of a finishing device is written, the server is asked to play all
+// it holds: a server that plays in whole periods (PipeWire) plays the last part shorter
+// than one only when drained.
+void WaveOutDevice::DrainWhenAllWritten() {
+    if (finishing && !drain && AllWritten()) {
+        drain = pa_stream_drain(stream, &WaveOutDevice::OnDrained, this);
+        if (!drain) {
+            Fail(connection->Fail(WAVERR_SERVERREFUSED));
+        }
+    }
+}
+
+// All the sound of the stream has been played: the buffers still queued go back. A drain that
+// failed (the stream or the connection went) finds them handed back already.
+void WaveOutDevice::OnDrained(pa_stream*, int, void* self) {
+    auto* device = static_cast<WaveOutDevice*>(self);
+    pa_operation_unref(device->drain);
+    device->drain = nullptr;
+    device->finishing = false;
+    device->HandBackAll();
 }
 
 void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
@@ -133,13 +174,15 @@ void WaveOutDevice::OnWrite(pa_stream*, size_t, void* self) {
 // The stream ran short: what the server has asked for no longer tells how far it has read,
 // so ask it. A server that plays in whole periods (PipeWire) holds back a last part shorter
 // than one, reads no further until more comes and says so; when that part is all it has of
-// the queue, every buffer goes back now. (An underflow with more than that still to play is
-// one the server reports while it plays on, as PulseAudio can early in a stream.)
+// the queue, every buffer goes back now, unless the device is finishing: its drain plays that
+// part, and the last buffer goes back then. (An underflow with more than that still to play
+// is one the server reports while it plays on, as PulseAudio can early in a stream.)
 void WaveOutDevice::OnUnderflow(pa_stream* stream, void* self) {
     auto* device = static_cast<WaveOutDevice*>(self);
     const std::int64_t readTo = pa_stream_get_underflow_index(stream);
     const auto longestHeld = std::int64_t(kLongestPeriodFrames * device->frameBytes);
-    if (device->AllWritten() && readTo >= 0 && device->writeIndex - readTo < longestHeld) {
+    if (!device->finishing && device->AllWritten() && readTo >= 0 &&
+        device->writeIndex - readTo < longestHeld) {
         device->HandBackPlayed(device->writeIndex);
         return;
     }
@@ -171,9 +214,9 @@ void WaveOutDevice::OnTimingInfo(pa_stream* stream, int success, void* self) {
 void WaveOutDevice::OnStreamState(pa_stream* stream, void* self) {
     auto* device = static_cast<WaveOutDevice*>(self);
     if (device->stream == stream && pa_stream_get_state(stream) == PA_STREAM_FAILED) {
-        device->Fail(WAVERR_NODEVICE); // the server took the sink away
+        device->Fail(device->connection->Fail(WAVERR_NODEVICE)); // the server took the sink away
     }
-    device->connection.Signal();
+    device->connection->Signal();
 }
 
 void WaveOutDevice::Fail(MMRESULT code) {
@@ -185,9 +228,9 @@ void WaveOutDevice::Fail(MMRESULT code) {
 }
 
 MMRESULT WaveOutDevice::OpenStream(DWORD bufferBytes) {
-    stream = pa_stream_new(connection.Context(), "Playback", &spec, nullptr);
+    stream = pa_stream_new(connection->Context(), "Playback", &spec, nullptr);
     if (!stream) {
-        return WAVERR_BADFORMAT;
+        return connection->Fail(WAVERR_BADFORMAT);
     }
     pa_stream_set_state_callback(stream, &WaveOutDevice::OnStreamState, this);
     pa_stream_set_write_callback(stream, &WaveOutDevice::OnWrite, this);
@@ -200,12 +243,12 @@ MMRESULT WaveOutDevice::OpenStream(DWORD bufferBytes) {
     attr.minreq = half;
     attr.fragsize = DWORD(-1);
     writeIndex = 0;
-    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+    if (pa_stream_connect_playback(stream, SinkName(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
                                    nullptr) < 0) {
         CloseStream();
-        return WAVERR_SERVERREFUSED;
+        return connection->Fail(WAVERR_SERVERREFUSED);
     }
-    const MMRESULT result = connection.WaitStreamReady(stream);
+    const MMRESULT result = connection->WaitStreamReady(stream);
     if (result != MMSYSERR_NOERROR) {
         CloseStream();
         return result;
@@ -223,14 +266,16 @@ pa_usec_t WaveOutDevice::TimeToHeard() {
     }
     pa_operation* update = pa_stream_update_timing_info(
         stream,
-        [](pa_stream*, int, void* self) { static_cast<WaveOutDevice*>(self)->connection.Signal(); },
+        [](pa_stream*, int, void* self) {
+            static_cast<WaveOutDevice*>(self)->connection->Signal();
+        },
         this);
     if (!update) {
         return 0;
     }
     while (pa_operation_get_state(update) == PA_OPERATION_RUNNING &&
            PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        connection.Wait();
+        connection->Wait();
     }
     pa_operation_unref(update);
     pa_usec_t latency = 0;
@@ -245,11 +290,14 @@ void WaveOutDevice::CloseStream() {
     if (!stream) {
         return;
     }
-    if (timingUpdate) {
-        pa_operation_cancel(timingUpdate);
-        pa_operation_unref(timingUpdate);
-        timingUpdate = nullptr;
+    for (pa_operation** operation : {&timingUpdate, &drain}) {
+        if (*operation) {
+            pa_operation_cancel(*operation);
+            pa_operation_unref(*operation);
+            *operation = nullptr;
+        }
     }
+    finishing = false;
     ReleaseStream(stream);
 }
 
@@ -272,8 +320,8 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
         return WAVERR_BADFORMAT;
     }
     opened->frameBytes = DWORD(pa_frame_size(&opened->spec));
-    opened->connection.SetLostHandler([opened] { opened->Fail(WAVERR_CONNECTIONLOST); });
-    const MMRESULT result = opened->connection.Connect("Sonimer");
+    const MMRESULT result = opened->server.Attach(
+        opened, [opened] { opened->Fail(WAVERR_CONNECTIONLOST); }, &opened->connection);
     if (result != MMSYSERR_NOERROR) {
         delete opened;
         return result;
@@ -312,9 +360,12 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
     if (const MMRESULT invalid = CheckHeaderToQueue(header, size)) {
         return invalid;
     }
-    CLockedConnection lock(device->connection);
+    CLockedConnection lock(*device->connection);
     if (device->failure != MMSYSERR_NOERROR) {
         return device->failure;
+    }
+    if (device->finishing) {
+        return WAVERR_STILLPLAYING;
     }
     if (!device->stream) {
         if (const MMRESULT result = device->OpenStream(header->dwBufferLength)) {
@@ -335,9 +386,25 @@ MMRESULT waveOutReset(HWAVEOUT device) {
     if (const MMRESULT scripted = ScriptedWaveOutResult(WaveOutCall::Reset)) {
         return scripted;
     }
-    CLockedConnection lock(device->connection);
+    CLockedConnection lock(*device->connection);
     device->CloseStream();
     device->HandBackAll();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutFinish(HWAVEOUT device) {
+    if (!device) {
+        return MMSYSERR_INVALHANDLE;
+    }
+    CLockedConnection lock(*device->connection);
+    if (device->failure != MMSYSERR_NOERROR) {
+        return device->failure;
+    }
+    if (device->queue.empty()) {
+        return MMSYSERR_NOERROR;
+    }
+    device->finishing = true;
+    device->Progress();
     return MMSYSERR_NOERROR;
 }
 
@@ -347,7 +414,7 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     }
     pa_usec_t untilHeard = 0;
     {
-        CLockedConnection lock(device->connection);
+        CLockedConnection lock(*device->connection);
         if (!device->queue.empty()) {
             return WAVERR_STILLPLAYING;
         }
@@ -356,9 +423,10 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     std::this_thread::sleep_for(std::min<std::chrono::microseconds>(
         std::chrono::microseconds(untilHeard), kLongestWaitToBeHeard));
     {
-        CLockedConnection lock(device->connection);
+        CLockedConnection lock(*device->connection);
         device->CloseStream();
     }
+    device->server.Detach(device, device->connection);
     delete device;
     // A scripted failure is reported after the close, so the test leaves nothing open.
     return ScriptedWaveOutResult(WaveOutCall::Close);
@@ -367,5 +435,5 @@ MMRESULT waveOutClose(HWAVEOUT device) {
 MMRESULT waveOutGetErrorText(MMRESULT code, char* text, UINT size) {
     const char* message =
         code == WAVERR_NODEVICE ? "no sound output is available" : WaveErrorText(code);
-    return CopyErrorText(message, text, size);
+    return CopyErrorText(WithServerErrorText(code, message).c_str(), text, size);
 }

@@ -50,12 +50,10 @@ $pipewire || exit 0
 
 # The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
 # server of most desktops. Left out: the tests of sources its server script does not have
-# (plain.monitor and blocks, which SourceKinds and the kill -9 of a take also run), and the
-# playback tones (PipeWire plays in whole periods and keeps a last part shorter than one
-# unplayed).
+# (plain.monitor and blocks, which SourceKinds and the kill -9 of a take also run).
 tools/pulse-server.sh stop "$server_dir"
 pipewire_dir=build/debug/pipewire
 eval "$(tools/pipewire-server.sh start "$pipewire_dir" 440)"
 trap 'tools/pipewire-server.sh stop "$pipewire_dir"' EXIT
 ctest --preset debug -j "$(nproc)" -L '^(platform|audio|recording|ui|app)$' \
-    -E 'SourceKinds.*(plain_monitor|blocks)|PlaybackTones|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond'
+    -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond'

@@ -233,7 +233,7 @@ TEST_F(HeadlessTakeTest, NoSoundServerGivesAClearMessageAndNoFile) {
     ASSERT_TRUE(m_process.waitForFinished(20000));
     EXPECT_EQ(m_process.exitCode(), 1);
     EXPECT_EQ(Errors(), QStringLiteral("sonimer: %1: Cannot record from the sound input: no sound "
-                                       "server is running\n")
+                                       "server is running (Connection refused)\n")
                             .arg(m_dir.filePath("nothing.wav")));
     EXPECT_TRUE(Output().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("nothing.wav")));
@@ -272,7 +272,7 @@ TEST_F(HeadlessTakeTest, TheServerGoingAwayEndsTheTakeWithAMessage) {
     QStringList errors = Errors().split('\n', Qt::SkipEmptyParts);
     errors.removeIf([](const QString& line) { return line.endsWith("after the key"); });
     EXPECT_EQ(errors, QStringList{"sonimer: cut.wav: the take ended early: connection to the "
-                                  "sound server lost"});
+                                  "sound server lost (Connection terminated)"});
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("cut.wav")));
 }
 

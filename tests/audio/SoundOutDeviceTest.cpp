@@ -79,6 +79,23 @@ TEST_F(SoundOutDeviceTest, ResetHandsBackEveryQueuedBufferBeforeItReturns) {
     EXPECT_TRUE(WaitFor([&] { return m_collector.Returned().size() == 4; }, 15000));
 }
 
+// After a finish the queued buffers play to their end and the last comes back once the
+// server has played all of them; no write is taken meanwhile, and then the device plays on.
+TEST_F(SoundOutDeviceTest, AFinishHandsBackTheLastBufferOnceTheStreamHasDrained) {
+    EXPECT_EQ(waveOutFinish(m_device), MMSYSERR_NOERROR); // nothing queued: nothing to do
+    Write(8820);
+    ASSERT_EQ(waveOutFinish(m_device), MMSYSERR_NOERROR);
+    m_again = {m_blocks[0].data(), 1000, 0, 0, 0}; // shorter than a period of PipeWire
+    ASSERT_EQ(waveOutPrepareHeader(m_device, &m_again, sizeof(WAVEHDR)), 0u);
+    EXPECT_EQ(waveOutWrite(m_device, &m_again, sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
+    ASSERT_TRUE(AllReturned());
+    EXPECT_EQ(m_collector.Returned(),
+              (std::vector<WAVEHDR*>{&m_headers[0], &m_headers[1], &m_headers[2]}));
+    ASSERT_EQ(waveOutWrite(m_device, &m_again, sizeof(WAVEHDR)), 0u);
+    ASSERT_EQ(waveOutFinish(m_device), MMSYSERR_NOERROR);
+    EXPECT_TRUE(WaitFor([&] { return m_collector.Returned().size() == 4; }, 15000));
+}
+
 TEST_F(SoundOutDeviceTest, MisuseIsRefusedWithACode) {
     char block[2000] = {};
     WAVEHDR unprepared{block, 2000, 0, 0, 0};
@@ -109,6 +126,9 @@ TEST_F(SoundOutDeviceTest, WithoutAServerOpenSaysSo) {
         waveOutOpen(&other, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
         WAVERR_NOSERVER);
     EXPECT_EQ(other, nullptr);
+    char text[100];
+    ASSERT_EQ(waveOutGetErrorText(WAVERR_NOSERVER, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "no sound server is running (Connection refused)");
 }
 
 } // namespace

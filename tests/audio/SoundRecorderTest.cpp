@@ -187,8 +187,9 @@ TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
     qputenv("PULSE_SERVER", QByteArray("unix:" SONIMER_BINARY_DIR "/no-such-server/native"));
     Recorder recorder;
     EXPECT_FALSE(recorder.StartRecording(Take("nothing")));
-    EXPECT_EQ(recorder.StartFailureText(),
-              "Cannot record from the sound input: no sound server is running");
+    EXPECT_EQ(
+        recorder.StartFailureText(),
+        "Cannot record from the sound input: no sound server is running (Connection refused)");
     EXPECT_TRUE(FilesInDir().isEmpty());
 }
 
@@ -281,8 +282,9 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
-    EXPECT_EQ(recorder.StartFailureText(),
-              "Cannot record from the sound input: no sound server is running");
+    EXPECT_EQ(
+        recorder.StartFailureText(),
+        "Cannot record from the sound input: no sound server is running (Connection refused)");
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(recorder.StartRecording(Take("again")))
         << recorder.StartFailureText().toStdString();
