@@ -38,6 +38,11 @@ protected:
     QByteArray m_previousSource;
 };
 
+// How far a take's length may differ from the time between its keys: each of its two
+// boundaries is placed by a reading of the server's timing, which a busy machine delays by a
+// few milliseconds (PipeWire's come in its quanta besides).
+constexpr double kBoundaries = 0.02;
+
 double Seconds(const std::vector<std::int16_t>& samples) {
     return double(samples.size()) / 44100.0;
 }
@@ -54,7 +59,7 @@ TEST_P(SourceKinds, ATakeHoldsTheTimeFromStartToStopAndNothingIsLost) {
     const std::vector<std::int16_t> samples = TakeSamples(0);
     // The first take opens the input, whose first sound may come well after the key (a sink
     // that runs in long blocks): the take holds the time from there to the stop.
-    EXPECT_NEAR(Seconds(samples) + outcome.lateStartSeconds, elapsed, 0.01)
+    EXPECT_NEAR(Seconds(samples) + outcome.lateStartSeconds, elapsed, kBoundaries)
         << Seconds(samples) << " + " << outcome.lateStartSeconds;
     const SineFigures figures = Analyse(samples);
     EXPECT_NEAR(figures.hz, SineHz(), 5);
@@ -93,7 +98,7 @@ TEST_P(SourceKinds, TakesThatFollowOneAnotherShareTheStreamWithoutASeam) {
         EXPECT_NEAR(Seconds(samples), 0.6, 0.05) << i;
         run.insert(run.end(), samples.begin(), samples.end());
     }
-    EXPECT_NEAR(Seconds(run), elapsed, 0.01);
+    EXPECT_NEAR(Seconds(run), elapsed, kBoundaries);
     EXPECT_LT(Analyse(run).worstStep, 1.1);
     ASSERT_TRUE(WaitFor([&] { return recorder.m_outcomes.size() == size_t(kTakes); }));
     for (int i = 0; i < kTakes; ++i) {
