@@ -16,6 +16,8 @@ constexpr pa_usec_t kFollowOnUsec = 1000 * 1000;
 // Two readings of the server's timing whose offsets differ by no more than this agree: the
 // stream runs steadily and a mark can be placed by them.
 constexpr pa_usec_t kAgreementUsec = 4000;
+// How long a mark waits for readings that agree before the latest trusted one places it.
+constexpr pa_usec_t kLongestWaitUsec = 3000 * 1000;
 // The longest fragment asked of the server, whatever buffers the takes queue: a server that
 // delivers whole fragments (PipeWire does) would otherwise hold a take's sound back by a
 // buffer's length, past the end of a short take and past the wait for it.
@@ -351,9 +353,16 @@ void CInputStream::OnTimingSample(const pa_timing_info* info) {
     const TimingSample sample{pa_rtclock_now() - age, std::int64_t(Bytes(pa_usec_t(usec)))};
     std::lock_guard lock(m_mutex);
     const std::int64_t agreement = std::int64_t(Bytes(kAgreementUsec));
-    if (m_lastReading &&
-        std::abs(sample.Offset(*this) - m_lastReading->Offset(*this)) <= agreement) {
+    const bool agrees =
+        m_lastReading && std::abs(sample.Offset(*this) - m_lastReading->Offset(*this)) <= agreement;
+    if (agrees) {
         m_settled = sample;
+    }
+    // A source whose readings keep jumping still gets its marks placed, by the latest, so
+    // that no take holds its sound back for longer than the longest block of a source.
+    if (agrees ||
+        (!m_waitingMarks.empty() &&
+         sample.clock - std::min(sample.clock, m_waitingMarks.front()->clock) > kLongestWaitUsec)) {
         PlaceMarks(sample);
     }
     m_lastReading = sample;
