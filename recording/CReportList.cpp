@@ -48,6 +48,8 @@ CReportList::CReportList(QWidget* parent) : QTableView(parent) {
     // Nothing is typed into a list: letters reach its key handling as they are pressed, not
     // through an input method.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // A fill resets the columns to their default width.
+    connect(&m_cells, &QAbstractItemModel::modelReset, this, &CReportList::ApplyPromptColumnWidth);
 }
 
 void CReportList::ApplyListStyle(const QFont& font) {
@@ -62,6 +64,17 @@ void CReportList::ApplyListStyle(const QFont& font) {
     verticalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + kRowPadding);
+}
+
+void CReportList::SetPromptColumnGain(int pixels) {
+    m_nPromptColumnGain = pixels;
+    ApplyPromptColumnWidth();
+}
+
+void CReportList::ApplyPromptColumnWidth() {
+    if (m_cells.columnCount() > 0) {
+        setColumnWidth(0, kColumnWidth + m_nPromptColumnGain);
+    }
 }
 
 bool CReportList::event(QEvent* event) {

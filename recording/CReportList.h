@@ -31,6 +31,9 @@ public:
     // Grid lines, whole-row selection of several rows, no headers, the given font, every
     // column 150 pixels wide and rows as high as the font needs.
     void ApplyListStyle(const QFont& font);
+    // Column 0, the prompt, is kColumnWidth plus pixels wide, also after the list is filled
+    // anew; the list gives it the width it gains over its designed size.
+    void SetPromptColumnGain(int pixels);
 
     // Typed letters do not jump to a row that starts with them: a list is read row by row,
     // and a jump would move the take on in the continuous mode.
@@ -54,11 +57,13 @@ protected:
 
 private:
     int RowAt(const QMouseEvent* event) const;
+    void ApplyPromptColumnWidth();
     void ClickFocusedRow();
     void NotePress(const QMouseEvent* event);
 
     CSheetModel m_cells;
     CItemChangeReporter* m_pReporter = nullptr;
+    int m_nPromptColumnGain = 0;
     int m_nPressedRow = -1;
     bool m_bLeftPressed = false;
 };

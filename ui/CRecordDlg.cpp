@@ -7,6 +7,7 @@
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CGrowingLayout.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
 #include "ui/CReviewPanel.h"
@@ -38,6 +39,7 @@ struct TemplateControl {
     const char* text;
     bool visible;
     int x, y, width, height; // dialog units
+    Anchor anchor;           // how it follows a window larger than the template
 };
 
 namespace {
@@ -46,30 +48,53 @@ const char* const kPreRollSetting = "capture/preRoll";
 
 // The layout in template order, which is also the order of creation and of the tab key.
 constexpr TemplateControl kTemplate[] = {
-    {1001, ControlKind::Tab, "", true, 7, 7, 325, 198},
-    {1011, ControlKind::Prompt, "Static", true, 27, 209, 516, 233},
-    {1012, ControlKind::PushButton, "选取文件", true, 579, 259, 52, 14},
-    {1018, ControlKind::Radio, "sequence", false, 544, 227, 52, 10},
-    {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10},
-    {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30},
-    {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52},
-    {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62},
-    {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14},
-    {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185},
-    {1028, ControlKind::Level, "", true, 566, 7, 86, 12},
-    {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8},
-    {-1, ControlKind::Static, "-6", true, 633, 151, 18, 10},
-    {-1, ControlKind::Static, "-12", true, 633, 88, 18, 9},
-    {-1, ControlKind::Static, "-12", true, 633, 130, 18, 10},
-    {-1, ControlKind::Static, "0", true, 633, 23, 18, 8},
-    {-1, ControlKind::Static, "0", true, 633, 194, 18, 10},
-    {1027, ControlKind::Static, "-9999", true, 633, 110, 21, 8},
-    {-1, ControlKind::Static, "-18", true, 633, 100, 18, 8},
-    {-1, ControlKind::Static, "-18", true, 633, 119, 18, 8},
+    {1001, ControlKind::Tab, "", true, 7, 7, 325, 198, Anchor::Sheets},
+    {1011, ControlKind::Prompt, "Static", true, 27, 209, 516, 233, Anchor::Prompt},
+    {1012, ControlKind::PushButton, "选取文件", true, 579, 259, 52, 14, Anchor::RightColumn},
+    {1018, ControlKind::Radio, "sequence", false, 544, 227, 52, 10, Anchor::RightColumn},
+    {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10, Anchor::RightColumn},
+    {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30, Anchor::RightColumn},
+    {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52, Anchor::RightColumn},
+    {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62, Anchor::RightColumn},
+    {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14, Anchor::RightColumn},
+    {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185, Anchor::Monitor},
+    {1028, ControlKind::Level, "", true, 566, 7, 86, 12, Anchor::TopRight},
+    {-1, ControlKind::Static, "-6", true, 633, 67, 18, 8, Anchor::MonitorScale},
+    {-1, ControlKind::Static, "-6", true, 633, 151, 18, 10, Anchor::MonitorScale},
+    {-1, ControlKind::Static, "-12", true, 633, 88, 18, 9, Anchor::MonitorScale},
+    {-1, ControlKind::Static, "-12", true, 633, 130, 18, 10, Anchor::MonitorScale},
+    {-1, ControlKind::Static, "0", true, 633, 23, 18, 8, Anchor::MonitorScale},
+    {-1, ControlKind::Static, "0", true, 633, 194, 18, 10, Anchor::MonitorScale},
+    {1027, ControlKind::Static, "-9999", true, 633, 110, 21, 8, Anchor::MonitorScale},
+    {-1, ControlKind::Static, "-18", true, 633, 100, 18, 8, Anchor::MonitorScale},
+    {-1, ControlKind::Static, "-18", true, 633, 119, 18, 8, Anchor::MonitorScale},
 };
 
 constexpr int kTemplateWidth = 670;
 constexpr int kTemplateHeight = 449;
+
+QRect TemplatePixels(const TemplateControl& control) {
+    return DialogUnitsToPixels(control.x, control.y, control.width, control.height);
+}
+
+QRect TemplatePixels(int id) {
+    for (const TemplateControl& control : kTemplate) {
+        if (control.id == id) {
+            return TemplatePixels(control);
+        }
+    }
+    return {};
+}
+
+QSize DesignedClientSize() {
+    return DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight).size();
+}
+
+CGrowingLayout DesignedLayout() {
+    return CGrowingLayout(DesignedClientSize(), TemplatePixels(CRecordDlg::IDC_TAB_SHEETS),
+                          TemplatePixels(CRecordDlg::IDC_MONITOR),
+                          TemplatePixels(CRecordDlg::IDC_PROMPT));
+}
 
 // The usual window commands of the window menu.
 constexpr unsigned SC_MINIMIZE = 0xF020;
@@ -119,13 +144,14 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 
 CRecordDlg::CRecordDlg(QWidget* parent)
     : QDialog(parent), m_session(this), m_wndMonitor(this), m_levelMeter(this),
-      m_tabSheets(m_session, this), m_hIcon(LoadIcon()) {
+      m_tabSheets(m_session, this), m_hIcon(LoadIcon()), m_layout(DesignedLayout()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
     setWindowTitle("volume");
-    const QRect client = DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
-    resize(client.size());
+    // The template's size is the smallest the window takes; a larger one spreads the controls.
+    setMinimumSize(DesignedClientSize());
+    resize(DesignedClientSize());
     CreateControls();
     OnInitDialog();
 }
@@ -147,13 +173,14 @@ CRecordDlg::~CRecordDlg() {
 void CRecordDlg::CreateControls() {
     for (const TemplateControl& control : kTemplate) {
         QWidget* widget = CreateControl(control);
-        widget->setGeometry(
-            DialogUnitsToPixels(control.x, control.y, control.width, control.height));
+        widget->setGeometry(TemplatePixels(control));
         widget->setVisible(control.visible);
+        m_layout.Add(widget, control.anchor);
         if (control.id != -1) {
             m_controls.insert(control.id, widget);
         }
     }
+    m_tabSheets.SetDesignedWidth(m_tabSheets.width());
     m_btnContinuous = static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_CONTINUOUS));
     m_btnOpen = static_cast<QPushButton*>(GetDlgItem(IDC_OPEN_FILE));
     {
@@ -222,6 +249,7 @@ void CRecordDlg::OnInitDialog() {
     }
     g_pRecordDlg = this;
     m_pReview = new CReviewPanel(this, m_session);
+    m_pReview->AddToLayout(m_layout);
     // A verdict that comes in shows on the take line of the take it judged.
     connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this,
             [this] { ShowTakeLine(m_session); });
@@ -416,6 +444,11 @@ void CRecordDlg::reject() {
 void CRecordDlg::paintEvent(QPaintEvent* event) {
     EnsureFonts();
     QDialog::paintEvent(event);
+}
+
+void CRecordDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    m_layout.Apply(size());
 }
 
 void CRecordDlg::keyPressEvent(QKeyEvent* event) {

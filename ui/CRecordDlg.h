@@ -3,6 +3,7 @@
 #include "audio/CMonitorTarget.h"
 #include "recording/CRecordingSession.h"
 #include "recording/CRecordingView.h"
+#include "ui/CGrowingLayout.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CSheetTabCtrl.h"
 #include "ui/CWaveMonitor.h"
@@ -26,8 +27,8 @@ class QRadioButton;
 
 // The main window: the sheet tabs with the prompt lists, the large prompt display, the
 // open button, the recording status and the waveform monitor with its level labels.
-// Controls sit at fixed pixel positions taken from the dialog-unit layout; no layout
-// manager moves them.
+// Controls sit at the pixel positions taken from the dialog-unit layout while the window has
+// the layout's size; a larger window spreads them as CGrowingLayout says.
 class CRecordDlg : public QDialog, public CMonitorTarget, public CRecordingView {
     Q_OBJECT
 
@@ -118,6 +119,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -135,6 +137,7 @@ private:
     void OnRadioSelect();
 
     QHash<int, QWidget*> m_controls; // the controls by id (the level labels have none)
+    CGrowingLayout m_layout;         // where the controls go in a window larger than designed
     bool m_bFontsCreated = false;
     QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
     QAction* m_pActPreRoll = nullptr;

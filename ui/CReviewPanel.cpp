@@ -7,6 +7,7 @@
 #include "recording/RecordingState.h"
 #include "recording/ReviewKeys.h"
 #include "recording/TakePlayback.h"
+#include "ui/CGrowingLayout.h"
 #include "ui/DialogUnits.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ const QString kKeyHint = QStringLiteral(
 
 CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
     : QObject(dialog), m_session(session), m_pProgress(new QLabel(dialog)),
-      m_pEarlier(new QLabel(dialog)) {
+      m_pEarlier(new QLabel(dialog)), m_pKeyHint(new QLabel(kKeyHint, dialog)) {
     QFont font = m_pProgress->font();
     font.setPixelSize(kProgressPixels);
     font.setBold(true);
@@ -33,11 +34,16 @@ CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
     m_pEarlier->setTextFormat(Qt::PlainText);
     m_pEarlier->setGeometry(DialogUnitsToPixels(548, 226, 118, 10));
     // One line along the foot of the dialog, below the prompt's text.
-    auto* keyHint = new QLabel(kKeyHint, dialog);
-    keyHint->setTextFormat(Qt::PlainText);
-    keyHint->setGeometry(DialogUnitsToPixels(7, 441, 656, 8));
+    m_pKeyHint->setTextFormat(Qt::PlainText);
+    m_pKeyHint->setGeometry(DialogUnitsToPixels(7, 441, 656, 8));
     connect(&CReviewEvents::Instance(), &CReviewEvents::changed, this, &CReviewPanel::Refresh);
     Refresh();
+}
+
+void CReviewPanel::AddToLayout(CGrowingLayout& layout) const {
+    layout.Add(m_pProgress, Anchor::RightColumn);
+    layout.Add(m_pEarlier, Anchor::RightColumn);
+    layout.Add(m_pKeyHint, Anchor::Foot);
 }
 
 QString CReviewPanel::ProgressText(CPromptListCtrl* list) {

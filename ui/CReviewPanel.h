@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class CGrowingLayout;
 class CPromptListCtrl;
 class CRecordingSession;
 class QLabel;
@@ -30,6 +31,10 @@ public:
     // shown list and its current row.
     void AddCommands(QMenu& menu);
 
+    // Has the layout move the labels with the window: the progress beside the prompt, the key
+    // hint along the foot.
+    void AddToLayout(CGrowingLayout& layout) const;
+
     QLabel* Progress() const { return m_pProgress; }
     QLabel* EarlierTakes() const { return m_pEarlier; }
 
@@ -39,4 +44,5 @@ private:
     CRecordingSession& m_session;
     QLabel* m_pProgress;
     QLabel* m_pEarlier;
+    QLabel* m_pKeyHint;
 };

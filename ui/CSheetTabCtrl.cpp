@@ -10,6 +10,8 @@
 #include <QStylePainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 CSheetTabCtrl::CSheetTabCtrl(CRecordingSession& session, QWidget* parent)
     : QTabBar(parent), m_session(session) {
     // A click on a tab gives the control the focus, so the arrow keys change tabs.
@@ -41,11 +43,24 @@ bool CSheetTabCtrl::AddPage(int index, const QString& title, CPromptListCtrl* pa
 
 void CSheetTabCtrl::LayoutPages() {
     m_nCurPage = 0;
-    const QRect display = DisplayRect();
+    FitPages();
     for (int i = 0; i < m_pages.size(); ++i) {
-        m_pages[i]->setGeometry(display);
         m_pages[i]->raise();
         m_pages[i]->setVisible(i == m_nCurPage);
+    }
+}
+
+void CSheetTabCtrl::SetDesignedWidth(int width) {
+    m_nDesignedWidth = width;
+    FitPages();
+}
+
+void CSheetTabCtrl::FitPages() {
+    const QRect display = DisplayRect();
+    const int gained = std::max(0, width() - m_nDesignedWidth);
+    for (CPromptListCtrl* page : m_pages) {
+        page->setGeometry(display);
+        page->SetPromptColumnGain(gained);
     }
 }
 
@@ -91,6 +106,11 @@ void CSheetTabCtrl::paintEvent(QPaintEvent* event) {
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
     painter.end();
     QTabBar::paintEvent(event);
+}
+
+void CSheetTabCtrl::resizeEvent(QResizeEvent* event) {
+    QTabBar::resizeEvent(event);
+    FitPages();
 }
 
 // The tab bar sizes its scroll buttons to its full height, which here includes the pages;

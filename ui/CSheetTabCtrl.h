@@ -22,6 +22,10 @@ public:
     bool AddPage(int index, const QString& title, CPromptListCtrl* page);
     // Fits every page into the display area and shows page 0 only; m_nCurPage becomes 0.
     void LayoutPages();
+    // The control's width at which the pages' columns all have their own width; a wider
+    // control gives what it gains to the prompt column. Until it is told, nothing counts as
+    // gained.
+    void SetDesignedWidth(int width);
 
     int GetCurSel() const;
     void SetCurSel(int index);
@@ -35,13 +39,17 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void tabLayoutChange() override;
 
 private:
     CRecordingSession& m_session;
+    int m_nDesignedWidth = QWIDGETSIZE_MAX;
 
     void OnLButtonDown(QMouseEvent* event);
     void OnSelchange();
     void ShowPage(int index, bool show);
+    // Sizes every page to the display area, leaving shown and hidden pages as they are.
+    void FitPages();
     int TabRowHeight() const;
 };

@@ -159,6 +159,27 @@ TEST_F(ReportListTest, StyleOfTheList) {
     EXPECT_GE(list.rowHeight(0), QFontMetrics(list.font()).height());
 }
 
+// The width a list gains goes to the prompt column alone, and stays there when the list is
+// filled anew; a gain back to none gives the column its own width again.
+TEST_F(ReportListTest, ThePromptColumnTakesTheGainedWidthAcrossFills) {
+    struct Step {
+        int gain;
+        bool refill;
+    };
+    const Step steps[] = {{200, false}, {200, true}, {35, false}, {0, true}};
+    for (const Step& step : steps) {
+        list.SetPromptColumnGain(step.gain);
+        if (step.refill) {
+            Fill(10, 4);
+        }
+        EXPECT_EQ(list.columnWidth(0), 150 + step.gain) << step.gain;
+        for (int column = 1; column < list.model()->columnCount(); ++column) {
+            EXPECT_EQ(list.columnWidth(column), 150) << step.gain << " column " << column;
+        }
+        EXPECT_FALSE(list.horizontalHeader()->isVisible());
+    }
+}
+
 // A cell's tooltip holds its whole text as it stands, markup and white space included; an
 // empty cell has none.
 TEST_F(ReportListTest, EveryCellShowsItsWholeTextInATooltip) {
