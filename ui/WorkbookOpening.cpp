@@ -43,7 +43,8 @@ void ReportDuplicateTakeNames(const CRecordingSession& session, const CSheetTabC
                               int first) {
     std::vector<NamedList> lists;
     for (int i = first; i < int(session.m_sheets.size()); ++i) {
-        lists.push_back({tabs.tabText(i), session.m_sheets[i].list});
+        const CPromptListCtrl* list = session.m_sheets[i].list;
+        lists.push_back({tabs.tabText(i), list, list->Marks().HasHeaderRow() ? 1 : 0});
     }
     const QString message = DuplicateTakeNamesMessage(FindDuplicateTakeNames(lists));
     if (!message.isEmpty()) {
