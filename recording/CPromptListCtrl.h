@@ -28,6 +28,7 @@ public:
 
     // Which rows have their take; the import gives it the list's take folder.
     CTakeMarks& Marks() { return *m_pMarks; }
+    const CTakeMarks& Marks() const { return *m_pMarks; }
 
 protected:
     bool event(QEvent* event) override;

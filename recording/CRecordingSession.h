@@ -11,11 +11,12 @@ class CRecordingView;
 // At most this many worksheets are open at a time.
 constexpr int kMaxSheets = 50;
 
-// One imported worksheet: its prompt list and the folder its takes go to. Entry i of the open
-// sheets is tab i and page i of the sheet tabs; the tab holds the sheet's title.
+// One imported worksheet: its prompt list, the folder its takes go to and its workbook. Entry i of
+// the open sheets is tab i and page i of the sheet tabs; the tab holds the sheet's title.
 struct SheetEntry {
     CPromptListCtrl* list = nullptr;
     QString takeFolder;
+    QString workbook; // the absolute path of the workbook it came from; empty when none
 };
 
 // What every prompt list of one window shares: whether and where a take runs, the mode, the

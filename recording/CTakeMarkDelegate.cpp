@@ -8,6 +8,7 @@
 namespace {
 
 const QColor kRecordingBar(0xff, 0x00, 0x00);
+const QColor kHeaderGround(0xe4, 0xe4, 0xe4);
 
 // A done row's bar and ground: green, or as its take's verdict rates it once it has one.
 struct DoneColours {
@@ -34,6 +35,21 @@ const DoneColours& ColoursOf(const CTakeMarks& marks, int row) {
     return kOk;
 }
 
+QBrush SelectionBrush(const QStyleOptionViewItem& option) {
+    const QPalette::ColorGroup group =
+        option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    return option.palette.brush(group, QPalette::Highlight);
+}
+
+// The first column's text starts after the bar, on every row.
+QStyleOptionViewItem TextOption(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    QStyleOptionViewItem text(option);
+    if (index.column() == 0) {
+        text.rect.setLeft(option.rect.left() + CTakeMarkDelegate::kBarWidth);
+    }
+    return text;
+}
+
 } // namespace
 
 CTakeMarkDelegate::CTakeMarkDelegate(const CTakeMarks& marks, QObject* parent)
@@ -41,27 +57,37 @@ CTakeMarkDelegate::CTakeMarkDelegate(const CTakeMarks& marks, QObject* parent)
 
 void CTakeMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
+    if (m_marks.IsHeaderRow(index.row())) {
+        PaintHeaderCell(painter, option, index);
+        return;
+    }
     const CTakeMarks::Mark mark = m_marks.MarkOf(index.row());
     const DoneColours& done =
         mark == CTakeMarks::Mark::Done ? ColoursOf(m_marks, index.row()) : kOk;
     if (mark == CTakeMarks::Mark::Done && !(option.state & QStyle::State_Selected)) {
         painter->fillRect(option.rect, done.ground);
     }
+    CListItemDelegate::paint(painter, TextOption(option, index), index);
     if (index.column() != 0) {
-        CListItemDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem text(option);
-    text.rect.setLeft(option.rect.left() + kBarWidth);
-    CListItemDelegate::paint(painter, text, index);
     const QRect bar(option.rect.left(), option.rect.top(), kBarWidth, option.rect.height());
     if (mark == CTakeMarks::Mark::None) {
         if (option.state & QStyle::State_Selected) {
-            const QPalette::ColorGroup group =
-                option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-            painter->fillRect(bar, option.palette.brush(group, QPalette::Highlight));
+            painter->fillRect(bar, SelectionBrush(option));
         }
         return;
     }
     painter->fillRect(bar, mark == CTakeMarks::Mark::Done ? done.bar : kRecordingBar);
+}
+
+// A header row has no mark: its cells are bold on a light grey ground.
+void CTakeMarkDelegate::PaintHeaderCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->fillRect(option.rect, selected ? SelectionBrush(option) : QBrush(kHeaderGround));
+    QStyleOptionViewItem header = TextOption(option, index);
+    header.font.setBold(true);
+    header.fontMetrics = QFontMetrics(header.font);
+    CListItemDelegate::paint(painter, header, index);
 }

@@ -59,6 +59,13 @@ void CTakeMarks::SetTakeFolder(const QString& folder) {
     MarkAll();
 }
 
+void CTakeMarks::SetHeaderRow(bool on) {
+    if (on != m_bHeaderRow) {
+        m_bHeaderRow = on;
+        Reindex();
+    }
+}
+
 CTakeMarks::Mark CTakeMarks::MarkOf(int row) const {
     return row >= 0 && row < int(m_marks.size()) ? m_marks[row] : Mark::None;
 }
@@ -100,7 +107,7 @@ void CTakeMarks::Reindex() {
     QHash<QString, int> lastOf;
     for (int row = 0; row < rows; ++row) {
         const QString name = m_list.GetItemText(row, kTakeNameColumn);
-        if (!IsTakeName(name)) {
+        if (IsHeaderRow(row) || !IsTakeName(name)) {
             continue;
         }
         ++m_nNamed;

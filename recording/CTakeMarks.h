@@ -16,7 +16,8 @@ class CTakeFolderWatch;
 // is marked, and the row whose take runs is marked as recording until the take ends. Follows
 // the folder through its CTakeFolderWatch and the cells through the list's model; repaints
 // just the rows whose mark changes, and draws the marks through its own item delegate, so
-// the cell texts stay as they are. Rows without a take name have no mark.
+// the cell texts stay as they are. Rows without a take name have no mark, and neither has a
+// header row.
 class CTakeMarks : public QObject {
     Q_OBJECT
 
@@ -30,6 +31,12 @@ public:
     // The folder whose takes mark the rows; an empty one marks none.
     void SetTakeFolder(const QString& folder);
     const std::shared_ptr<CTakeFolderWatch>& Watch() const { return m_pWatch; }
+
+    // While on, row 0 is the sheet's header: it names no take, so it has no mark, counts toward
+    // no progress and NextToDo passes it by. Off at first.
+    void SetHeaderRow(bool on);
+    bool HasHeaderRow() const { return m_bHeaderRow; }
+    bool IsHeaderRow(int row) const { return m_bHeaderRow && row == 0; }
 
     Mark MarkOf(int row) const;
     // The file of row's take, or an empty string when the row has no take name or the list no
@@ -67,6 +74,7 @@ private:
     std::vector<Mark> m_marks;
     int m_nNamed = 0;
     int m_nDone = 0;
+    bool m_bHeaderRow = false;
 };
 
 class CPromptListCtrl;

@@ -40,7 +40,7 @@ std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedLis
     QHash<QString, size_t> indexOf;
     for (const NamedList& named : lists) {
         const int rows = named.list->model()->rowCount();
-        for (int row = 0; row < rows; ++row) {
+        for (int row = named.firstRow; row < rows; ++row) {
             const QString name = named.list->GetItemText(row, kTakeNameColumn);
             if (!IsTakeName(name)) {
                 continue;

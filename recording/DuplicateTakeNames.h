@@ -5,10 +5,12 @@
 
 class CReportList;
 
-// One list as an import filled it, with the title of its tab.
+// One list as an import filled it, with the title of its tab; the rows before firstRow (a
+// header row) name no take.
 struct NamedList {
     QString title;
     const CReportList* list;
+    int firstRow = 0;
 };
 
 // A row that uses a take name: the tab title and the row as the workbook numbers it (from 1).

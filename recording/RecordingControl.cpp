@@ -16,6 +16,7 @@ namespace {
 
 // What the take line says when the current row cannot be recorded.
 const QString kNoRow = QStringLiteral("请先选择一行");
+const QString kHeaderRow = QStringLiteral("此行是标题行");
 const QString kNoNameColumn = QStringLiteral("此工作表只有一列，没有录音名");
 const QString kNoName = QStringLiteral("此行没有录音名");
 const QString kBrokenText = QStringLiteral("录音名含无效字符");
@@ -113,6 +114,9 @@ CPromptListCtrl* ShownList(const CRecordingSession& session) {
 QString NoTakeReason(const CPromptListCtrl& list, int row) {
     if (row < 0 || row >= list.model()->rowCount()) {
         return kNoRow;
+    }
+    if (list.Marks().IsHeaderRow(row)) {
+        return kHeaderRow;
     }
     if (list.model()->columnCount() <= kTakeNameColumn) {
         return kNoNameColumn;

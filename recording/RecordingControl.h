@@ -25,7 +25,8 @@ bool IsTakeName(const QString& text);
 CPromptListCtrl* ShownList(const CRecordingSession& session);
 // Shows why the current row records none, or what a review key could not do, on the take line.
 void ShowRefusal(const CRecordingSession& session, const QString& reason);
-// Why row of list starts no take (no such row, or no take name), or an empty string.
+// Why row of list starts no take (no such row, the sheet's header row, or no take name), or an
+// empty string.
 QString NoTakeReason(const CPromptListCtrl& list, int row);
 // The path handed to the recorder, which appends ".wav": the take folder, "/" and the name.
 QString TakePath(const CRecordingSession& session, const QString& name);

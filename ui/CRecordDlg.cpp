@@ -3,6 +3,7 @@
 #include "audio/CSoundIn.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
+#include "recording/HeaderRow.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
@@ -17,6 +18,7 @@
 #include "ui/MonitorGlobals.h"
 #include "ui/Resources.h"
 #include "ui/StaticText.h"
+#include "ui/WorkbookSettings.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -291,6 +293,9 @@ void CRecordDlg::CreateSystemMenu() {
     if (QSettings().value(kPreRollSetting, false).toBool()) {
         SetPreRoll(true);
     }
+    m_pActHeaderRow = addCommand("The &first row is a header", IDM_HEADER_ROW);
+    m_pActHeaderRow->setCheckable(true);
+    connect(m_pSysMenu, &QMenu::aboutToShow, this, &CRecordDlg::ShowHeaderRowItem);
     const QString about = LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
         m_pSysMenu->addSeparator();
@@ -399,11 +404,34 @@ void CRecordDlg::SetPreRoll(bool on) {
     CSoundIn::KeepInputOpen(on ? kPreRollMs : 0);
 }
 
+// Off for a workbook at first; the choice is remembered for that workbook and holds for all of
+// its sheets, also those of it opened again.
+void CRecordDlg::ToggleHeaderRow() {
+    const QString workbook = ShownWorkbook(m_session);
+    if (workbook.isEmpty()) {
+        return;
+    }
+    const bool on = !HasHeaderRow(m_session, workbook);
+    SetHeaderRow(m_session, workbook, on);
+    RememberHeaderRow(workbook, on);
+    ShowHeaderRowItem();
+}
+
+// The item tells of the workbook on show, and does nothing while none is.
+void CRecordDlg::ShowHeaderRowItem() {
+    const QString workbook = ShownWorkbook(m_session);
+    m_pActHeaderRow->setEnabled(!workbook.isEmpty());
+    m_pActHeaderRow->setChecked(!workbook.isEmpty() && HasHeaderRow(m_session, workbook));
+}
+
 void CRecordDlg::OnSysCommand(unsigned command) {
     switch (command & 0xFFF0) {
     case IDM_PREROLL:
         SetPreRoll(!m_pActPreRoll->isChecked());
         QSettings().setValue(kPreRollSetting, m_pActPreRoll->isChecked());
+        break;
+    case IDM_HEADER_ROW:
+        ToggleHeaderRow();
         break;
     case IDM_ABOUTBOX: {
         CAboutDlg about(this);

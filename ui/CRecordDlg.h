@@ -53,6 +53,9 @@ public:
     // Window-menu item: keep the half second before each Enter in the take (remembered).
     static constexpr unsigned IDM_PREROLL = 0x0020;
     static constexpr unsigned kPreRollMs = 500;
+    // Window-menu item: the first row of the shown sheet's workbook is a header (remembered
+    // per workbook).
+    static constexpr unsigned IDM_HEADER_ROW = 0x0030;
 
     explicit CRecordDlg(QWidget* parent = nullptr);
     ~CRecordDlg() override;
@@ -129,6 +132,8 @@ private:
     QList<QRadioButton*> ModeButtons() const;
     void CreateSystemMenu();
     void SetPreRoll(bool on);
+    void ToggleHeaderRow();
+    void ShowHeaderRowItem();
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);
     void OnInitDialog();
@@ -141,6 +146,7 @@ private:
     bool m_bFontsCreated = false;
     QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
     QAction* m_pActPreRoll = nullptr;
+    QAction* m_pActHeaderRow = nullptr;
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;

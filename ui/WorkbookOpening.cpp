@@ -3,7 +3,9 @@
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/DuplicateTakeNames.h"
+#include "recording/HeaderRow.h"
 #include "recording/RecordingControl.h"
+#include "ui/WorkbookSettings.h"
 #include "workbook/WorkbookImport.h"
 
 #include <QFileDialog>
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -40,12 +43,41 @@ void ReportDuplicateTakeNames(const CRecordingSession& session, const CSheetTabC
                               int first) {
     std::vector<NamedList> lists;
     for (int i = first; i < int(session.m_sheets.size()); ++i) {
-        lists.push_back({tabs.tabText(i), session.m_sheets[i].list});
+        const CPromptListCtrl* list = session.m_sheets[i].list;
+        lists.push_back({tabs.tabText(i), list, list->Marks().HasHeaderRow() ? 1 : 0});
     }
     const QString message = DuplicateTakeNamesMessage(FindDuplicateTakeNames(lists));
     if (!message.isEmpty()) {
         ShowUserMessage(message);
     }
+}
+
+const QString kHeaderRowOffer =
+    QStringLiteral("第一行像是标题行：右键点击空白处，选 The first row is a header");
+
+// The sheets added from first on are workbook's; its first row is their header when the user
+// said so for it before.
+void TakeWorkbook(CRecordingSession& session, const QString& workbook, int first) {
+    for (int i = first; i < int(session.m_sheets.size()); ++i) {
+        session.m_sheets[i].workbook = workbook;
+    }
+    SetHeaderRow(session, workbook, HeaderRowSetting(workbook));
+}
+
+// Once for each workbook, and while its first row is no header: when that row of one of the
+// sheets added from first on looks like a header, the take line says how to make it one. It
+// waits while a take runs, whose file the take line names.
+void OfferHeaderRow(const CRecordingSession& session, const QString& workbook, int first) {
+    if (session.IsRecording() || HasHeaderRow(session, workbook) || HeaderRowOffered(workbook)) {
+        return;
+    }
+    const auto added = session.m_sheets.begin() + first;
+    if (std::none_of(added, session.m_sheets.end(),
+                     [](const SheetEntry& sheet) { return LooksLikeHeaderRow(*sheet.list); })) {
+        return;
+    }
+    ShowRefusal(session, kHeaderRowOffer);
+    RememberHeaderRowOffered(workbook);
 }
 
 struct SheetCounts {
@@ -100,6 +132,9 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
                             .arg(QFileInfo(fullPath).fileName(), workbook.FailureReason()));
     }
     const SheetCounts counts = AddSheets(*this, workbook.sheets);
+    if (counts.added > 0) {
+        TakeWorkbook(m_session, fullPath, nFirstNew);
+    }
 
     // With nothing new to show, the sheet on show stays, and so does the folder its takes go
     // to; otherwise the workbook's take folder becomes the current one.
@@ -120,6 +155,7 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
             ShowSheetRow(m_session, *shown);
         }
         shown->setFocus(Qt::OtherFocusReason);
+        OfferHeaderRow(m_session, fullPath, nFirstNew);
     }
     RedrawMonitor();
     if (counts.leftOut > 0) {
@@ -146,6 +182,6 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     QWidget::setTabOrder(list.get(), m_btnOpen);
     m_pLastList = list.release();
     m_pLastList->Marks().SetTakeFolder(sheet.takeFolder);
-    m_session.m_sheets.push_back({m_pLastList, sheet.takeFolder});
+    m_session.m_sheets.push_back({m_pLastList, sheet.takeFolder, QString()});
     return m_pLastList;
 }

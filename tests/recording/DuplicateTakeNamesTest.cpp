@@ -33,4 +33,21 @@ TEST(DuplicateTakeNamesTest, MessageListsAtMostTenNamesWithTenRowsEach) {
     EXPECT_EQ(lines[11], "and 2 more.");
 }
 
+// The header rows of two sheets share their name, which is no take.
+TEST(DuplicateTakeNamesTest, RowsBeforeTheFirstRowOfAListAreLeftOut) {
+    CReportList lists[2];
+    for (CReportList& list : lists) {
+        list.Cells().BeginFill(2, 2);
+        list.Cells().SetCellText(0, 1, u"编号");
+        list.Cells().SetCellText(1, 1, u"utt_0001");
+        list.Cells().EndFill();
+    }
+    const std::vector<DuplicateTakeName> duplicates =
+        FindDuplicateTakeNames({{"a", &lists[0], 1}, {"b", &lists[1], 1}});
+    ASSERT_EQ(duplicates.size(), 1u);
+    EXPECT_EQ(duplicates[0].name, "utt_0001");
+    EXPECT_EQ(duplicates[0].uses[1].title, "b");
+    EXPECT_EQ(duplicates[0].uses[1].row, 2);
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "RecordDlgFixture.h"
 
 #include "app/CRecordApp.h"
+#include "recording/CPromptListCtrl.h"
+#include "tests/support/HeaderRowWorkbook.h"
 #include "tests/support/WindowMenu.h"
 #include "ui/CAboutDlg.h"
 
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -67,8 +70,8 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
                                   "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
                                   "&Next row to do\tN", "Pre&vious row to do\tShift+N",
                                   "Res&tore the earlier take", "-",
-                                  "Keep the &half second before each Enter", "-",
-                                  "&About Sonimer Sample..."}));
+                                  "Keep the &half second before each Enter",
+                                  "The &first row is a header", "-", "&About Sonimer Sample..."}));
 }
 
 TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
@@ -142,6 +145,56 @@ TEST_F(RecordDlgTest, ThePreRollItemTogglesAndIsRemembered) {
     QTRY_VERIFY(!checked(Dialog()));
     CRecordDlg last;
     EXPECT_FALSE(checked(last));
+}
+
+// The header-row item tells of the workbook on show: off for one never seen, and as it was
+// left for one seen before, in a later window too.
+TEST_F(RecordDlgTest, TheHeaderRowItemIsRememberedForEachWorkbook) {
+    const QString item = "The &first row is a header";
+    QTemporaryDir root;
+    const QString first = WriteHeaderRowWorkbook(root, "first.csv");
+    const QString second = WriteHeaderRowWorkbook(root, "second.csv");
+    // The item as a right click on dialog shows it: "on", "off", or "disabled".
+    const auto shown = [&](CRecordDlg& dialog) {
+        QString state;
+        WhenShown(
+            [] { return QApplication::activePopupWidget(); },
+            [&](QWidget* popup) {
+                const QAction* action = WindowMenuItem(dialog, item);
+                state = !action->isEnabled() ? "disabled" : action->isChecked() ? "on" : "off";
+                popup->close();
+            });
+        RightClick(&dialog, kFreeArea);
+        return state;
+    };
+    const auto headerOf = [](CRecordDlg& dialog, int sheet) {
+        return dialog.m_session.m_sheets[sheet].list->Marks().HasHeaderRow();
+    };
+    EXPECT_EQ(shown(Dialog()), "disabled");
+    ASSERT_TRUE(Dialog().OpenWorkbook(first));
+    EXPECT_EQ(shown(Dialog()), "off");
+    ChooseFromPopup(item);
+    RightClick(&Dialog(), kFreeArea);
+    EXPECT_TRUE(headerOf(Dialog(), 0));
+    EXPECT_EQ(shown(Dialog()), "on");
+    ASSERT_TRUE(Dialog().OpenWorkbook(second));
+    EXPECT_EQ(shown(Dialog()), "off");
+    EXPECT_FALSE(headerOf(Dialog(), 1));
+
+    CRecordDlg next;
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    ASSERT_TRUE(next.OpenWorkbook(second));
+    ASSERT_TRUE(next.OpenWorkbook(first));
+    EXPECT_EQ(shown(next), "on");
+    EXPECT_FALSE(headerOf(next, 0));
+    EXPECT_TRUE(headerOf(next, 1));
+    ChooseFromPopup(item);
+    RightClick(&next, kFreeArea);
+    EXPECT_EQ(shown(next), "off");
+    CRecordDlg last;
+    ASSERT_TRUE(last.OpenWorkbook(first));
+    EXPECT_FALSE(headerOf(last, 0));
 }
 
 TEST_F(RecordDlgTest, TheCloseItemClosesTheDialog) {
