@@ -1,12 +1,14 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeVerdicts.h"
+#include "recording/EarlierTakes.h"
 #include "tests/audio/PlaybackTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FixturePath.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/SoundDialogTest.h"
 #include "tests/support/WindowMenu.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -378,6 +381,24 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     restore->trigger();
     ASSERT_EQ(g_messages.size(), 2);
     EXPECT_TRUE(g_messages[1].endsWith("no earlier take is kept")) << g_messages[1].toStdString();
+}
+
+// Past the largest earlier-take number nothing is restored: a number that wrapped round to
+// 0.wav would hide the take from the count and the keys.
+TEST(RestoreEarlierTakeTest, IsRefusedWhenNoNumberIsLeftAboveTheHighest) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath("previous/take01");
+    WriteFile(root.filePath("take01.wav"), EarlierTake('c'));
+    WriteFile(root.filePath("previous/take01/18446744073709551615.wav"), EarlierTake('b'));
+    const FolderTree before = ReadFolderTree(root.path());
+    QString failure;
+    EXPECT_FALSE(RestoreEarlierTake(root.path(), "take01", &failure));
+    EXPECT_EQ(failure.toStdString(),
+              "Cannot restore the earlier take of " + root.filePath("take01.wav").toStdString() +
+                  ": the earlier takes kept already reach the largest number, "
+                  "18446744073709551615.wav");
+    EXPECT_EQ(ReadFolderTree(root.path()), before);
 }
 
 } // namespace

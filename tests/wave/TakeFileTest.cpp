@@ -204,7 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                         QFile::remove(root + "/takes/x.wav");
                         QDir(root).mkpath("takes/x.wav/inside");
                     },
-                    true, "Unable to keep the earlier take %1: Operation not permitted"}),
+                    true, "Unable to keep the earlier take %1: Operation not permitted"},
+        RefusalCase{"EarlierTakesReachTheLargestNumber",
+                    [](const QString& root) {
+                        QDir(root).mkpath("takes/previous/x");
+                        WriteFile(root + "/takes/previous/x/18446744073709551615.wav", "newest");
+                    },
+                    true,
+                    "Unable to keep the earlier take %1: the earlier takes kept already reach "
+                    "the largest number, 18446744073709551615.wav"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // Links planted where a take once made its temporary file ("NAME.wav.PID-N.starting"),
