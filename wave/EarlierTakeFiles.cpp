@@ -1,8 +1,9 @@
 #include "wave/EarlierTakeFiles.h"
 
+#include "wave/FolderEntries.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <limits>
 #include <unistd.h>
 
@@ -19,25 +20,13 @@ unsigned long EarlierTakeNumber(const QByteArray& fileName) {
 
 EarlierTakeNumbers ReadEarlierTakeNumbers(int folder) {
     EarlierTakeNumbers found;
-    const int copy = ::dup(folder);
-    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0) {
-            ::close(copy);
-        }
-        return found;
-    }
-    // A copy of a descriptor shares its offset: start at the first entry whatever read the
-    // folder before.
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const unsigned long n = EarlierTakeNumber(QByteArray(entry->d_name));
+    ForEachFolderEntry(folder, [&found](const char* name) {
+        const unsigned long n = EarlierTakeNumber(QByteArray(name));
         if (n > 0) {
             ++found.count;
             found.highest = std::max(found.highest, n);
         }
-    }
-    ::closedir(dir);
+    });
     return found;
 }
 
