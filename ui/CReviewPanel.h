@@ -12,8 +12,8 @@ class QWidget;
 // What is left of the shown sheet, in the dialog's free area beside the prompt: the progress
 // "37 / 300" (rows whose take is done / rows with a take name) and how many earlier takes of
 // the current row are kept. Kept up to date as takes end, files change, rows are chosen and
-// other sheets are shown; and a one-line hint of the keys. It also puts the review commands into
-// the window menu.
+// other sheets are shown; and a one-line hint of the keys ("Space: choose the row" until a row is
+// chosen). It also puts the review commands into the window menu.
 class CReviewPanel : public QObject {
     Q_OBJECT
 
@@ -32,6 +32,7 @@ public:
 
     QLabel* Progress() const { return m_pProgress; }
     QLabel* EarlierTakes() const { return m_pEarlier; }
+    QLabel* KeyHint() const { return m_pKeyHint; }
 
 private:
     void Refresh();
@@ -39,4 +40,5 @@ private:
     CRecordingSession& m_session;
     QLabel* m_pProgress;
     QLabel* m_pEarlier;
+    QLabel* m_pKeyHint;
 };

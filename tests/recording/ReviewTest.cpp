@@ -418,6 +418,28 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     EXPECT_TRUE(g_messages[1].endsWith("no earlier take is kept")) << g_messages[1].toStdString();
 }
 
+// The key hint says how to choose a row until one is chosen, by Space or a click, and then
+// names the keys that act on it.
+TEST_F(ReviewTest, TheKeyHintSaysHowToChooseARowUntilOneIsChosen) {
+    const QString keys = "Enter: record / stop    Space: play / stop the take    "
+                         "Shift+Space: play the earlier take    N: next row to do    "
+                         "Shift+N: previous row to do";
+    for (const bool bySpace : {true, false}) {
+        ASSERT_NO_FATAL_FAILURE(ShowDialog());
+        const auto hint = [&] { return dialog->m_pReview->KeyHint()->text(); };
+        EXPECT_EQ(hint(), "Space: choose the row");
+        CPromptListCtrl* list = Open();
+        Press(list, Qt::Key_Down);
+        EXPECT_EQ(hint(), "Space: choose the row") << "a move chooses no row";
+        if (bySpace) {
+            Press(list, Qt::Key_Space);
+        } else {
+            Click(list, 2);
+        }
+        EXPECT_EQ(hint(), keys) << (bySpace ? "Space" : "a click");
+    }
+}
+
 // Past the largest earlier-take number nothing is restored: a number that wrapped round to
 // 0.wav would hide the take from the count and the keys.
 TEST(RestoreEarlierTakeTest, IsRefusedWhenNoNumberIsLeftAboveTheHighest) {
