@@ -191,16 +191,6 @@ const QString kDescription =
                    "text list (.csv, .tsv, .txt), choose a prompt and press Enter to record it "
                    "into a WAV file named after the row's second column.");
 
-// What the exit status says, for every mode.
-const QString kExitStatus = QStringLiteral(
-    "Exit status:\n"
-    "  0  done: the window was closed, the take is whole, every take checked is free of\n"
-    "     faults, the workbook was printed\n"
-    "  1  the take could not start, ended early, lost sound or was not written whole; a\n"
-    "     checked take has a fault or could not be read; the workbook cannot be opened;\n"
-    "     no display for the window\n"
-    "  2  a usage error\n");
-
 // The mode's usage line after "sonimer": the option that asks for it, then the others it
 // takes in brackets.
 QString Synopsis(Mode mode) {
@@ -213,20 +203,85 @@ QString Synopsis(Mode mode) {
     return synopsis;
 }
 
-QString HelpText() {
+// One entry of a two-column list: the label, and the text wrapped from kHelpColumn on (below
+// the label when the label reaches that far).
+QString Entry(const QString& label, const QString& text) {
+    const QString indent(kHelpColumn, ' ');
+    QString entry = "  " + label;
+    entry += entry.size() < kHelpColumn ? QString(kHelpColumn - entry.size(), ' ') : '\n' + indent;
+    return entry + Wrapped(text, kHelpWidth - kHelpColumn).join('\n' + indent) + '\n';
+}
+
+// What each mode is for, in the order of the usage lines.
+const std::pair<Mode, const char*> kModes[] = {
+    {Mode::Window, "the window: every worksheet a tab with a list, one row per prompt; choose a "
+                   "row and record, play and keep its takes with the keys below"},
+    {Mode::Record, "one take of the default sound input without a window, a microphone check"},
+    {Mode::Check, "the verdict on takes already recorded, without a window"},
+    {Mode::Dump, "the worksheets as the lists show them, as text"},
+};
+
+// The keys of a prompt list.
+const std::pair<const char*, const char*> kKeys[] = {
+    {"Enter", "start the take of the current row; stop the running take"},
+    {"Up, Down, Page Up, Page Down, Home, End",
+     "move to another row; while a take runs, end it and start that row's"},
+    {"Space", "on a row that is not the chosen one (the first row when none has the focus): "
+              "choose it, as a click does; on the chosen row: play its take through the default "
+              "output, and Space again stops it"},
+    {"Shift+Space", "play the chosen row's most recent earlier take (previous/NAME/N.wav)"},
+    {"N / Shift+N", "go to the next or previous row without a take, round the list once; in the "
+                    "continuous mode it ends the running take and starts that row's, as an arrow "
+                    "key does"},
+    {"Tab", "go on to the open button (Enter or Space there opens a workbook) and on to the "
+            "tabs (Left and Right change the sheet)"},
+    {"Escape", "close the program; a running take ends first, with its file complete"},
+};
+
+const QString kTakeFolder = QStringLiteral(
+    "The takes of a workbook go into its take folder: the workbook's path less its extension "
+    "(/data/day1.xls records into /data/day1/; a file name without an extension gives "
+    "/data/day1_takes/). Each row's take is one WAV file named after the row's second column, "
+    "NAME.wav. A new take of a name keeps the earlier one as previous/NAME/N.wav, the highest N "
+    "the newest: no take is ever deleted.");
+
+// What the exit status says, for every mode.
+const QString kExitStatus = QStringLiteral(
+    "Exit status:\n"
+    "  0  done: the window was closed, the take is whole, every take checked is free of\n"
+    "     faults, the workbook was printed\n"
+    "  1  the take could not start, ended early, lost sound or was not written whole; a\n"
+    "     checked take has a fault or could not be read; the workbook cannot be opened;\n"
+    "     no display for the window\n"
+    "  2  a usage error\n");
+
+// The usage lines, the description and every option's explanation.
+QString UsageText() {
     QString text;
-    for (const Mode mode : {Mode::Window, Mode::Record, Mode::Check, Mode::Dump}) {
+    for (const auto& [mode, purpose] : kModes) {
         text += (text.isEmpty() ? QStringLiteral("Usage: ") : QStringLiteral("  or:  ")) +
                 Synopsis(mode) + '\n';
     }
     text += '\n' + Wrapped(kDescription, kHelpWidth).join('\n') + "\n\n";
-    const QString indent(kHelpColumn, ' ');
     for (const OptionRow& row : Rows()) {
         if (!row.help.isEmpty()) {
-            text += "  " + Label(row).leftJustified(kHelpColumn - 3) + ' ' +
-                    Wrapped(row.help, kHelpWidth - kHelpColumn).join('\n' + indent) + '\n';
+            text += Entry(Label(row), row.help);
         }
     }
+    return text;
+}
+
+// The usage, then the modes, the keys, the take folder and the exit status.
+QString HelpText() {
+    QString text = UsageText() + "\nModes:\n";
+    for (const auto& [mode, purpose] : kModes) {
+        text += Entry(Synopsis(mode), QString::fromUtf8(purpose));
+    }
+    text += "\nKeys in a list:\n";
+    for (const auto& [key, action] : kKeys) {
+        text += Entry(QString::fromUtf8(key), QString::fromUtf8(action));
+    }
+    text += "\nThe take folder:\n  " + Wrapped(kTakeFolder, kHelpWidth - 2).join("\n  ") + '\n';
     return text + '\n' + kExitStatus;
 }
 
@@ -387,12 +442,12 @@ QString CCommandLine::TakePositionals(const Parsed& parsed) {
     }
 }
 
-void CCommandLine::PrintHelp(std::FILE* stream) {
-    std::fputs(HelpText().toLocal8Bit().constData(), stream);
+void CCommandLine::PrintHelp() {
+    std::fputs(HelpText().toLocal8Bit().constData(), stdout);
 }
 
 int CCommandLine::ReportUsageError() const {
-    std::fprintf(stderr, "sonimer: %s\n\n", m_error.toLocal8Bit().constData());
-    PrintHelp(stderr);
+    std::fprintf(stderr, "sonimer: %s\n\n%s", m_error.toLocal8Bit().constData(),
+                 UsageText().toLocal8Bit().constData());
     return 2;
 }

@@ -40,11 +40,13 @@ public:
     // Whether -platform names where the window shows, so no display variable is needed.
     bool NamesPlatform() const { return m_namesPlatform; }
 
-    // Prints the usage lines, the description and every option's explanation: on standard
-    // output for --help, on standard error after a usage error.
-    static void PrintHelp(std::FILE* stream);
-    // Prints "sonimer: " and the error, a blank line and the help on standard error; returns
-    // the exit status of a usage error, 2.
+    // Prints the help on standard output: the usage lines, the description, every option's
+    // explanation, the modes, the keys of a prompt list, where the takes go and the exit
+    // status. The manual page is made from it.
+    static void PrintHelp();
+    // Prints "sonimer: " and the error, a blank line and the usage (the usage lines, the
+    // description and the options) on standard error; returns the exit status of a usage
+    // error, 2.
     int ReportUsageError() const;
 
     // A WAV file holds at most 4 GiB: about 13.5 hours of the recorder's 88200 bytes a second.

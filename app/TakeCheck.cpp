@@ -58,15 +58,17 @@ void CheckFile(const QString& path, CheckCounts& counts) {
 
 // The folder's WAV files by name, then its folders, except hidden ones (the recording
 // locks, unfinished takes) and the earlier takes in previous/; links to folders are not
-// followed, so no loop can form.
+// followed, so no loop can form. Every entry named as a WAV file is judged, also a FIFO, a
+// device or a broken link, which the reader refuses with its reason.
 void CheckFolder(const QString& path, CheckCounts& counts) {
     const QDir folder(path);
     if (!folder.isReadable()) {
         Skip(path, QStringLiteral("the folder cannot be read"), counts);
         return;
     }
-    const QFileInfoList entries = folder.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                             QDir::Name | QDir::DirsLast);
     for (const QFileInfo& entry : entries) {
         const QString entryPath = folder.filePath(entry.fileName());
         if (!entry.isDir()) {

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const CCommandLine commandLine(argc, argv);
     switch (commandLine.GetMode()) {
     case CCommandLine::Mode::Help:
-        CCommandLine::PrintHelp(stdout);
+        CCommandLine::PrintHelp();
         return 0;
     case CCommandLine::Mode::Version:
         std::printf("sonimer %s\n", SONIMER_VERSION);

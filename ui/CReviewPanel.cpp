@@ -19,12 +19,14 @@ constexpr int kProgressPixels = 18;
 const QString kKeyHint = QStringLiteral(
     "Enter: record / stop    Space: play / stop the take    Shift+Space: play the earlier take    "
     "N: next row to do    Shift+N: previous row to do");
+// Until a row is chosen Space chooses the highlighted one, and the other keys have no row.
+const QString kChooseHint = QStringLiteral("Space: choose the row");
 
 } // namespace
 
 CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
     : QObject(dialog), m_session(session), m_pProgress(new QLabel(dialog)),
-      m_pEarlier(new QLabel(dialog)), m_pKeyHint(new QLabel(kKeyHint, dialog)) {
+      m_pEarlier(new QLabel(dialog)), m_pKeyHint(new QLabel(dialog)) {
     QFont font = m_pProgress->font();
     font.setPixelSize(kProgressPixels);
     font.setBold(true);
@@ -65,6 +67,7 @@ void CReviewPanel::Refresh() {
     CPromptListCtrl* const list = ShownList(m_session);
     m_pProgress->setText(ProgressText(list));
     m_pEarlier->setText(EarlierTakesLine(list, m_session.m_nCurrentRow));
+    m_pKeyHint->setText(m_session.m_bRowClicked ? kKeyHint : kChooseHint);
 }
 
 void CReviewPanel::AddCommands(QMenu& menu) {

@@ -13,8 +13,8 @@ class QWidget;
 // What is left of the shown sheet, in the dialog's free area beside the prompt: the progress
 // "37 / 300" (rows whose take is done / rows with a take name) and how many earlier takes of
 // the current row are kept. Kept up to date as takes end, files change, rows are chosen and
-// other sheets are shown; and a one-line hint of the keys. It also puts the review commands into
-// the window menu.
+// other sheets are shown; and a one-line hint of the keys ("Space: choose the row" until a row is
+// chosen). It also puts the review commands into the window menu.
 class CReviewPanel : public QObject {
     Q_OBJECT
 
@@ -37,6 +37,7 @@ public:
 
     QLabel* Progress() const { return m_pProgress; }
     QLabel* EarlierTakes() const { return m_pEarlier; }
+    QLabel* KeyHint() const { return m_pKeyHint; }
 
 private:
     void Refresh();

@@ -3,7 +3,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,9 +71,8 @@ void Widen(const unsigned char* bytes, std::size_t count, unsigned width, std::i
 
 } // namespace
 
-CPcmWaveReader::CPcmWaveReader(const QString& path) : m_file(path) {
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        Fail(m_file.errorString());
+CPcmWaveReader::CPcmWaveReader(const QString& path) {
+    if (!Open(path)) {
         return;
     }
     const QByteArray riff = m_file.read(12);
@@ -78,6 +81,32 @@ CPcmWaveReader::CPcmWaveReader(const QString& path) : m_file(path) {
         return;
     }
     FindChunks();
+}
+
+// Opens regular files only: a FIFO or a device under a take's name would hold the read for as
+// long as nothing writes to it. The open itself does not wait for a FIFO's writer, and what
+// was opened is judged by its descriptor, so a link to such a file is refused as well.
+bool CPcmWaveReader::Open(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(qt_error_string(errno));
+    }
+    struct stat opened {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &opened) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Fail(qt_error_string(error));
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return Fail(QStringLiteral("not a regular file"));
+    }
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Fail(m_file.errorString());
+    }
+    return true;
 }
 
 bool CPcmWaveReader::Fail(const QString& reason) {

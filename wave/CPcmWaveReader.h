@@ -11,7 +11,8 @@
 // unsigned or 16-, 24- or 32-bit signed samples, any number of channels, a plain or an
 // extensible format chunk, and other chunks (lists, cues, padding) before or between them.
 // A data chunk that claims more bytes than the file holds is read as far as the file goes,
-// so a file cut short still reads. Failures are values, never messages to the user.
+// so a file cut short still reads. Only a regular file is read: a FIFO or a device is
+// refused without waiting on it. Failures are values, never messages to the user.
 class CPcmWaveReader {
 public:
     explicit CPcmWaveReader(const QString& path);
@@ -33,6 +34,7 @@ public:
     std::size_t Read(std::int32_t* samples, std::size_t count);
 
 private:
+    bool Open(const QString& path);
     bool FindChunks();
     bool TakeFormat(const QByteArray& chunk);
     bool Fail(const QString& reason);

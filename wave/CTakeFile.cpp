@@ -1,6 +1,7 @@
 #include "wave/CTakeFile.h"
 
 #include "wave/EarlierTakeFiles.h"
+#include "wave/LeftoverTakeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@ constexpr int kAttempts = 8;
 
 QByteArray RandomTemporaryName() {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name(".take-");
+    QByteArray name(kTemporaryTakePrefix);
     for (int i = 0; i < 10; ++i) {
         name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
     }
@@ -93,11 +95,16 @@ void CTakeFile::Prepare() {
         FailToWrite(m_lock->Error());
         return;
     }
+    RemoveLeftoverTakeFiles(m_nFolder);
     const int fd = CreateNewFile();
     if (fd < 0) {
         FailToWrite(errno);
         return;
     }
+    // Held while the file is open, so that no one takes it for a leftover of a killed writer
+    // while it waits under a hidden name. Where the file system has no such locks, no one can
+    // take the lock to remove a leftover either, so the take goes on without it.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     errno = 0;
     if (!WriteInto(fd)) {
         FailToWrite(errno ? errno : EIO);

@@ -23,6 +23,9 @@ constexpr const char* kUnableToWrite = "Unable to write to file";
 //   an earlier file of the take's name as previous/STEM/N.wav in the take folder (STEM the
 //   name less ".wav", N one more than the highest there, so the highest is the newest) and
 //   then renames the new file over the take's name in one step.
+// - the new file is locked (flock) while it is open, and the hidden files that takes killed
+//   before they took their name left in the folder go when the next take there starts (see
+//   RemoveLeftoverTakeFiles).
 // Deleting it completes the file, removes it when it never took the name, and releases the
 // name; any thread may delete it.
 class CTakeFile : public CWaveFile {

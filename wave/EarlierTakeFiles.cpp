@@ -1,8 +1,10 @@
 #include "wave/EarlierTakeFiles.h"
 
+#include "wave/FolderEntries.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
+#include <limits>
 #include <unistd.h>
 
 unsigned long EarlierTakeNumber(const QByteArray& fileName) {
@@ -18,30 +20,21 @@ unsigned long EarlierTakeNumber(const QByteArray& fileName) {
 
 EarlierTakeNumbers ReadEarlierTakeNumbers(int folder) {
     EarlierTakeNumbers found;
-    const int copy = ::dup(folder);
-    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0) {
-            ::close(copy);
-        }
-        return found;
-    }
-    // A copy of a descriptor shares its offset: start at the first entry whatever read the
-    // folder before.
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const unsigned long n = EarlierTakeNumber(QByteArray(entry->d_name));
+    ForEachFolderEntry(folder, [&found](const char* name) {
+        const unsigned long n = EarlierTakeNumber(QByteArray(name));
         if (n > 0) {
             ++found.count;
             found.highest = std::max(found.highest, n);
         }
-    }
-    ::closedir(dir);
+    });
     return found;
 }
 
+// A number past the largest would wrap round to 0.wav, which no count sees: the numbers end
+// there, and the file stays under its name.
 bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByteArray* keptName) {
-    for (unsigned long n = ReadEarlierTakeNumbers(kept).highest + 1;; ++n) {
+    const unsigned long highest = ReadEarlierTakeNumbers(kept).highest;
+    for (unsigned long n = highest + 1; n > highest; ++n) {
         const QByteArray link = QByteArray::number(qulonglong(n)) + ".wav";
         if (::linkat(folder, name.constData(), kept, link.constData(), 0) == 0) {
             *keptName = link;
@@ -51,8 +44,16 @@ bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByte
             return false;
         }
     }
+    errno = kNoEarlierTakeNumberLeft;
+    return false;
 }
 
 QString TakeFailureText(const QString& what, int error) {
+    if (error == kNoEarlierTakeNumberLeft) {
+        return QStringLiteral("%1: the earlier takes kept already reach the largest number, "
+                              "%2.wav")
+            .arg(what)
+            .arg(std::numeric_limits<unsigned long>::max());
+    }
     return QStringLiteral("%1: %2").arg(what, qt_error_string(error));
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cerrno>
+
 // The earlier takes of a take name are kept in the take's folder as previous/STEM/N.wav, STEM
 // the take's file name less ".wav" and N from 1 up; the highest N is the most recent. A take
 // that replaces a file under its name first links that file there, so no take is ever lost.
@@ -22,8 +24,10 @@ EarlierTakeNumbers ReadEarlierTakeNumbers(int folder);
 
 // Links the file name in the open folder into the open folder kept as its newest earlier take,
 // N.wav with N one above the highest there (higher while a name is taken); the link's name
-// goes to keptName. On false errno says why.
+// goes to keptName. On false errno says why: kNoEarlierTakeNumberLeft when the highest is
+// already the largest number, so the file stays under its name alone.
 bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByteArray* keptName);
+inline constexpr int kNoEarlierTakeNumberLeft = EOVERFLOW;
 
-// "what: the system's reason for error".
+// "what: the system's reason for error", or that no earlier-take number is left.
 QString TakeFailureText(const QString& what, int error);

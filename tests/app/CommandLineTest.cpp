@@ -2,6 +2,7 @@
 #include "tests/support/RunWithoutDisplay.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,58 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     const ProcessResult version = RunWithoutDisplay({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "sonimer 1.0.0\n");
+}
+
+// The keys of the README's table of keys, as its first column names them.
+QStringList ReadmeKeys() {
+    QFile readme(SONIMER_SOURCE_DIR "/README.md");
+    EXPECT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString table = text.section("### Keys", 1).section("\n\n", 1, 1);
+    QStringList keys;
+    for (const QString& row : table.split('\n').mid(2)) {
+        keys << row.section('|', 1, 1).trimmed();
+    }
+    return keys;
+}
+
+// --help, and the manual page help2man makes from it, list the modes, every key of the
+// README's table of keys with its own entry, and where the takes go; a usage error prints the
+// usage alone.
+TEST(CommandLine, HelpAndTheManualPageListTheModesTheKeysAndTheTakeFolder) {
+    const QString help = RunWithoutDisplay({"--help"}).out;
+    QFile manual(SONIMER_BINARY_DIR "/sonimer.1");
+    const bool hasManual = manual.open(QIODevice::ReadOnly); // help2man may be missing
+    const QString page = QString::fromUtf8(manual.readAll());
+    const QStringList keys = ReadmeKeys();
+    ASSERT_EQ(keys.size(), 7) << keys.join('|').toStdString();
+    for (const QString& key : keys) {
+        EXPECT_TRUE(help.contains("\n  " + key + "  ") || help.contains("\n  " + key + '\n'))
+            << "no entry for " << key.toStdString();
+        EXPECT_TRUE(!hasManual || page.contains("\n.TP\n" + key + '\n'))
+            << "sonimer.1 has no entry for " << key.toStdString();
+    }
+    const QStringList sections{"Modes", "Keys in a list", "The take folder"};
+    for (const QString& section : sections) {
+        EXPECT_TRUE(help.contains("\n\n" + section + ":\n")) << section.toStdString();
+        EXPECT_TRUE(!hasManual || page.contains(".SS \"" + section + ":\"\n"))
+            << "sonimer.1: " << section.toStdString();
+    }
+    for (const char* rule : {"its take folder: the workbook's path less its extension",
+                             "one WAV file named after the row's second column",
+                             "keeps the earlier one as previous/NAME/N.wav"}) {
+        EXPECT_TRUE(help.simplified().contains(rule)) << rule;
+        EXPECT_TRUE(!hasManual || page.simplified().contains(rule)) << rule;
+    }
+    for (const char* mode : {"Usage: sonimer [WORKBOOK]", "\n  sonimer [WORKBOOK]  the window",
+                             "\n  sonimer --record NAME [--seconds S]\n",
+                             "\n  sonimer --check PATH...\n", "\n  sonimer --dump WORKBOOK\n"}) {
+        EXPECT_TRUE(help.contains(mode)) << mode;
+    }
+
+    const ProcessResult usageError = RunWithoutDisplay({"--bogus"});
+    EXPECT_TRUE(usageError.err.contains("\n  --record NAME "));
+    EXPECT_FALSE(usageError.err.contains("Keys in a list:"));
 }
 
 // Every mode reads the one option table: each of these ends as it says before anything is

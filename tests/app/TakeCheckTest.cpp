@@ -2,10 +2,12 @@
 #include "tests/support/SyntheticTakes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,6 +121,27 @@ TEST_F(TakeCheckTest, MissingFilesAreSkippedAndUsageErrorsExitTwo) {
         EXPECT_TRUE(m_errors.contains("Usage: sonimer")) << m_errors.toStdString();
         EXPECT_TRUE(m_lines.isEmpty());
     }
+}
+
+// A FIFO, named or in a folder, directly or through a link, opens no writer's end and is
+// not read: it is skipped as not a regular file, and the check goes on to the next take.
+TEST_F(TakeCheckTest, AFifoIsSkippedAsNotARegularFileWithoutWaiting) {
+    for (const char* fifo : {"direct.wav", "takes/pipe.wav", "elsewhere"}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(PathOf(fifo)).constData(), 0666), 0) << fifo;
+    }
+    ASSERT_TRUE(QFile::link(PathOf("elsewhere"), PathOf("takes/link.wav")));
+    Write("takes/sine.wav", synthetic::Framed(synthetic::Sine(1, -6)));
+
+    EXPECT_EQ(Check({PathOf("direct.wav"), PathOf("takes")}), 1);
+    QString expected;
+    for (const char* fifo : {"direct.wav", "takes/link.wav", "takes/pipe.wav"}) {
+        expected += "sonimer: " + PathOf(fifo) + ": not a regular file, skipped\n";
+    }
+    EXPECT_EQ(m_errors.toStdString(), expected.toStdString());
+    ASSERT_EQ(m_lines.size(), 2) << m_lines.join('\n').toStdString();
+    EXPECT_TRUE(m_lines[0].startsWith(PathOf("takes/sine.wav") + '\t'));
+    EXPECT_EQ(m_lines[1].toStdString(),
+              "checked 1 takes: 1 ok, 0 with warnings, 0 with faults, 3 skipped");
 }
 
 } // namespace

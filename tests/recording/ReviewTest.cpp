@@ -1,12 +1,14 @@
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeVerdicts.h"
+#include "recording/EarlierTakes.h"
 #include "tests/audio/PlaybackTestSupport.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FixturePath.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/SoundDialogTest.h"
 #include "tests/support/WindowMenu.h"
@@ -14,11 +16,14 @@
 #include "ui/CReviewPanel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -317,6 +322,39 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
+// Space never holds the window while an earlier playback ends. A take shorter than the first
+// buffers plays on to its end after a Space stops it; a Space meanwhile is kept and plays once
+// that playback has ended. Forty presses and Escape close the window at once.
+TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    constexpr double kSeconds = 0.03; // 1323 samples: within two buffers of 1000
+    const auto takeSamples = size_t(kSeconds * 44100);
+    WriteFile(Take("take01"), ConstantTake('x', kSeconds));
+    CPromptListCtrl* list = Open();
+    Click(list, 1);
+    for (int press = 0; press < 3; ++press) {
+        Press(list, Qt::Key_Space);
+    }
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing take01.wav");
+    EXPECT_TRUE(WaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "已停止"; }));
+    // More samples of the take than one playback holds: both were heard.
+    EXPECT_TRUE(WaitFor([&] { return HeardOf(ears->raw, 'x') > takeSamples; }))
+        << "heard " << HeardOf(ears->raw, 'x') << " samples of takes of " << takeSamples;
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int press = 0; press < 40; ++press) {
+        Press(list, Qt::Key_Space);
+    }
+    Press(list, Qt::Key_Escape);
+    const qint64 closing = clock.elapsed();
+    std::printf("40 presses of Space and Escape closed the window in %lld ms\n",
+                static_cast<long long>(closing));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_LT(closing, 5000) << "the presses waited for the playbacks to end";
+}
+
 // Closing the window while a later sheet's take plays ends the playback before the lists go.
 TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
     WriteFile(Take("second0"), ConstantTake('z', 20));
@@ -378,6 +416,46 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     restore->trigger();
     ASSERT_EQ(g_messages.size(), 2);
     EXPECT_TRUE(g_messages[1].endsWith("no earlier take is kept")) << g_messages[1].toStdString();
+}
+
+// The key hint says how to choose a row until one is chosen, by Space or a click, and then
+// names the keys that act on it.
+TEST_F(ReviewTest, TheKeyHintSaysHowToChooseARowUntilOneIsChosen) {
+    const QString keys = "Enter: record / stop    Space: play / stop the take    "
+                         "Shift+Space: play the earlier take    N: next row to do    "
+                         "Shift+N: previous row to do";
+    for (const bool bySpace : {true, false}) {
+        ASSERT_NO_FATAL_FAILURE(ShowDialog());
+        const auto hint = [&] { return dialog->m_pReview->KeyHint()->text(); };
+        EXPECT_EQ(hint(), "Space: choose the row");
+        CPromptListCtrl* list = Open();
+        Press(list, Qt::Key_Down);
+        EXPECT_EQ(hint(), "Space: choose the row") << "a move chooses no row";
+        if (bySpace) {
+            Press(list, Qt::Key_Space);
+        } else {
+            Click(list, 2);
+        }
+        EXPECT_EQ(hint(), keys) << (bySpace ? "Space" : "a click");
+    }
+}
+
+// Past the largest earlier-take number nothing is restored: a number that wrapped round to
+// 0.wav would hide the take from the count and the keys.
+TEST(RestoreEarlierTakeTest, IsRefusedWhenNoNumberIsLeftAboveTheHighest) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath("previous/take01");
+    WriteFile(root.filePath("take01.wav"), EarlierTake('c'));
+    WriteFile(root.filePath("previous/take01/18446744073709551615.wav"), EarlierTake('b'));
+    const FolderTree before = ReadFolderTree(root.path());
+    QString failure;
+    EXPECT_FALSE(RestoreEarlierTake(root.path(), "take01", &failure));
+    EXPECT_EQ(failure.toStdString(),
+              "Cannot restore the earlier take of " + root.filePath("take01.wav").toStdString() +
+                  ": the earlier takes kept already reach the largest number, "
+                  "18446744073709551615.wav");
+    EXPECT_EQ(ReadFolderTree(root.path()), before);
 }
 
 } // namespace

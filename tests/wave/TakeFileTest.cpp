@@ -9,8 +9,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -122,6 +126,53 @@ TEST_F(TakeFileTest, ASecondWriterOfTheNameIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(QFileInfo::exists(Takes("previous/d/2.wav")));
 }
 
+// Sets the file's times (a link's own) to an hour ago: before this test run began.
+void MakeOld(const QString& path) {
+    timespec old[2]{};
+    ::clock_gettime(CLOCK_REALTIME, &old[0]);
+    old[0].tv_sec -= 3600;
+    old[1] = old[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, AT_SYMLINK_NOFOLLOW),
+              0)
+        << path.toStdString();
+}
+
+// The header a writer killed between a take's link and its rename leaves under a hidden name
+// goes when the next take in that folder starts; the hidden file of a writer still running
+// (it holds its lock), one changed during this run, and anything that is not a regular file
+// stay, and the link leads to nothing removed outside.
+TEST_F(TakeFileTest, LeftoverHiddenTakeFilesOfEarlierRunsGoWhenTheFolderIsNextUsed) {
+    const QByteArray header = Record(Takes("a.wav"), 0, 0);
+    ASSERT_EQ(header.size(), 46);
+    for (const char* name :
+         {".take-killed0001", ".take-killed0002", ".take-running001", ".take-thisrun001"}) {
+        WriteFile(Takes(name), header);
+    }
+    ASSERT_TRUE(QDir(Takes()).mkdir(".take-afolder001"));
+    ASSERT_TRUE(QFile::link(m_root.filePath("outside.wav"), Takes(".take-alink00001")));
+    for (const char* name : {".take-killed0001", ".take-killed0002", ".take-running001",
+                             ".take-afolder001", ".take-alink00001"}) {
+        MakeOld(Takes(name));
+    }
+    const int running = ::open(QFile::encodeName(Takes(".take-running001")).constData(), O_RDONLY);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+
+    Record(Takes("b.wav"), '\x01');
+    const QStringList expected{".take-afolder001",
+                               ".take-alink00001",
+                               ".take-running001",
+                               ".take-thisrun001",
+                               "a.wav",
+                               "b.wav"};
+    EXPECT_EQ(QDir(Takes()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot,
+                                      QDir::Name),
+              expected);
+    EXPECT_EQ(ReadFileBytes(m_root.filePath("outside.wav")), "a file outside the take folder");
+    ::close(running);
+}
+
 struct LongNameCase {
     int stemBytes;
     bool fits;
@@ -204,7 +255,15 @@ INSTANTIATE_TEST_SUITE_P(
                         QFile::remove(root + "/takes/x.wav");
                         QDir(root).mkpath("takes/x.wav/inside");
                     },
-                    true, "Unable to keep the earlier take %1: Operation not permitted"}),
+                    true, "Unable to keep the earlier take %1: Operation not permitted"},
+        RefusalCase{"EarlierTakesReachTheLargestNumber",
+                    [](const QString& root) {
+                        QDir(root).mkpath("takes/previous/x");
+                        WriteFile(root + "/takes/previous/x/18446744073709551615.wav", "newest");
+                    },
+                    true,
+                    "Unable to keep the earlier take %1: the earlier takes kept already reach "
+                    "the largest number, 18446744073709551615.wav"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // Links planted where a take once made its temporary file ("NAME.wav.PID-N.starting"),
