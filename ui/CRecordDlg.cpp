@@ -426,10 +426,14 @@ void CRecordDlg::ShowHeaderRowItem() {
 
 void CRecordDlg::OnSysCommand(unsigned command) {
     switch (command & 0xFFF0) {
-    case IDM_PREROLL:
-        SetPreRoll(!m_pActPreRoll->isChecked());
-        QSettings().setValue(kPreRollSetting, m_pActPreRoll->isChecked());
+    case IDM_PREROLL: {
+        // The remembered choice decides, not the item's tick: a real menu has already
+        // toggled a checkable item by the time it returns it.
+        const bool on = !QSettings().value(kPreRollSetting, false).toBool();
+        SetPreRoll(on);
+        QSettings().setValue(kPreRollSetting, on);
         break;
+    }
     case IDM_HEADER_ROW:
         ToggleHeaderRow();
         break;
