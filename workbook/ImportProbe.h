@@ -10,7 +10,8 @@ enum class ImportStep {
     Dump,  // --dump prints the sheet
 };
 
-// Called by the import before each step of each sheet (sheet counts from 0 in the workbook).
+// Called by the import before each step of each sheet; sheet counts from 0, for List among the
+// worksheets imported, otherwise among all the sheets of the workbook.
 // A test sets one that throws std::bad_alloc to make the memory run out at a step of its
 // choosing, as a workbook too large for the machine would; an empty probe (the default)
 // does nothing.
