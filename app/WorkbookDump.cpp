@@ -2,11 +2,14 @@
 
 #include "app/CCommandLine.h"
 #include "app/TabSeparated.h"
+#include "workbook/ImportProbe.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -102,25 +105,68 @@ void DumpSheet(std::size_t index, const XlsSheet& sheet, std::string& out) {
     }
 }
 
+// The most cells (rows times columns of each sheet's grid, summed over the workbook) that a
+// dump prints, about a gigabyte of text when they are empty, where one cell in the far corner
+// of a sheet claims a grid of seventeen thousand million.
+constexpr std::uint64_t kMostCells = 100'000'000;
+
+void ReportFailure(const char* file, const std::string& reason) {
+    std::fprintf(stderr, "sonimer: cannot open %s: %s\n", file, reason.c_str());
+}
+
+void ReportTooManyCells(const char* file, std::size_t index, const XlsSheet& sheet,
+                        std::uint64_t cells) {
+    std::string title;
+    AppendEscaped(title, SheetTitle(sheet));
+    std::fprintf(stderr,
+                 "sonimer: cannot dump %s: sheet %zu (%s) of %u rows by %u columns brings the "
+                 "workbook to %llu cells, past the %llu that --dump prints\n",
+                 file, index, title.c_str(), unsigned(sheet.RowCount()),
+                 unsigned(sheet.ColumnCount()), static_cast<unsigned long long>(cells),
+                 static_cast<unsigned long long>(kMostCells));
+}
+
+// Prints the worksheets in order until one would take the cells printed past kMostCells; that
+// sheet is not begun.
+int DumpWorkbook(const char* file, const Workbook& workbook) {
+    std::string out;
+    std::uint64_t cells = 0;
+    for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
+        const XlsSheet* sheet = workbook.SheetAt(i);
+        if (sheet == nullptr) {
+            continue;
+        }
+        cells += std::uint64_t(sheet->RowCount()) * sheet->ColumnCount();
+        if (cells > kMostCells) {
+            std::fflush(stdout);
+            ReportTooManyCells(file, i, *sheet, cells);
+            return 1;
+        }
+        ProbeImport(ImportStep::Dump, i);
+        DumpSheet(i, *sheet, out);
+        // A sheet printed is written out whole, whatever happens to the next.
+        WriteOut(out);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int RunWorkbookDump(const CCommandLine& commandLine) {
     const char* file = commandLine.Workbook().constData();
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");
-    const std::unique_ptr<Workbook> opened = OpenWorkbookFile(file);
-    const Workbook& workbook = *opened;
-    if (workbook.Error() != XlsError::None) {
-        const std::string reason = XlsFailureText(workbook.Error(), workbook.Cause());
-        std::fprintf(stderr, "sonimer: cannot open %s: %s\n", file, reason.c_str());
+    try {
+        const std::unique_ptr<Workbook> workbook = OpenWorkbookFile(file);
+        if (workbook->Error() != XlsError::None) {
+            ReportFailure(file, XlsFailureText(workbook->Error(), workbook->Cause()));
+            return 1;
+        }
+        return DumpWorkbook(file, *workbook);
+    } catch (const std::bad_alloc&) {
+        // What was written out stays; the text not yet written went with the stack.
+        std::fflush(stdout);
+        ReportFailure(file, XlsFailureText(XlsError::OutOfMemory, 0));
         return 1;
     }
-    std::string out;
-    for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        if (const XlsSheet* sheet = workbook.SheetAt(i)) {
-            DumpSheet(i, *sheet, out);
-        }
-    }
-    WriteOut(out);
-    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class CPromptListCtrl;
 class CTakeLine;
 class CReviewPanel;
@@ -94,6 +96,11 @@ public:
     // and fills it; its takes go to the sheet's take folder. Null, with nothing appended,
     // when kMaxSheets are open.
     CPromptListCtrl* AddSheet(const SheetData& sheet);
+    // The two halves of AddSheet, so an import can fill every list before it adds any: a
+    // list holding the sheet's cells, on no tab yet, and the adding of such a list (null, the
+    // list dropped, when kMaxSheets are open).
+    std::unique_ptr<CPromptListCtrl> MakeList(const SheetData& sheet);
+    CPromptListCtrl* AddList(std::unique_ptr<CPromptListCtrl> list, const SheetData& sheet);
 
     // A command of the window menu: IDM_ABOUTBOX or one of the usual window commands.
     void OnSysCommand(unsigned command);

@@ -6,6 +6,7 @@
 #include "recording/HeaderRow.h"
 #include "recording/RecordingControl.h"
 #include "ui/WorkbookSettings.h"
+#include "workbook/ImportProbe.h"
 #include "workbook/WorkbookImport.h"
 
 #include <QFileDialog>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -85,17 +88,37 @@ struct SheetCounts {
     int leftOut = 0; // the sheet table was full
 };
 
-// Adds the workbook's worksheets in order, as many as the sheet table takes.
+// Adds the workbook's worksheets in order, as many as the sheet table takes. Every list is
+// filled before the first is added, so when the memory runs out (std::bad_alloc, passed on)
+// none of them has been added.
 SheetCounts AddSheets(CRecordDlg& dialog, const std::vector<SheetData>& sheets) {
+    const std::size_t room =
+        kMaxSheets - std::min<std::size_t>(kMaxSheets, dialog.m_session.m_sheets.size());
+    std::vector<std::unique_ptr<CPromptListCtrl>> lists;
+    for (std::size_t i = 0; i < std::min(room, sheets.size()); ++i) {
+        ProbeImport(ImportStep::List, i);
+        lists.push_back(dialog.MakeList(sheets[i]));
+    }
     SheetCounts counts;
-    for (const SheetData& sheet : sheets) {
-        if (dialog.AddSheet(sheet) != nullptr) {
+    counts.leftOut = int(sheets.size() - lists.size());
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (dialog.AddList(std::move(lists[i]), sheets[i]) != nullptr) {
             ++counts.added;
         } else {
             ++counts.leftOut;
         }
     }
     return counts;
+}
+
+// AddSheets, or none when the memory runs out: the workbook then fails as too large to open.
+SheetCounts AddSheetsOrNone(CRecordDlg& dialog, ImportedWorkbook& workbook) {
+    try {
+        return AddSheets(dialog, workbook.sheets);
+    } catch (const std::bad_alloc&) {
+        workbook.RanOutOfMemory();
+        return {};
+    }
 }
 
 } // namespace
@@ -126,12 +149,12 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     const bool bSwitch = nFirstNew > 0;
     const QString fullPath = QFileInfo(path).absoluteFilePath();
 
-    const ImportedWorkbook workbook = ImportWorkbook(fullPath);
+    ImportedWorkbook workbook = ImportWorkbook(fullPath);
+    const SheetCounts counts = AddSheetsOrNone(*this, workbook);
     if (!workbook.Opened()) {
         ShowUserMessage(QStringLiteral("Program cannot open %1\n%2")
                             .arg(QFileInfo(fullPath).fileName(), workbook.FailureReason()));
     }
-    const SheetCounts counts = AddSheets(*this, workbook.sheets);
     if (counts.added > 0) {
         TakeWorkbook(m_session, fullPath, nFirstNew);
     }
@@ -169,12 +192,21 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     if (m_session.m_sheets.size() >= kMaxSheets) {
         return nullptr;
     }
+    return AddList(MakeList(sheet), sheet);
+}
+
+std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet) {
     // The dialog makes its fonts at its first paint; a workbook named on the command line is
     // opened before that, and its lists need the list font all the same.
     EnsureFonts();
     auto list = std::make_unique<CPromptListCtrl>(m_session, &m_tabSheets);
     list->ApplyListStyle(m_fontList);
     FillCells(list->Cells(), sheet);
+    return list;
+}
+
+CPromptListCtrl* CRecordDlg::AddList(std::unique_ptr<CPromptListCtrl> list,
+                                     const SheetData& sheet) {
     if (!m_tabSheets.AddPage(m_tabSheets.count(), sheet.title, list.get())) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "workbook/WorkbookImport.h"
 
+#include "workbook/ImportProbe.h"
 #include "workbook/TakeFolder.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -31,13 +33,7 @@ SheetData SheetDataOf(const XlsSheet& sheet, const QString& takeFolder) {
     return data;
 }
 
-} // namespace
-
-QString ImportedWorkbook::FailureReason() const {
-    return QString::fromStdString(XlsFailureText(error, cause));
-}
-
-ImportedWorkbook ImportWorkbook(const QString& path) {
+ImportedWorkbook Import(const QString& path) {
     ImportedWorkbook imported;
     const std::unique_ptr<Workbook> workbook =
         OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
@@ -50,8 +46,33 @@ ImportedWorkbook ImportWorkbook(const QString& path) {
     MakeFolderIfMissing(imported.takeFolder);
     for (std::size_t i = 0; i < workbook->SheetCount(); ++i) {
         if (const XlsSheet* sheet = workbook->SheetAt(i)) {
+            ProbeImport(ImportStep::Sheet, i);
             imported.sheets.push_back(SheetDataOf(*sheet, imported.takeFolder));
         }
     }
     return imported;
+}
+
+} // namespace
+
+QString ImportedWorkbook::FailureReason() const {
+    return QString::fromStdString(XlsFailureText(error, cause));
+}
+
+void ImportedWorkbook::RanOutOfMemory() {
+    error = XlsError::OutOfMemory;
+    cause = 0;
+    takeFolder.clear();
+    sheets = {};
+}
+
+ImportedWorkbook ImportWorkbook(const QString& path) {
+    try {
+        return Import(path);
+    } catch (const std::bad_alloc&) {
+        // The sheets made so far went with the stack.
+        ImportedWorkbook failed;
+        failed.RanOutOfMemory();
+        return failed;
+    }
 }

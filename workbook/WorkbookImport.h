@@ -18,9 +18,14 @@ struct ImportedWorkbook {
     bool Opened() const { return error == XlsError::None; }
     // The reader's reason, followed for a file that cannot be read by the system's.
     QString FailureReason() const;
+    // Drops every sheet and the take folder: the memory ran out while importing the workbook,
+    // which fails as too large to open.
+    void RanOutOfMemory();
 };
 
 // Reads the workbook at path (absolute), of any format, and makes its take folder when it is
 // missing (one level, as the start of a take does; a failure shows when a take cannot be
-// written). A file that is no workbook gets no take folder beside it.
+// written). A file that is no workbook gets no take folder beside it. A workbook too large for
+// the memory fails with XlsError::OutOfMemory and no sheets, wherever in the import the memory
+// ran out.
 ImportedWorkbook ImportWorkbook(const QString& path);

@@ -11,6 +11,7 @@
 #include "tests/support/ListInput.h"
 #include "tests/support/MonitorProbe.h"
 #include "tests/support/PrivateServer.h"
+#include "tests/support/RunOutOfMemoryAt.h"
 #include "ui/CRecordDlg.h"
 
 #include <QApplication>
@@ -349,6 +350,37 @@ TEST_F(ImportTest, WorkbookThatCannotBeOpenedNamesItselfAndTheReason) {
         EXPECT_FALSE(QFileInfo::exists(root.filePath("day1")));
         EXPECT_EQ(Session().m_strTakeFolder, "");
     }
+}
+
+// A further workbook too large for the memory, whether it runs out while the sheets are read
+// or while their lists are filled, adds none of its sheets and leaves the open ones as they
+// were; once the memory suffices, the same workbook opens.
+TEST_F(ImportTest, WorkbookThatRunsOutOfMemoryIsTooLargeToOpenAndAddsNothing) {
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    const QString workbook = Workbook("xlwt-numbers-grid.xls");
+    for (const ImportStep step : {ImportStep::Sheet, ImportStep::List}) {
+        SCOPED_TRACE(int(step));
+        m_user.messages.clear();
+        {
+            const RunOutOfMemoryAt failure(step, 1);
+            ChooseInOpenDialog(workbook);
+        }
+        EXPECT_EQ(m_user.messages,
+                  QStringList{"Program cannot open xlwt-numbers-grid.xls\ntoo large to open"});
+        EXPECT_EQ(TabTitles(), QStringList({"Übersicht", "提示词", "Data"}));
+        ASSERT_EQ(SheetCount(), 3);
+        EXPECT_EQ(Tabs().m_pages.size(), 3);
+        EXPECT_EQ(m_dialog->m_pLastList, Session().m_sheets[2].list);
+        EXPECT_EQ(Session().m_nCurrentSheet, 0);
+        EXPECT_EQ(ShownPages(), std::vector<int>{0});
+        EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
+        ExpectCells({{0, 1, 0, "Grüße"}, {1, 0, 1, "take-01"}, {2, 2, 0, "3.000000"}});
+    }
+    m_user.messages.clear();
+    ChooseInOpenDialog(workbook);
+    EXPECT_TRUE(m_user.messages.isEmpty()) << m_user.messages.join('\n').toStdString();
+    EXPECT_EQ(TabTitles(), QStringList({"Übersicht", "提示词", "Data", "Numbers", "Grid"}));
+    ExpectCells({{4, 65535, 255, "bottom right"}});
 }
 
 TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {

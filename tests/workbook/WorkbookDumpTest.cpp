@@ -1,10 +1,18 @@
-// `sonimer --dump` run as the real executable on fixture workbooks.
+// `sonimer --dump` run as the real executable on fixture workbooks and built ones, and in this
+// process where the memory is made to run out.
+#include "app/WorkbookDump.h"
+#include "app/CCommandLine.h"
 #include "tests/support/FixturePath.h"
+#include "tests/support/RunOutOfMemoryAt.h"
+#include "tests/support/ZipImage.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 #include <string>
 
@@ -73,6 +81,65 @@ TEST(WorkbookDump, WorkbookWithoutWorksheetsPrintsNothing) {
     const DumpResult result = Dump(FixturePath("bad-no-workbook-stream.xls"));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
+}
+
+// Two sheets of an .xlsx: a small one, and one whose single cell sits in the far corner of the
+// largest grid a sheet can have.
+std::string SmallAndCornerSheets() {
+    const auto sheet = [](const char* cell) {
+        return std::string("<worksheet><sheetData><row r=\"1\"><c r=\"") + cell +
+               "\"><v>7</v></c></row></sheetData></worksheet>";
+    };
+    static const std::string small = sheet("A1");
+    static const std::string corner = sheet("XFD1048576");
+    return ZipImage(
+        {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>"
+                             "<sheet name=\"Small\" sheetId=\"1\" r:id=\"rId1\"/>"
+                             "<sheet name=\"Corner\" sheetId=\"2\" r:id=\"rId2\"/>"
+                             "</sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships>"
+          "<Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+          "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+          "</Relationships>"},
+         {"xl/worksheets/sheet1.xml", small},
+         {"xl/worksheets/sheet2.xml", corner}});
+}
+
+// A grid past the cells a dump prints stops it before the sheet's header, naming the sheet
+// and the cells; the sheets before it are printed.
+TEST(WorkbookDump, StopsBeforeTheSheetThatTakesTheCellsPastTheLimit) {
+    QTemporaryDir root;
+    const std::string file = root.filePath("corner.xlsx").toStdString();
+    std::ofstream(file, std::ios::binary) << SmallAndCornerSheets();
+    const DumpResult result = Dump(file);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "# 0\tSmall\t1\t1\n7\n");
+    EXPECT_EQ(result.err, "sonimer: cannot dump " + file +
+                              ": sheet 1 (Corner) of 1048576 rows by 16384 columns brings the "
+                              "workbook to 17179869185 cells, past the 100000000 that --dump "
+                              "prints\n");
+}
+
+// Memory that runs out while a sheet is printed fails the dump as a workbook too large to
+// open, after the sheets printed before it.
+TEST(WorkbookDump, MemoryThatRunsOutIsTooLargeToOpen) {
+    const std::string file = FixturePath("built-chart-sheet.xls");
+    std::string arguments[] = {"sonimer", "--dump", file};
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data()};
+    const CCommandLine commandLine(3, argv);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = 0;
+    {
+        const RunOutOfMemoryAt failure(ImportStep::Dump, 1);
+        status = RunWorkbookDump(commandLine);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "# 0\tFirst\t0\t0\n");
+    EXPECT_EQ(err, "sonimer: cannot open " + file + ": too large to open\n");
 }
 
 } // namespace

@@ -27,7 +27,7 @@ const char* XlsErrorText(XlsError error) {
     case XlsError::NotText:
         return "not a text file (NUL characters, or neither UTF-8, UTF-16 nor GB18030)";
     case XlsError::OutOfMemory:
-        return "not enough memory to read the workbook";
+        return "too large to open";
     }
     return "unknown error";
 }

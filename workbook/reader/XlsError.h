@@ -15,7 +15,7 @@ enum class XlsError {
     BadXml,          // a part of an .xlsx or .ods file is not well-formed XML, or has a DTD
     TooLarge,        // the file unpacks or expands to more than a workbook can hold
     NotText,         // a text file holding NUL characters or bytes of no known encoding
-    OutOfMemory,     // the memory ran out while reading the workbook
+    OutOfMemory,     // the memory ran out while reading or importing the workbook
 };
 
 // A short English description, e.g. for a message on standard error.
