@@ -190,7 +190,8 @@ TEST_F(PlaybackTest, TakesAndPlaybackTakeTurns) {
     const QByteArray played = ReadFileBytes(QStringLiteral("sound1.wav"));
     Recorder recorder;
     ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("first")));
-    QThread::msleep(300);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFileBytes(m_dir.filePath("first.wav")).size() > 46 + 2000; }));
     recorder.Play();
     EXPECT_FALSE(recorder.IsRecording());
     const QByteArray first = ReadFileBytes(m_dir.filePath("first.wav"));
