@@ -112,7 +112,9 @@ TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedLessTheTailTheStopCutsOff) {
     Recorder recorder;
     recorder.Play();
     ASSERT_TRUE(WaitFor([&] { return recorder.m_nPlaybackEnds > 0; }, 30000));
-    QThread::msleep(300);
+    // The sink hears on for 0.3 s of sound past the end, where anything played late would be.
+    const qint64 atEnd = listener.HeardBytes();
+    ASSERT_TRUE(WaitFor([&] { return listener.HeardBytes() >= atEnd + 2 * 13230; }));
     const Heard heard = Compare(listener.Stop(), tone);
     EXPECT_LT(heard.missedHead, 1000u) << "the first buffer was not heard";
     EXPECT_GE(heard.missedHead + heard.played + size_t(c.mayBeCut), tone.size());
@@ -153,8 +155,8 @@ TEST_P(PlaybackUnplayable, PlaysNothingAndLeavesTheRecorderReady) {
     }
     Recorder recorder;
     recorder.Play();
-    QThread::msleep(200);
-    EXPECT_EQ(recorder.m_nPlaybackEnds, c.ends);
+    EXPECT_TRUE(WaitFor([&] { return recorder.m_nPlaybackEnds == c.ends; }))
+        << recorder.m_nPlaybackEnds << " playback ends";
     EXPECT_EQ(recorder.PlayFailureText(), QString::fromLatin1(c.failure));
     EXPECT_TRUE(g_messages.isEmpty()) << "the recorder leaves telling the user to its caller";
     recorder.StopPlaying();
@@ -162,6 +164,7 @@ TEST_P(PlaybackUnplayable, PlaysNothingAndLeavesTheRecorderReady) {
     QThread::msleep(200);
     recorder.StopRecording();
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("after.wav")));
+    EXPECT_EQ(recorder.m_nPlaybackEnds, c.ends) << "a playback end came late";
 }
 
 QByteArray EmptyTake() {
@@ -187,7 +190,8 @@ TEST_F(PlaybackTest, TakesAndPlaybackTakeTurns) {
     const QByteArray played = ReadFileBytes(QStringLiteral("sound1.wav"));
     Recorder recorder;
     ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("first")));
-    QThread::msleep(300);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFileBytes(m_dir.filePath("first.wav")).size() > 46 + 2000; }));
     recorder.Play();
     EXPECT_FALSE(recorder.IsRecording());
     const QByteArray first = ReadFileBytes(m_dir.filePath("first.wav"));

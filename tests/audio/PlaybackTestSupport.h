@@ -51,9 +51,10 @@ public:
     }
     // Once sound flows from the monitor the sink runs at the listener's pace.
     bool WaitUntilListening() {
-        return m_parec.waitForStarted() &&
-               WaitFor([&] { return QFileInfo(m_rawPath).size() >= 8820; });
+        return m_parec.waitForStarted() && WaitFor([&] { return HeardBytes() >= 8820; });
     }
+    // Bytes of sound heard so far.
+    qint64 HeardBytes() const { return QFileInfo(m_rawPath).size(); }
     std::vector<std::int16_t> Stop() {
         m_parec.terminate();
         m_parec.waitForFinished();

@@ -325,7 +325,8 @@ TEST_F(SoundRecorderTest, DestroyingARecorderCompletesItsRunningTake) {
     {
         Recorder recorder;
         ASSERT_TRUE(recorder.StartRecording(Take("left-running")));
-        QThread::msleep(300);
+        // The recorder goes once sound has reached the take's file.
+        ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(Take("left-running.wav")).size() > 46; }));
     }
     const QByteArray take = ReadFileBytes(Take("left-running.wav"));
     ExpectCompleteTake(take);

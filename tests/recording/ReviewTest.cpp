@@ -270,6 +270,16 @@ size_t HeardOf(const QString& raw, char seed) {
     return count;
 }
 
+// How many samples of silence the listener has heard since the last sound.
+size_t SilenceAtEnd(const QString& raw) {
+    const QByteArray bytes = ReadFileBytes(raw);
+    qsizetype end = bytes.size() & ~qsizetype(1);
+    while (end >= 2 && bytes[end - 1] == 0 && bytes[end - 2] == 0) {
+        end -= 2;
+    }
+    return size_t((bytes.size() - end) / 2);
+}
+
 TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     ASSERT_NO_FATAL_FAILURE(Listen());
     const QString& raw = ears->raw;
@@ -355,8 +365,12 @@ TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
     EXPECT_LT(closing, 5000) << "the presses waited for the playbacks to end";
 }
 
-// Closing the window while a later sheet's take plays ends the playback before the lists go.
+// Closing the window while a later sheet's take plays ends the playback before the lists go:
+// the sound stops, and nothing is told. A list that ended it as it went would show the status
+// on a dialog already taken apart, which the sanitizers of the debug build report.
 TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    const QString& raw = ears->raw;
     WriteFile(Take("second0"), ConstantTake('z', 20));
     Open();
     ClickTab(1);
@@ -364,7 +378,11 @@ TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
     Click(second, 0);
     Press(second, Qt::Key_Space);
     ASSERT_TRUE(second->IsPlaying());
+    ASSERT_TRUE(WaitFor([&] { return HeardOf(raw, 'z') > 4410; })) << "the take was not heard";
     dialog.reset();
+    EXPECT_TRUE(WaitFor([&] { return SilenceAtEnd(raw) > 4410; }))
+        << "the take plays on after the window closed";
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {

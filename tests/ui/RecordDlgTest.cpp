@@ -1,5 +1,6 @@
 #include "RecordDlgFixture.h"
 
+#include "tests/support/WaitFor.h"
 #include "ui/CTakeLine.h"
 #include "ui/MonitorGlobals.h"
 
@@ -207,7 +208,8 @@ TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
                             "How much wood would a woodchuck chuck if a woodchuck could chuck "
                             "wood? 今天天气很好，我们一起去公园散步。");
     Dialog().TakeLine().ShowTakeFile("utt_0001.wav", "/data/prompts/day1", "starts cut off");
-    QTest::qWait(2 * int(CLevelMeter::kUpdate.count()));
+    ASSERT_TRUE(WaitFor([&] { return !Dialog().m_levelMeter.text().isEmpty(); }))
+        << "the level meter never showed the level";
     const QImage picture = Dialog().grab().toImage();
     const QString folder = SONIMER_BINARY_DIR "/tests/ui";
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -3,6 +3,7 @@
 #include "app/CRecordApp.h"
 #include "recording/CPromptListCtrl.h"
 #include "tests/support/HeaderRowWorkbook.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/WindowMenu.h"
 #include "ui/CAboutDlg.h"
 
@@ -106,18 +107,25 @@ TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
     }
 }
 
+// The click on the tabs comes first, so a menu it opened would show first, however late: the
+// only menu shown opens at the height of the click on the monitor, well above that on the
+// tabs (it may move sideways to stay on the screen).
 TEST_F(RecordDlgTest, TheWindowMenuOpensOnlyOverControlsThatTakeNoInput) {
-    bool opened = false;
-    WhenShown([] { return QApplication::activePopupWidget(); },
-              [&opened](QWidget* popup) {
-                  opened = true;
-                  popup->close();
-              });
+    QList<int> opened; // the top of each menu shown; every one is closed at once
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened.append(popup->y());
+            popup->close();
+        }
+    });
+    closer.start(10);
+    const QPoint monitorPoint(10, 10);
     RightClick(&Tabs(), QPoint(100, 100));
-    QTest::qWait(50);
-    EXPECT_FALSE(opened);
-    RightClick(&Dialog().m_wndMonitor, QPoint(100, 100));
-    QTRY_VERIFY(opened);
+    RightClick(&Dialog().m_wndMonitor, monitorPoint);
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); })) << "no menu opened";
+    EXPECT_EQ(opened.first(), Dialog().m_wndMonitor.mapToGlobal(monitorPoint).y())
+        << "a menu opened where the click on the tabs was";
 }
 
 // The pre-roll item is off at first, turns on and off from the menu, and the choice is
