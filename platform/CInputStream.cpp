@@ -282,13 +282,8 @@ std::shared_ptr<StreamMark> CInputStream::SpanStart(bool following, pa_usec_t cl
     return NewMark(clock);
 }
 
-std::shared_ptr<StreamMark> CInputStream::SpanEnd(pa_usec_t clock, std::uint64_t handedOut) {
+std::shared_ptr<StreamMark> CInputStream::SpanEnd(pa_usec_t clock) {
     m_pLastEnd = NewMark(clock);
-    std::lock_guard lock(m_mutex);
-    m_pLastEnd->floor = handedOut;
-    if (m_pLastEnd->position) {
-        m_pLastEnd->position = std::max(*m_pLastEnd->position, handedOut);
-    }
     return m_pLastEnd;
 }
 

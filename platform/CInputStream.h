@@ -57,9 +57,9 @@ public:
     // last take ended at a key only a moment ago, that key's mark, so the two share their
     // boundary; otherwise a mark of its own. Loop lock held.
     std::shared_ptr<StreamMark> SpanStart(bool following, pa_usec_t clock);
-    // The mark at which a take ends at the key of clock, having handed out its sound up to
-    // handedOut already. Loop lock held.
-    std::shared_ptr<StreamMark> SpanEnd(pa_usec_t clock, std::uint64_t handedOut);
+    // The mark at which a take ends at the key of clock; its taker sets the mark's floor to
+    // the sound it has handed out. Loop lock held.
+    std::shared_ptr<StreamMark> SpanEnd(pa_usec_t clock);
     // Where a take that starts at a placed mark begins: the pre-roll before it as far as the
     // ring reaches, but not into the take that ended last. Mutex() held.
     std::uint64_t StartPosition(const StreamMark& mark) const;

@@ -301,8 +301,6 @@ MMRESULT waveInFinish(HWAVEIN device) {
     const pa_usec_t key = pa_rtclock_now();
     CInputStream& stream = device->stream;
     stream.LockLoop();
-    // A start that has not been placed yet hands out nothing before its end is.
-    std::uint64_t handedOut = 0;
     {
         std::lock_guard lock(stream.Mutex());
         if (!device->started || device->finishing || device->done) {
@@ -310,12 +308,12 @@ MMRESULT waveInFinish(HWAVEIN device) {
             stream.UnlockLoop();
             return MMSYSERR_NOERROR;
         }
-        handedOut = device->positioned ? device->cursor : 0;
     }
-    std::shared_ptr<StreamMark> end = stream.SpanEnd(key, handedOut);
+    std::shared_ptr<StreamMark> end = stream.SpanEnd(key);
     {
         std::lock_guard lock(stream.Mutex());
-        // Sound handed out meanwhile stays with this take, and the next begins after it.
+        // Sound handed out already stays with this take, and the next begins after it; a start
+        // that has not been placed yet has handed out nothing.
         if (device->positioned) {
             end->floor = std::max(end->floor, device->cursor);
             if (end->position) {
