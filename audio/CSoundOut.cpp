@@ -2,16 +2,12 @@
 
 #include "platform/ReportDiagnostic.h"
 
-#include <chrono>
 #include <cstdint>
 #include <new>
 
 namespace {
 
 constexpr int kQueuedBuffers = 3;
-// How long Start waits for the buffers of an earlier playback. They come back as soon as
-// they are played or reset; only a device that failed to give one back takes longer.
-constexpr std::chrono::seconds kPreviousPlaybackWait{2};
 
 bool HasSound(const CBuffer& buffer) {
     return std::int32_t(buffer.m_dwLength) > 0;
@@ -33,6 +29,7 @@ CSoundOut::~CSoundOut() {
     {
         std::lock_guard lock(m_lock);
         m_bPlaying = false;
+        m_bStartPending = false;
         if (HWAVEOUT device = m_hWaveOut) {
             waveOutReset(device);
         }
@@ -58,18 +55,29 @@ void CSoundOut::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Never waits for an earlier playback: while its buffers are still on their way back the
+// start is kept, and this thread opens the device once the last of them is back.
 bool CSoundOut::Start(WAVEFORMATEX* format) {
-    if (m_bPlaying || !m_pCallback || !m_pOwner || !AwaitPreviousPlayback()) {
+    if (!m_pCallback || !m_pOwner) {
         return false;
     }
     CreateThread(); // on first use; a running thread is kept
     std::lock_guard lock(m_lock);
-    if (m_bPlaying || m_hWaveOut) {
-        return false; // another Start came first
+    if (m_bPlaying || m_bStartPending) {
+        return false;
     }
     if (format) {
         m_Format = *format;
     }
+    if (m_hWaveOut) {
+        m_bStartPending = true;
+        return true;
+    }
+    return Open();
+}
+
+// Under m_lock: opens the device and queues the first buffers; true when sound plays.
+bool CSoundOut::Open() {
     HWAVEOUT device = nullptr;
     const MMRESULT result =
         waveOutOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
@@ -85,8 +93,9 @@ bool CSoundOut::Start(WAVEFORMATEX* format) {
     } else if (m_nQueuedBuffers == 0) {
         m_bPlaying = false; // the device took none of the buffers
     }
-    CloseWhenDrained(); // at once when nothing is queued
-    return m_nQueuedBuffers > 0;
+    const bool plays = m_nQueuedBuffers > 0;
+    CloseDevice(TakeDrainedDevice()); // at once when nothing is queued, so nothing was sent
+    return plays;
 }
 
 // False once the source has no more sound; an empty buffer is never queued.
@@ -129,21 +138,44 @@ void CSoundOut::AddOutputBufferToQueue(CBuffer* buffer) {
     ++m_nQueuedBuffers;
 }
 
+// The device that the last buffer back leaves drained closes outside the lock, since the
+// close waits until its sound is heard, and then a start kept meanwhile opens a new one.
 void CSoundOut::OnWOM_DONE(WPARAM, LPARAM lParam) {
+    HWAVEOUT drained = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        auto* header = reinterpret_cast<WAVEHDR*>(lParam);
+        const MMRESULT result = waveOutUnprepareHeader(m_hWaveOut, header, sizeof(WAVEHDR));
+        if (result != MMSYSERR_NOERROR) {
+            ReportWaveOutError(result, "in OnWOM_DONE()");
+            m_strandedHeaders.push_back(header);
+            return;
+        }
+        --m_nQueuedBuffers;
+        if (!Refill(header)) {
+            delete[] header->lpData;
+            delete header;
+        }
+        drained = TakeDrainedDevice();
+    }
+    if (drained) {
+        CloseDevice(drained);
+        StartKeptPlayback();
+    }
+}
+
+// A start kept while the earlier playback ended plays now; when it cannot, its owner hears
+// that it has ended. The start counts as kept until the device is open or its owner has
+// heard, so that no moment looks idle in between to a thread that does not take the lock.
+void CSoundOut::StartKeptPlayback() {
     std::lock_guard lock(m_lock);
-    auto* header = reinterpret_cast<WAVEHDR*>(lParam);
-    const MMRESULT result = waveOutUnprepareHeader(m_hWaveOut, header, sizeof(WAVEHDR));
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveOutError(result, "in OnWOM_DONE()");
-        m_strandedHeaders.push_back(header);
+    if (!m_bStartPending || m_hWaveOut) {
         return;
     }
-    --m_nQueuedBuffers;
-    if (!Refill(header)) {
-        delete[] header->lpData;
-        delete header;
+    if (!Open() && m_pStartFailed) {
+        m_pStartFailed(m_pOwner);
     }
-    CloseWhenDrained();
+    m_bStartPending = false;
 }
 
 // True when the block went on under a new header. A refill asks for at most the length
@@ -182,11 +214,16 @@ void CSoundOut::EndOfSource() {
     }
 }
 
-void CSoundOut::CloseWhenDrained() {
+// The device, once its playback is over and every buffer is back; it is no longer this
+// object's then.
+HWAVEOUT CSoundOut::TakeDrainedDevice() {
     if (m_bPlaying || m_nQueuedBuffers != 0) {
-        return;
+        return nullptr;
     }
-    HWAVEOUT device = m_hWaveOut.exchange(nullptr);
+    return m_hWaveOut.exchange(nullptr);
+}
+
+void CSoundOut::CloseDevice(HWAVEOUT device) {
     if (!device) {
         return;
     }
@@ -194,22 +231,11 @@ void CSoundOut::CloseWhenDrained() {
     if (result != MMSYSERR_NOERROR) {
         ReportWaveOutError(result, "in stop()");
     }
-    { std::lock_guard lock(m_closedLock); }
-    m_closed.notify_all();
-}
-
-// The device of the earlier playback is closed once its last buffer is back; a new one
-// opened before that would be handed buffers of the old one.
-bool CSoundOut::AwaitPreviousPlayback() {
-    if (IsCurrentThread()) {
-        return m_hWaveOut == nullptr; // the buffers wait in this thread's own queue
-    }
-    std::unique_lock lock(m_closedLock);
-    return m_closed.wait_for(lock, kPreviousPlaybackWait, [this] { return !m_hWaveOut; });
 }
 
 void CSoundOut::Stop() {
     std::lock_guard lock(m_lock);
+    m_bStartPending = false;
     if (!m_bPlaying.exchange(false)) {
         return;
     }

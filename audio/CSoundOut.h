@@ -6,7 +6,6 @@
 #include "wave/CWaveFormat.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -27,13 +26,19 @@ public:
     // thread releases; the last one closes the device. No fill runs once it returns.
     virtual void Stop();
     // Opens the device with format copied in first (or the current one for null) and
-    // queues the first three buffers. Refused (false) while playing or before the callback
-    // and owner are set; waits first for the buffers of an earlier playback to come back.
-    // True when sound plays; false also when the source had nothing to play.
+    // queues the first three buffers. Refused (false) while playing or while a start is kept,
+    // and before the callback and owner are set. True when sound plays; false also when the
+    // source had nothing to play. It never waits: while the buffers of an earlier playback
+    // are still on their way back, the start is kept (true) and this thread opens the device
+    // and queues the first buffers once the last of them is back; a Stop before then drops
+    // it, and when it cannot play then, m_pStartFailed is called on this thread.
     virtual bool Start(WAVEFORMATEX* format);
 
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;
+    // Called with m_pOwner when a kept start could not play after all (the device would not
+    // open or the source had nothing); may be null.
+    void (*m_pStartFailed)(void* owner) = nullptr;
 
 protected:
     bool InitInstance() override;
@@ -48,20 +53,22 @@ protected:
     std::atomic<HWAVEOUT> m_hWaveOut{nullptr};
     DWORD m_dwThreadId = 0;
     std::atomic<int> m_nQueuedBuffers{0};
+    // A start waits for the earlier playback's buffers; set and cleared under m_lock.
+    std::atomic<bool> m_bStartPending{false};
 
 private:
+    bool Open();
     bool QueueFirstBuffers();
     bool Refill(WAVEHDR* header);
     void EndOfSource();
-    void CloseWhenDrained();
-    bool AwaitPreviousPlayback();
+    HWAVEOUT TakeDrainedDevice();
+    void CloseDevice(HWAVEOUT device);
+    void StartKeptPlayback();
 
     // Held by Start, Stop and the handling of every returned buffer, so fills never run
     // at the same time, buffers are queued in the order they were filled, and the device
     // is closed by one of them only. Recursive, so the owner's callback may call Stop.
     std::recursive_mutex m_lock;
-    std::mutex m_closedLock;
-    std::condition_variable m_closed;
     // Buffers whose unprepare failed: kept counted and freed when the thread has ended.
     std::vector<WAVEHDR*> m_strandedHeaders;
     // A returned buffer has been refilled since Start.

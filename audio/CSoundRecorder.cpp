@@ -22,6 +22,7 @@ CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject
     m_SoundIn.m_pIdleCallback = &CSoundRecorder::CaptureIdleCallback;
     m_SoundOut.m_pCallback = &CSoundRecorder::PlaybackDataCallback;
     m_SoundOut.m_pOwner = this;
+    m_SoundOut.m_pStartFailed = &CSoundRecorder::PlaybackStartFailedCallback;
 }
 
 // A take still open when the program ends keeps what has arrived by then.
@@ -339,7 +340,16 @@ void CSoundRecorder::OnPlaybackData(CBuffer& buffer) {
         return;
     }
     if (!file->Read(buffer)) {
-        OnPlaybackEnd();
-        ReleasePlaybackFile();
+        EndPlayback();
     }
+}
+
+void CSoundRecorder::PlaybackStartFailedCallback(void* owner) {
+    static_cast<CSoundRecorder*>(owner)->EndPlayback();
+}
+
+// On the playback thread: the file has nothing more to play.
+void CSoundRecorder::EndPlayback() {
+    OnPlaybackEnd();
+    ReleasePlaybackFile();
 }

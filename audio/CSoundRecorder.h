@@ -80,7 +80,8 @@ public:
     // start; a take or playback still running ends first. A file that cannot be opened
     // plays nothing.
     void Play();
-    // Plays fileName as Play plays "sound1.wav"; true when it plays. On false,
+    // Plays fileName as Play plays "sound1.wav"; true when it plays, or will as soon as an
+    // earlier playback has ended (it never waits for that). On false,
     // PlayFailureText says why the file could not be read (empty when the sound output
     // would not play it).
     bool PlayFile(const QString& fileName);
@@ -89,12 +90,16 @@ public:
     bool IsPlaying() const { return m_bPlaybackFile.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.
     void StopPlaying();
-    // Called when the played file has no more sound, on the thread that asked for it.
+    // Called when the played file has no more sound, or a playback that waited for an earlier
+    // one could not start, on the thread that found it: the one that started the playback or
+    // the playback thread.
     virtual void OnPlaybackEnd() {}
 
     static void PlaybackDataCallback(CBuffer* buffer, void* owner);
     // Fills the buffer from the played file; its length becomes the bytes read, 0 at the end.
     void OnPlaybackData(CBuffer& buffer);
+    // A playback that waited for the one before it to end could not start after all.
+    static void PlaybackStartFailedCallback(void* owner);
 
 protected:
     // Takes the outcomes that OnTakeComplete has not had yet, which it then never gets: for
@@ -131,6 +136,7 @@ private:
     Take* FindTake(DWORD_PTR capture);
     // Whether a take of this name has ended and waits for its last sound.
     bool IsFinishing(const QString& fileName);
+    void EndPlayback();
     void ReleasePlaybackFile();
 
     // Every take whose file is open (declared before the threads, so it outlives them), by the

@@ -3,6 +3,7 @@
 #include "audio/CSoundOut.h"
 #include "platform/WaveOutScript.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -14,7 +15,10 @@ public:
     int QueuedBuffers() const { return m_nQueuedBuffers; }
     bool IsPlaying() const { return m_bPlaying; }
     bool IsDeviceOpen() const { return m_hWaveOut.load() != nullptr; }
-    bool IsIdle() const { return !IsPlaying() && !IsDeviceOpen() && QueuedBuffers() == 0; }
+    bool IsStartKept() const { return m_bStartPending; }
+    bool IsIdle() const {
+        return !IsPlaying() && !IsDeviceOpen() && QueuedBuffers() == 0 && !IsStartKept();
+    }
 };
 
 struct Fill {
@@ -159,21 +163,53 @@ TEST_F(SoundOutTest, StopWhileIdleDoesNothingAndStopEndsAPlaybackAtOnce) {
     EXPECT_TRUE(soundOut.IsIdle());
 }
 
-// The buffers of the first playback are still on their way back when the second starts;
-// the second must still run its full course on a device of its own.
-TEST_F(SoundOutTest, StartRightAfterStopWaitsForTheEarlierBuffersThenPlaysItsOwn) {
+// The buffers of the first playback are still on their way back when the second starts:
+// Start does not wait for them, and the second still runs its full course on a device of its
+// own. A start kept so is dropped by a Stop, and one that then cannot play says so.
+TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
+    static std::atomic<int> failedStarts;
+    failedStarts = 0;
     SoundOut soundOut;
-    PlannedSource first(FullBuffers(1000));
-    ASSERT_TRUE(Start(soundOut, first));
-    ASSERT_TRUE(WaitFor([&] { return first.Count() >= 5; }));
+    soundOut.m_pStartFailed = [](void*) { ++failedStarts; };
+    PlannedSource endless(FullBuffers(100000));
     for (int run = 0; run < 3; ++run) {
+        const int before = endless.Count();
+        ASSERT_TRUE(Start(soundOut, endless));
+        ASSERT_TRUE(WaitFor([&] { return endless.Count() >= before + 5; }));
         soundOut.Stop();
         PlannedSource next(FullBuffers(6));
         ASSERT_TRUE(Start(soundOut, next));
-        EXPECT_EQ(soundOut.QueuedBuffers(), 3);
+        EXPECT_FALSE(Start(soundOut, next)) << "a second start while one plays or is kept";
         ASSERT_TRUE(WaitForIdle(soundOut));
         EXPECT_EQ(next.Count(), 7);
     }
+    ASSERT_TRUE(Start(soundOut, endless));
+    soundOut.Stop();
+    PlannedSource silent({});
+    const bool kept = Start(soundOut, silent);
+    ASSERT_TRUE(WaitForIdle(soundOut));
+    EXPECT_EQ(silent.Count(), 1);
+    EXPECT_EQ(failedStarts, kept ? 1 : 0);
+}
+
+// A buffer the device never gives back keeps the earlier playback from ending: the next
+// start does not wait for it but is kept, and a Stop drops it unplayed.
+TEST_F(SoundOutTest, AStartKeptBehindABufferThatNeverComesBackIsDroppedByStop) {
+    SoundOut soundOut;
+    ScriptWaveOutFailure(WaveOutCall::Unprepare, MMSYSERR_ERROR, 0, 1);
+    PlannedSource first(FullBuffers(100000));
+    ASSERT_TRUE(Start(soundOut, first));
+    ASSERT_TRUE(WaitFor([&] { return first.Count() >= 5; }));
+    soundOut.Stop();
+    ASSERT_TRUE(WaitFor([&] { return soundOut.QueuedBuffers() == 1; }));
+    PlannedSource kept(FullBuffers(6));
+    EXPECT_TRUE(Start(soundOut, kept));
+    EXPECT_TRUE(soundOut.IsStartKept());
+    soundOut.Stop();
+    EXPECT_FALSE(soundOut.IsStartKept());
+    QThread::msleep(100);
+    EXPECT_EQ(kept.Count(), 0);
+    EXPECT_TRUE(soundOut.IsDeviceOpen());
 }
 
 TEST_F(SoundOutTest, DestroyingAPlayingThreadReleasesEverything) {

@@ -16,12 +16,14 @@
 #include "ui/CReviewPanel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -328,6 +330,39 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
               "无法播放 " + name + ".wav: Error descending into file");
     EXPECT_EQ(status(), "已停止");
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+}
+
+// Space never holds the window while an earlier playback ends. A take shorter than the first
+// buffers plays on to its end after a Space stops it; a Space meanwhile is kept and plays once
+// that playback has ended. Forty presses and Escape close the window (the time it took is
+// printed).
+TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    constexpr double kSeconds = 0.03; // 1323 samples: within two buffers of 1000
+    const auto takeSamples = size_t(kSeconds * 44100);
+    WriteFile(Take("take01"), ConstantTake('x', kSeconds));
+    CPromptListCtrl* list = Open();
+    Click(list, 1);
+    for (int press = 0; press < 3; ++press) {
+        Press(list, Qt::Key_Space);
+    }
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing take01.wav");
+    EXPECT_TRUE(WaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "已停止"; }));
+    // More samples of the take than one playback holds: both were heard.
+    EXPECT_TRUE(WaitFor([&] { return HeardOf(ears->raw, 'x') > takeSamples; }))
+        << "heard " << HeardOf(ears->raw, 'x') << " samples of takes of " << takeSamples;
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int press = 0; press < 40; ++press) {
+        Press(list, Qt::Key_Space);
+    }
+    Press(list, Qt::Key_Escape);
+    const qint64 closing = clock.elapsed();
+    std::printf("40 presses of Space and Escape closed the window in %lld ms\n",
+                static_cast<long long>(closing));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(list->IsPlaying());
 }
 
 // Closing the window while a later sheet's take plays ends the playback before the lists go:
