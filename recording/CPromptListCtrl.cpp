@@ -1,12 +1,7 @@
 #include "recording/CPromptListCtrl.h"
 
-#include "platform/UserMessage.h"
-#include "recording/CRecordingSession.h"
-#include "recording/CTakeVerdicts.h"
 #include "recording/RecordingControl.h"
-#include "recording/RecordingState.h"
 #include "recording/ReviewKeys.h"
-#include "recording/TakePlayback.h"
 
 #include <QKeyEvent>
 
@@ -20,12 +15,6 @@ bool IsEnterKey(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-void ShowTakeMessages(const TakeOutcome& outcome) {
-    for (const QString& message : outcome.Messages()) {
-        ShowUserMessage(message);
-    }
-}
-
 } // namespace
 
 CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
@@ -35,37 +24,6 @@ CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
     connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
     m_pMarks = new CTakeMarks(*this);
-}
-
-CPromptListCtrl::~CPromptListCtrl() {
-    EndPlaybackOn(m_session, *this);
-    if (m_session.m_pTakeRecorder == this) {
-        EndTake(m_session);
-    }
-    // The takes are complete while the list is whole, so what went wrong is not lost with it;
-    // the take line that would show their verdicts is gone.
-    StopRecording(kCloseWait);
-    for (const TakeOutcome& outcome : TakeUndeliveredOutcomes()) {
-        ShowTakeMessages(outcome);
-    }
-}
-
-void CPromptListCtrl::OnTakeEnded() {
-    if (m_session.m_pTakeRecorder == this) {
-        StopRunningTake(m_session);
-    } else {
-        EndRecording();
-    }
-}
-
-// The take is judged off this thread; the take line shows the verdict once it is in.
-void CPromptListCtrl::OnTakeComplete(const TakeOutcome& outcome) {
-    CTakeVerdicts::Shared().Judge(outcome);
-    ShowTakeMessages(outcome);
-}
-
-void CPromptListCtrl::OnPlaybackEnd() {
-    NotePlaybackEnd(m_session, *this);
 }
 
 bool CPromptListCtrl::event(QEvent* event) {

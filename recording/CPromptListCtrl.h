@@ -1,30 +1,19 @@
 #pragma once
 
-#include "audio/CSoundRecorder.h"
 #include "recording/CReportList.h"
 #include "recording/CTakeMarks.h"
 
 class CRecordingSession;
 
-// The list of one worksheet, which is also the sound recorder of its takes. It turns what the
-// user does on it into the recording control: Enter toggles a take, a click chooses the
-// prompt row, and a move to another row in the continuous mode ends the take and starts the
-// next. It belongs to one session, whose state it shares with the other lists.
-class CPromptListCtrl : public CReportList, public CSoundRecorder {
+// The list of one worksheet, a view of its sheet. It turns what the user does on it into the
+// recording control: Enter toggles a take, a click chooses the prompt row, and a move to
+// another row in the continuous mode ends the take and starts the next. It belongs to one
+// session, whose state and recorder it shares with the other lists.
+class CPromptListCtrl : public CReportList {
     Q_OBJECT
 
 public:
     explicit CPromptListCtrl(CRecordingSession& session, QWidget* parent = nullptr);
-    // A take this list still holds ends with its file completed, and what went wrong with
-    // any take of it is still told.
-    ~CPromptListCtrl() override;
-
-    // A take of this list stopped by itself (write failure, sound server gone, size limit).
-    void OnTakeEnded() override;
-    // Tells the user what went wrong with the take, and has it judged for the take line.
-    void OnTakeComplete(const TakeOutcome& outcome) override;
-    // The take played back has no more sound (any thread).
-    void OnPlaybackEnd() override;
 
     // Which rows have their take; the import gives it the list's take folder.
     CTakeMarks& Marks() { return *m_pMarks; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/CSessionRecorder.h"
+
 #include <QString>
 
 #include <atomic>
@@ -19,10 +21,18 @@ struct SheetEntry {
     QString workbook; // the absolute path of the workbook it came from; empty when none
 };
 
-// What every prompt list of one window shares: whether and where a take runs, the mode, the
-// current row, the take folder, the playback, and the open sheets. The main dialog owns it and
-// makes every list with it; the recording control's operations take it. User-interface thread
-// only, but for the playback counter.
+// What the session is doing: a take runs, a take plays back, or neither.
+enum class SessionState { Stopped, Recording, Playing };
+
+// What a move to another row does while a take runs: in the continuous mode it ends the take
+// and starts the row's, in the select mode the take goes on until Enter.
+enum class RecordMode { Select, Continuous };
+
+// What every prompt list of one window shares: the one recorder of every take and playback,
+// what it is doing, the mode, the current row, the take folder, and the open sheets. The main
+// dialog owns it and makes every list with it; the recording control's operations take it and
+// are the only ones that start, move and end takes. User-interface thread only, but for the
+// playback counter.
 class CRecordingSession {
 public:
     // view: where the prompt, the status and the take line are shown; null shows nothing.
@@ -32,21 +42,19 @@ public:
 
     CRecordingView* const m_pView;
 
-    // Whether a take runs: it does while a list's recorder holds it.
-    bool IsRecording() const { return m_pTakeRecorder != nullptr; }
+    bool IsRecording() const { return m_state == SessionState::Recording; }
+    bool IsPlaying() const { return m_state == SessionState::Playing; }
 
-    int m_nRecordMode = 1;      // 1 = continuous, 0 = select
+    SessionState m_state = SessionState::Stopped;
+    RecordMode m_mode = RecordMode::Continuous;
     int m_nCurrentRow = -1;     // the row whose take the next Enter starts; -1 = none
     bool m_bRowClicked = false; // set by the first row click in any list; never cleared
     QString m_strTakeFolder;    // where the next take goes, without a trailing separator
-    // The list whose recorder holds the running take, null while stopped. Every stop goes to
-    // it, so a take started in one list ends in that list's recorder whatever list the user is
-    // in; its folder watch marks the take's row as being recorded.
-    CPromptListCtrl* m_pTakeRecorder = nullptr;
+    // The list whose row is being recorded, null while no take runs: its marks show the row as
+    // being recorded whatever list the user is in.
+    CPromptListCtrl* m_pTakeList = nullptr;
     QString m_strTakeFile; // the path of the running take's file, less ".wav"; empty when none
 
-    // The list whose recorder plays a take, null when none plays.
-    CPromptListCtrl* m_pPlayingList = nullptr;
     // Counts the playbacks started, so the end of one that was stopped already counts for
     // nothing; the playback thread reads it.
     std::atomic<unsigned> m_nPlayback{0};
@@ -55,4 +63,7 @@ public:
     // nothing is ever removed.
     std::vector<SheetEntry> m_sheets;
     int m_nCurrentSheet = 0; // the entry ShowCurrentSheet shows; set by an import
+
+    // Declared last, so it goes first: its takes complete while the rest is whole.
+    CSessionRecorder m_recorder{*this};
 };

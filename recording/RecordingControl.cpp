@@ -56,10 +56,10 @@ void ShowTakeFile(CRecordingView& view, const QString& path, bool recording) {
                       verdict ? verdict->Text() : QString());
 }
 
-// Starts the take of row on this list's recorder, making the take folder first when it is
-// missing; a take that follows on from one just ended by the same key begins exactly where
-// that one ended. A row without a take name starts nothing and the status says why; a take
-// that cannot start is reported to the user. Both leave the state Stopped.
+// Starts the take of row of this list on the session's recorder, making the take folder first
+// when it is missing; a take that follows on from one just ended by the same key begins
+// exactly where that one ended. A row without a take name starts nothing and the status says
+// why; a take that cannot start is reported to the user. Both leave the state Stopped.
 void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool followsOn = false) {
     MakeFolderIfMissing(session.m_strTakeFolder);
     if (!NoTakeReason(list, row).isEmpty()) {
@@ -68,21 +68,22 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     }
     StopTakePlayback(session);
     const QString path = TakePath(session, list.GetItemText(row, kTakeNameColumn));
-    if (!list.StartRecording(path, followsOn)) {
+    if (!session.m_recorder.StartRecording(path, followsOn)) {
         ShowStatus(session, false);
-        ShowUserMessage(list.StartFailureText());
+        ShowUserMessage(session.m_recorder.StartFailureText());
         return;
     }
-    session.m_pTakeRecorder = &list;
+    session.m_state = SessionState::Recording;
+    session.m_pTakeList = &list;
     session.m_strTakeFile = path;
     NoteTakeStarted(list, list.GetItemText(row, kTakeNameColumn));
     ShowStatus(session, true);
 }
 
-// The continuous mode's move to another row: the running take ends, wherever it runs, and
-// the row's take starts on this list.
+// The continuous mode's move to another row: the running take ends, wherever its row is, and
+// the row's take starts.
 void RestartTake(CRecordingSession& session, CPromptListCtrl& list, int row) {
-    const bool followsOn = session.m_pTakeRecorder != nullptr;
+    const bool followsOn = session.IsRecording();
     EndTake(session);
     StartTake(session, list, row, followsOn);
 }
@@ -212,8 +213,8 @@ void ChangeRow(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     if (!session.m_bRowClicked || !focused) {
         return;
     }
-    const bool restart =
-        row != session.m_nCurrentRow && session.m_nRecordMode == 1 && session.IsRecording();
+    const bool restart = row != session.m_nCurrentRow && session.m_mode == RecordMode::Continuous &&
+                         session.IsRecording();
     ShowRow(session, list, row);
     if (restart) {
         RestartTake(session, list, row);

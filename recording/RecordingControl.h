@@ -7,7 +7,7 @@ class CRecordingSession;
 
 // What the prompt lists do with the user's events: when a take starts and stops, what it is
 // called and where it goes. Each operation works on the list that received the event, with
-// that list's cells and recorder, and on the recording state of the session the list belongs
+// that list's cells, and on the recording state and recorder of the session the list belongs
 // to. User-interface thread.
 
 // The column of a prompt row that holds the prompt, and the one that names its take.

@@ -5,6 +5,8 @@
 #include "recording/CTakeMarks.h"
 #include "recording/RecordingControl.h"
 
+#include <utility>
+
 namespace {
 
 constexpr unsigned kRed = 255;
@@ -22,16 +24,16 @@ void ShowStatus(CRecordingSession& session, bool recording) {
 }
 
 void EndTake(CRecordingSession& session) {
-    if (CPromptListCtrl* const list = session.m_pTakeRecorder) {
-        list->EndRecording();
-        session.m_pTakeRecorder = nullptr;
-        NoteTakeEnded(*list);
+    if (session.IsRecording()) {
+        session.m_recorder.EndRecording();
+        session.m_state = SessionState::Stopped;
+        NoteTakeEnded(*std::exchange(session.m_pTakeList, nullptr));
     }
     session.m_strTakeFile.clear();
 }
 
 void StopRunningTake(CRecordingSession& session) {
-    if (!session.m_pTakeRecorder) {
+    if (!session.IsRecording()) {
         return;
     }
     EndTake(session);

@@ -9,10 +9,9 @@
 // the take line below it.
 void ShowStatus(CRecordingSession& session, bool recording);
 
-// Ends the running take, if any, through the recorder that holds it, completing its file,
-// without touching the status line.
+// Ends the running take, if any, completing its file, without touching the status line.
 void EndTake(CRecordingSession& session);
 
-// Ends the running take, if any, through the recorder that holds it, completing its file
-// and showing "已停止". Called before the main dialog closes.
+// Ends the running take, if any, completing its file and showing "已停止". Called before the main
+// dialog closes.
 void StopRunningTake(CRecordingSession& session);

@@ -52,7 +52,7 @@ QString FileToPlay(const CRecordingSession& session, const CPromptListCtrl& list
 } // namespace
 
 void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earlier) {
-    if (session.m_pPlayingList) {
+    if (session.IsPlaying()) {
         StopTakePlayback(session);
         return;
     }
@@ -67,38 +67,26 @@ void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earl
         return;
     }
     ++session.m_nPlayback;
-    if (!list.PlayFile(session.m_strTakeFolder + u'/' + file)) {
-        const QString why = list.PlayFailureText();
+    if (!session.m_recorder.PlayFile(session.m_strTakeFolder + u'/' + file)) {
+        const QString why = session.m_recorder.PlayFailureText();
         ShowRefusal(session,
                     why.isEmpty() ? kCannotPlay.arg(file) : kCannotPlayBecause.arg(file, why));
         return;
     }
-    session.m_pPlayingList = &list;
+    session.m_state = SessionState::Playing;
     ShowPlaying(session, file);
 }
 
 void StopTakePlayback(CRecordingSession& session) {
-    CPromptListCtrl* const list = std::exchange(session.m_pPlayingList, nullptr);
-    if (list) {
-        list->StopPlaying();
+    if (session.IsPlaying()) {
+        session.m_state = SessionState::Stopped;
+        session.m_recorder.StopPlaying();
         ShowStatus(session, false);
     }
 }
 
-void EndPlaybackOn(CRecordingSession& session, CPromptListCtrl& list) {
-    if (session.m_pPlayingList == &list) {
+void NotePlaybackEnd(CRecordingSession& session, unsigned playback) {
+    if (playback == session.m_nPlayback.load()) {
         StopTakePlayback(session);
     }
-}
-
-void NotePlaybackEnd(CRecordingSession& session, CPromptListCtrl& list) {
-    const unsigned playback = session.m_nPlayback.load();
-    QMetaObject::invokeMethod(
-        &list,
-        [&session, &list, playback] {
-            if (session.m_pPlayingList == &list && playback == session.m_nPlayback.load()) {
-                StopTakePlayback(session);
-            }
-        },
-        Qt::QueuedConnection);
 }

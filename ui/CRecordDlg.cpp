@@ -267,7 +267,7 @@ void CRecordDlg::OnInitDialog() {
     SetDlgItemText(IDC_STATUS_CAPTION, "录音状态:");
     setWindowTitle("Qirun录音");
     SetRadioGroup(ModeButtons(), 0);
-    m_session.m_nRecordMode = 1;
+    m_session.m_mode = RecordMode::Continuous;
     g_pMainDlg = this;
     SetDlgItemText(IDC_LEVEL_INFINITY, QStringLiteral("-\u221E"));
     m_btnOpen->setFocus();
@@ -461,7 +461,7 @@ void CRecordDlg::OnSysCommand(unsigned command) {
 
 void CRecordDlg::OnRadioContinuous() {
     UpdateData(true);
-    m_session.m_nRecordMode = m_nMode == 0 ? 1 : 0;
+    m_session.m_mode = m_nMode == 0 ? RecordMode::Continuous : RecordMode::Select;
 }
 
 void CRecordDlg::OnRadioSelect() {

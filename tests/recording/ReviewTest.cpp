@@ -244,7 +244,7 @@ TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
     EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "正在录音");
     ExpectCompleteTake(Take("take01"));
 
-    Session().m_nRecordMode = 0; // select: the take goes on under its name
+    Session().m_mode = RecordMode::Select; // select: the take goes on under its name
     Press(list, Qt::Key_N, Qt::ShiftModifier);
     EXPECT_EQ(list->currentIndex().row(), 0);
     EXPECT_EQ(MarksText(MarksOf(list)), MarksText({N, D, D, N, R, D, N}));
@@ -294,19 +294,19 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'x') > 4410; })) << "the take was not heard";
     Press(list, Qt::Key_Space);
     EXPECT_EQ(status(), "已停止");
-    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_FALSE(Session().m_recorder.IsPlaying());
     const size_t heard = HeardOf(raw, 'x');
     QTest::qWait(300);
     EXPECT_LT(HeardOf(raw, 'x'), heard + 4410) << "the playback went on";
 
     // A take's start ends the playback; while it runs Space plays nothing.
     Press(list, Qt::Key_Space);
-    EXPECT_TRUE(list->IsPlaying());
+    EXPECT_TRUE(Session().m_recorder.IsPlaying());
     Press(list, Qt::Key_Return);
-    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_FALSE(Session().m_recorder.IsPlaying());
     EXPECT_EQ(status(), "正在录音");
     Press(list, Qt::Key_Space);
-    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_FALSE(Session().m_recorder.IsPlaying());
     EXPECT_EQ(status(), "正在录音");
     EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE), "录音时不能播放");
     Press(list, Qt::Key_Return);
@@ -362,7 +362,7 @@ TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
     std::printf("40 presses of Space and Escape closed the window in %lld ms\n",
                 static_cast<long long>(closing));
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_FALSE(Session().m_recorder.IsPlaying());
 }
 
 // Closing the window while a later sheet's take plays ends the playback before the lists go:
@@ -377,7 +377,7 @@ TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
     CPromptListCtrl* second = Session().m_sheets[1].list;
     Click(second, 0);
     Press(second, Qt::Key_Space);
-    ASSERT_TRUE(second->IsPlaying());
+    ASSERT_TRUE(Session().m_recorder.IsPlaying());
     ASSERT_TRUE(WaitFor([&] { return HeardOf(raw, 'z') > 4410; })) << "the take was not heard";
     dialog.reset();
     EXPECT_TRUE(WaitFor([&] { return SilenceAtEnd(raw) > 4410; }))
@@ -408,7 +408,7 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     QAction* restore = WindowMenuItem(*dialog, "Res&tore the earlier take");
     ASSERT_NE(restore, nullptr) << "no item to restore the earlier take";
     restore->trigger();
-    EXPECT_FALSE(list->IsPlaying());
+    EXPECT_FALSE(Session().m_recorder.IsPlaying());
     const auto fileAt = [&](const QString& path) { return ReadFileBytes(Takes() + u'/' + path); };
     EXPECT_EQ(fileAt("take01.wav"), b);
     EXPECT_EQ(fileAt("previous/take01/1.wav"), a);

@@ -162,7 +162,7 @@ TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {
     Speak();
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
+    EXPECT_EQ(Session().m_pTakeList, nullptr);
 
     EXPECT_EQ(Takes(Folder("day1")), (QStringList{"take03.wav", "take04.wav", "take05.wav"}));
     // Each Down ends a take and starts the next at the same sample: side by side the takes
@@ -203,7 +203,7 @@ TEST_F(TakeSessionTest, ContinuousKeysEndEachTakeAtTheNextKey) {
 TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(8));
     static_cast<QAbstractButton*>(dialog->GetDlgItem(CRecordDlg::IDC_RADIO_SELECT))->click();
-    ASSERT_EQ(Session().m_nRecordMode, 0);
+    ASSERT_EQ(Session().m_mode, RecordMode::Select);
     Click(list, 3);
     Press(list, Qt::Key_Return);
     Speak();
@@ -212,8 +212,8 @@ TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     EXPECT_EQ(PromptText(), "prompt 4");
     ExpectStatus(true);
     EXPECT_EQ(TakeFileText(), FileLine("take03", "day1")) << "the file being written";
-    EXPECT_EQ(Session().m_pTakeRecorder, static_cast<CSoundRecorder*>(list));
-    EXPECT_TRUE(list->IsRecording());
+    EXPECT_EQ(Session().m_pTakeList, list);
+    EXPECT_TRUE(Session().m_recorder.IsRecording());
     EXPECT_EQ(Takes(Folder("day1")), QStringList{"take03.wav"});
     Speak();
     Press(list, Qt::Key_Return);
@@ -299,7 +299,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         Press(list, Qt::Key_Return);
         Speak();
         if (c.endedByItself) {
-            list->OnTakeEnded(); // as the recorder calls it once the take stopped by itself
+            Session().m_recorder.OnTakeEnded(); // as the recorder calls it once the take stopped by itself
         } else {
             Press(list, Qt::Key_Return);
         }
@@ -313,7 +313,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         outcome.seconds = c.seconds;
         outcome.sizeLimit = c.sizeLimit;
         outcome.lateStartSeconds = c.lateStartSeconds;
-        list->OnTakeComplete(outcome);
+        Session().m_recorder.OnTakeComplete(outcome);
         EXPECT_EQ(g_messages, c.messages) << c.name;
         TakeVerdict verdict;
         QString error;
@@ -497,7 +497,7 @@ TEST_F(TakeSessionTest, ContinuousMoveOntoARowWithoutTakeNameEndsTheTake) {
         ExpectStatus(false);
         EXPECT_EQ(ReasonText(), reason);
         EXPECT_EQ(PromptText(), "no name");
-        EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
+        EXPECT_EQ(Session().m_pTakeList, nullptr);
         Press(list, Qt::Key_Return); // Enter on it starts nothing either
         ExpectStatus(false);
         EXPECT_EQ(ReasonText(), reason);
@@ -536,7 +536,7 @@ TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMov
     ExpectEarlierFilesKept(before, "day1", {"take02.wav"});
 }
 
-TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) {
+TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndFromAnyList) {
     // Two workbooks, each with its own take folder; the second import shows its sheet.
     CPromptListCtrl* first = AddSheet("first", Folder("first"), NumberedRows(4));
     CPromptListCtrl* second = AddSheet("second", Folder("second"), NumberedRows(4));
@@ -553,21 +553,21 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndInTheRecorderThatHoldsThem) 
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(Session().m_strTakeFolder, Folder("first"));
     ExpectStatus(true);
-    EXPECT_EQ(Session().m_pTakeRecorder, static_cast<CSoundRecorder*>(second));
-    EXPECT_TRUE(second->IsRecording());
+    EXPECT_EQ(Session().m_pTakeList, second);
+    EXPECT_TRUE(Session().m_recorder.IsRecording());
 
     // A continuous move in the other list ends the take where it runs and starts this list's.
     Click(first, 2);
     ExpectStatus(true);
-    EXPECT_FALSE(second->IsRecording());
-    EXPECT_TRUE(first->IsRecording());
+    EXPECT_EQ(Session().m_pTakeList, first);
+    EXPECT_TRUE(Session().m_recorder.IsRecording());
     ExpectCompleteTake(Folder("second/take01.wav"));
     Speak();
     ClickTab(1);
     EXPECT_EQ(Session().m_strTakeFolder, Folder("second"));
     Press(second, Qt::Key_Return); // Enter in the second list ends the first list's take
     ExpectStatus(false);
-    EXPECT_FALSE(first->IsRecording());
+    EXPECT_FALSE(Session().m_recorder.IsRecording());
     EXPECT_EQ(Takes(Folder("first")), QStringList{"take02.wav"});
     EXPECT_EQ(Takes(Folder("second")), QStringList{"take01.wav"});
     ExpectCompleteTake(Folder("first/take02.wav"));
@@ -654,7 +654,7 @@ TEST_F(TakeSessionTest, ClosingTheDialogDuringATakeCompletesItsFile) {
         Speak();
         c.close(*dialog);
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_FALSE(list->IsRecording());
+        EXPECT_FALSE(Session().m_recorder.IsRecording());
         EXPECT_FALSE(Session().IsRecording());
         ExpectCompleteTake(folder + "/take00.wav");
         dialog.reset();
@@ -696,10 +696,10 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     Click(list, 0);
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
+    EXPECT_EQ(Session().m_pTakeList, nullptr);
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file " + blocker +
                                       "/takes/take00.wav: Not a directory"});
-    EXPECT_FALSE(list->IsRecording());
+    EXPECT_FALSE(Session().m_recorder.IsRecording());
 }
 
 // The input going away mid-take, as a microphone that is unplugged: the take ends there with
@@ -759,7 +759,7 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Session().IsRecording(); }, 2000));
     ExpectStatus(false);
-    EXPECT_EQ(Session().m_pTakeRecorder, nullptr);
+    EXPECT_EQ(Session().m_pTakeList, nullptr);
     ExpectCompleteTake(Folder("day1/take00.wav"));
     // The next take works again.
     Press(list, Qt::Key_Return);
@@ -779,10 +779,10 @@ TEST_F(TakeSessionTest, ClosingRightAfterAFailedTakeStillTellsOfIt) {
     // Waits without handling events, so the news of the take's end waits too.
     QElapsedTimer waited;
     waited.start();
-    while (list->IsRecording() && waited.elapsed() < 10000) {
+    while (Session().m_recorder.IsRecording() && waited.elapsed() < 10000) {
         QThread::msleep(10);
     }
-    const bool failed = !list->IsRecording();
+    const bool failed = !Session().m_recorder.IsRecording();
     dialog.reset();
     limit.Lift();
     ASSERT_TRUE(failed);

@@ -178,17 +178,18 @@ TEST_F(RecordDlgTest, EnterClicksOnlyTheFocusedOpenButtonAndNeverClosesTheDialog
 }
 
 TEST_F(RecordDlgTest, TheHiddenRadiosSetTheRecordingMode) {
-    EXPECT_EQ(Session().m_nRecordMode, 1);
+    EXPECT_EQ(Session().m_mode, RecordMode::Continuous);
     struct Case {
         int id;
-        int mode, recordMode;
+        int mode;
+        RecordMode recordMode;
     };
-    const Case cases[] = {{CRecordDlg::IDC_RADIO_SELECT, 1, 0},
-                          {CRecordDlg::IDC_RADIO_CONTINUOUS, 0, 1}};
+    const Case cases[] = {{CRecordDlg::IDC_RADIO_SELECT, 1, RecordMode::Select},
+                          {CRecordDlg::IDC_RADIO_CONTINUOUS, 0, RecordMode::Continuous}};
     for (const Case& c : cases) {
         static_cast<QAbstractButton*>(Dialog().GetDlgItem(c.id))->click();
         EXPECT_EQ(Dialog().m_nMode, c.mode) << c.id;
-        EXPECT_EQ(Session().m_nRecordMode, c.recordMode) << c.id;
+        EXPECT_EQ(Session().m_mode, c.recordMode) << c.id;
     }
 }
 

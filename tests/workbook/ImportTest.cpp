@@ -473,20 +473,20 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     Click(first, 1);
     QTest::keyClick(first, Qt::Key_Return);
     ASSERT_TRUE(Session().IsRecording());
-    ASSERT_EQ(Session().m_pTakeRecorder, first);
+    ASSERT_EQ(Session().m_pTakeList, first);
 
     ChooseInOpenDialog(Workbook("gnumeric-formulas.xls"));
     EXPECT_EQ(SheetCount(), 4);
     EXPECT_TRUE(Session().IsRecording());
-    EXPECT_EQ(Session().m_pTakeRecorder, first);
+    EXPECT_EQ(Session().m_pTakeList, first);
     EXPECT_EQ(Session().m_nCurrentRow, 1);
-    EXPECT_TRUE(first->IsRecording());
+    EXPECT_TRUE(Session().m_recorder.IsRecording());
     EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "正在录音");
     EXPECT_TRUE(MonitorHasDrawn());
 
     QTest::keyClick(Session().m_sheets[3].list, Qt::Key_Return);
     EXPECT_FALSE(Session().IsRecording());
-    EXPECT_FALSE(first->IsRecording());
+    EXPECT_FALSE(Session().m_recorder.IsRecording());
     EXPECT_EQ(QDir(Path("writeexcel-sheets")).entryList({"*.wav"}, QDir::Files),
               QStringList{"提示.wav"});
     ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));

@@ -1,0 +1,50 @@
+#include "recording/CSessionRecorder.h"
+
+#include "platform/UserMessage.h"
+#include "recording/CRecordingSession.h"
+#include "recording/CTakeVerdicts.h"
+#include "recording/RecordingState.h"
+#include "recording/TakePlayback.h"
+
+namespace {
+
+void ShowTakeMessages(const TakeOutcome& outcome) {
+    for (const QString& message : outcome.Messages()) {
+        ShowUserMessage(message);
+    }
+}
+
+} // namespace
+
+CSessionRecorder::CSessionRecorder(CRecordingSession& session) : m_session(session) {}
+
+// No playback callback runs once StopPlaying has returned, so none reaches this object while it
+// is taken apart.
+CSessionRecorder::~CSessionRecorder() {
+    StopPlaying();
+    StopRecording(kCloseWait);
+    for (const TakeOutcome& outcome : TakeUndeliveredOutcomes()) {
+        ShowTakeMessages(outcome);
+    }
+}
+
+void CSessionRecorder::OnTakeEnded() {
+    if (m_session.IsRecording()) {
+        StopRunningTake(m_session);
+    } else {
+        EndRecording();
+    }
+}
+
+// The take is judged off this thread; the take line shows the verdict once it is in.
+void CSessionRecorder::OnTakeComplete(const TakeOutcome& outcome) {
+    CTakeVerdicts::Shared().Judge(outcome);
+    ShowTakeMessages(outcome);
+}
+
+void CSessionRecorder::OnPlaybackEnd() {
+    const unsigned playback = m_session.m_nPlayback.load();
+    QMetaObject::invokeMethod(
+        &m_mainThreadContext, [this, playback] { NotePlaybackEnd(m_session, playback); },
+        Qt::QueuedConnection);
+}
