@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/WaveTypes.h"
+
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -43,7 +46,11 @@ public:
     // it, so a take started in one list ends in that list's recorder whatever list the user is
     // in; its folder watch marks the take's row as being recorded.
     CPromptListCtrl* m_pTakeRecorder = nullptr;
-    QString m_strTakeFile; // the path of the running take's file, less ".wav"; empty when none
+    QString m_strTakeFile;     // the path of the running take's file, less ".wav"; empty when none
+    QElapsedTimer m_takeClock; // since the key that started the running take
+    // The device id of the sound input the next take records from: the chosen input while it
+    // is there, else the default (WAVE_MAPPER). A running take keeps the input it began with.
+    UINT m_nInput = WAVE_MAPPER;
 
     // The list whose recorder plays a take, null when none plays.
     CPromptListCtrl* m_pPlayingList = nullptr;

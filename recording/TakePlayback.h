@@ -4,7 +4,8 @@ class CPromptListCtrl;
 class CRecordingSession;
 
 // Plays the takes of the rows back, one at a time in the whole program, through the recorder
-// of the list the key was pressed in. While a take plays the status says "playing NAME.wav";
+// of the list the key was pressed in. While a take plays the status says "playing" and the
+// take line "playing NAME.wav 0:01.2 / 0:03.4";
 // playing never starts or ends a take. User-interface thread, but for NotePlaybackEnd.
 
 // Plays the take of the current row (earlier: its most recent earlier take), or stops the
