@@ -59,7 +59,9 @@ constexpr TemplateControl kTemplate[] = {
     {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10, Anchor::RightColumn},
     {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30, Anchor::RightColumn},
     {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52, Anchor::RightColumn},
-    {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62, Anchor::RightFoot},
+    // The take line begins right below the status's one line of text, in the empty lower part of
+    // the status's rectangle, so that its lines have the room they need.
+    {1024, ControlKind::TakeLine, "", true, 548, 350, 118, 92, Anchor::RightFoot},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14, Anchor::RightColumn},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185, Anchor::Monitor},
     {1028, ControlKind::Level, "", true, 566, 7, 86, 12, Anchor::TopRight},

@@ -3,6 +3,7 @@
 #include "ui/StaticText.h"
 
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -32,16 +33,14 @@ QStringList Wrapped(const QString& text, const QFont& font, int width) {
     return lines;
 }
 
-// Where the last two components of place (ending in "/") begin; 0 when it has no more.
+// Where the "/" before the last two components of place (ending in "/") lies; 0 when it has no
+// more.
 qsizetype LastTwoStart(const QString& place) {
     qsizetype at = place.size() - 1;
-    for (int slashes = 0; slashes < 2; ++slashes) {
+    for (int slashes = 0; slashes < 2 && at > 0; ++slashes) {
         at = place.lastIndexOf(u'/', at - 1);
-        if (at <= 0) {
-            return 0;
-        }
     }
-    return at + 1;
+    return std::max<qsizetype>(at, 0);
 }
 
 // The folder as it fits width: whole, or shortened in the middle before its last two
@@ -59,11 +58,11 @@ QString FittedFolder(const QString& place, const QFontMetrics& metrics, int widt
 
 } // namespace
 
-CTakeLine::CTakeLine(QWidget* parent) : QLabel(parent) {
+CTakeLine::CTakeLine(QWidget* parent) : QLabel(parent), m_pTimer(new QTimer(this)) {
     MakeStaticText(*this);
-    m_timer.setTimerType(Qt::CoarseTimer);
-    m_timer.setInterval(kTick);
-    connect(&m_timer, &QTimer::timeout, this, &CTakeLine::Tick);
+    m_pTimer->setTimerType(Qt::CoarseTimer);
+    m_pTimer->setInterval(kTick);
+    connect(m_pTimer, &QTimer::timeout, this, &CTakeLine::Tick);
 }
 
 QString CTakeLine::ClockText(std::chrono::milliseconds time) {
@@ -125,9 +124,9 @@ void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds l
     m_clock = since;
     m_length = length;
     if (m_clock.isValid()) {
-        m_timer.start();
+        m_pTimer->start();
     } else {
-        m_timer.stop();
+        m_pTimer->stop();
     }
     Render();
 }

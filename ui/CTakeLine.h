@@ -2,9 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTimer>
 
 #include <chrono>
+
+class QTimer;
 
 // The lines below the recording status. The first says what the next Enter records into (the
 // file, and while a take runs the file being written and the time since its key), what plays
@@ -56,5 +57,5 @@ private:
     QElapsedTimer m_clock;                  // valid while a take runs or a file plays
     std::chrono::milliseconds m_length{-1}; // of the file that plays; -1 for a take
     QString m_strShownTime;                 // the time as last drawn
-    QTimer m_timer;
+    QTimer* m_pTimer;                       // a child, so it goes with the line
 };

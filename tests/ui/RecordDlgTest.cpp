@@ -40,7 +40,7 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         {1019, {899, 372, 78, 16}, false, "选择录音"},
         {1020, {849, 473, 129, 49}, true, "录音状态:"},
         {1021, {849, 530, 137, 85}, true, "已停止"},
-        {1024, {822, 618, 177, 101}, true, nullptr},
+        {1024, {822, 569, 177, 150}, true, nullptr},
         {1022, {860, 629, 75, 23}, false, "Button1"},
         {1023, {507, 33, 434, 301}, true, nullptr},
         {1027, {950, 179, 32, 13}, true, "-\u221E"},
