@@ -60,6 +60,7 @@ QString FittedFolder(const QString& place, const QFontMetrics& metrics, int widt
 
 CTakeLine::CTakeLine(QWidget* parent) : QLabel(parent), m_pTimer(new QTimer(this)) {
     MakeStaticText(*this);
+    setWordWrap(false); // the lines come wrapped already, so a paint does not lay them out again
     m_pTimer->setTimerType(Qt::CoarseTimer);
     m_pTimer->setInterval(kTick);
     connect(m_pTimer, &QTimer::timeout, this, &CTakeLine::Tick);
