@@ -24,6 +24,9 @@ CInputMenu::CInputMenu(QWidget* parent)
               QMetaObject::invokeMethod(this, &CInputMenu::Refresh, Qt::QueuedConnection);
           }
       }) {
+    // Opening it lists the sources again too, so that a sound server that was away when the
+    // list was read last is asked again.
+    connect(this, &QMenu::aboutToShow, this, &CInputMenu::Refresh);
     Refresh();
 }
 

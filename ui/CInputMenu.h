@@ -11,8 +11,9 @@ class QActionGroup;
 
 // The "Input" submenu of the window menu: the sound server's sources by their descriptions,
 // the default first, as radio items, the monitors of outputs last under a separator. It follows
-// sources plugged and unplugged while it lives. The choice is remembered by the source's
-// name; while the chosen source is not there, the default records and InputLine says so.
+// sources plugged and unplugged while it lives, and lists them again whenever it opens. The choice
+// is remembered by the source's name; while the chosen source is not there, the default records and
+// InputLine says so.
 class CInputMenu : public QMenu {
     Q_OBJECT
 

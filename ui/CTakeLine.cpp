@@ -181,3 +181,11 @@ void CTakeLine::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     Render();
 }
+
+// The lines are wrapped for the font: a new one wraps them anew.
+void CTakeLine::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        Render();
+    }
+}

@@ -57,9 +57,16 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
             EXPECT_EQ(ControlText(control), QString::fromUtf8(c.text)) << c.id;
         }
     }
-    // With no workbook open the take line names only the input.
+    // With no workbook open the take line names only the input, wrapped for the take line's
+    // own font, which the first paint gives it.
     EXPECT_TRUE(Dialog().TakeLine().text().startsWith("Input: "))
         << Dialog().TakeLine().text().toStdString();
+    ASSERT_EQ(Dialog().TakeLine().font(), Dialog().m_fontTakeLine);
+    const QFontMetrics metrics(Dialog().m_fontTakeLine);
+    for (const QString& line : Dialog().TakeLine().text().split(u'\n')) {
+        EXPECT_LE(metrics.horizontalAdvance(line), Dialog().TakeLine().contentsRect().width())
+            << line.toStdString();
+    }
 }
 
 TEST_F(RecordDlgTest, LevelLabelsReadFromTopToBottomBesideTheMonitor) {
