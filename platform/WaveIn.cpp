@@ -193,7 +193,8 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
     return MMSYSERR_NOERROR;
 }
 
-// One stream at a time is kept open: keeping another lets the one kept before close.
+// One stream at a time is kept open: keeping another lets the one kept before close. Called
+// from one thread only (the window's).
 MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes,
                         UINT deviceId) {
     static CInputStream* kept = nullptr;

@@ -65,8 +65,8 @@ TEST(CommandLine, HelpAndTheManualPageListTheModesTheKeysAndTheTakeFolder) {
     }
     for (const char* mode : {"Usage: sonimer [WORKBOOK]", "\n  sonimer [WORKBOOK]  the window",
                              "\n  sonimer --record NAME [--seconds S] [--input SOURCE]\n",
-                             "\n  sonimer --list-inputs\n",
-                             "\n  sonimer --check PATH...\n", "\n  sonimer --dump WORKBOOK\n"}) {
+                             "\n  sonimer --list-inputs\n", "\n  sonimer --check PATH...\n",
+                             "\n  sonimer --dump WORKBOOK\n"}) {
         EXPECT_TRUE(help.contains(mode)) << mode;
     }
 
