@@ -5,6 +5,7 @@
 
 #include "bench/BenchMain.h"
 #include "tests/support/PaintCounter.h"
+#include "ui/CRecordDlg.h"
 #include "ui/CTakeLine.h"
 
 #include <QElapsedTimer>
@@ -48,9 +49,7 @@ BENCHMARK(BM_TakeLineRedraw)->Unit(benchmark::kMicrosecond);
 
 // The user-interface thread's CPU time over kSeconds with the line idle (range 0) or showing a
 // running take's time (range 1), its paints counted.
-void BM_TakeLineTenSeconds(benchmark::State& state) {
-    CTakeLine line;
-    Fill(line);
+void MeasureTenSeconds(benchmark::State& state, CTakeLine& line) {
     PaintCounter paints(line);
     const bool running = state.range(0) == 1;
     for (auto _ : state) {
@@ -71,7 +70,27 @@ void BM_TakeLineTenSeconds(benchmark::State& state) {
         state.counters["paints"] = paints.paints;
     }
 }
+void BM_TakeLineTenSeconds(benchmark::State& state) {
+    CTakeLine line;
+    Fill(line);
+    MeasureTenSeconds(state, line);
+}
 BENCHMARK(BM_TakeLineTenSeconds)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"running"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The same for the take line of a shown main window, which repaints the window under it.
+void BM_WindowTakeLineTenSeconds(benchmark::State& state) {
+    CRecordDlg dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.TakeLine().ShowWorkbook("day1.xls");
+    MeasureTenSeconds(state, dialog.TakeLine());
+}
+BENCHMARK(BM_WindowTakeLineTenSeconds)
     ->Arg(0)
     ->Arg(1)
     ->ArgNames({"running"})
