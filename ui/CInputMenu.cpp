@@ -46,7 +46,7 @@ void CInputMenu::Refresh() {
             addSeparator();
             separated = true;
         }
-        QString text = DescriptionOf(m_sources[i]);
+        QString text = Label(std::size_t(i));
         QAction* action = addAction(text.replace(u'&', QStringLiteral("&&")));
         action->setCheckable(true);
         action->setChecked(i == (chosen >= 0 ? chosen : 0));
@@ -64,8 +64,22 @@ void CInputMenu::Choose(int index) {
     const SoundSource& source = m_sources.at(std::size_t(index));
     QSettings settings;
     settings.setValue(kInputSetting, QString::fromStdString(source.name));
-    settings.setValue(kInputDescriptionSetting, DescriptionOf(source));
+    settings.setValue(kInputDescriptionSetting, Label(std::size_t(index)));
     emit InputChanged();
+}
+
+// The description, and the name after it when another source has the same description (as the
+// monitors of outputs of one kind do), so that every item says which source it is.
+QString CInputMenu::Label(std::size_t index) const {
+    const SoundSource& source = m_sources.at(index);
+    const auto same =
+        std::count_if(m_sources.begin(), m_sources.end(), [&](const SoundSource& other) {
+            return other.description == source.description;
+        });
+    const QString description = DescriptionOf(source);
+    return same > 1
+               ? QStringLiteral("%1 (%2)").arg(description, QString::fromStdString(source.name))
+               : description;
 }
 
 int CInputMenu::ChosenIndex() const {
@@ -89,7 +103,7 @@ QString CInputMenu::InputLine() const {
             .arg(QString::fromUtf8(WaveErrorText(m_nListError ? m_nListError : WAVERR_NODEVICE)));
     }
     const int chosen = ChosenIndex();
-    const QString input = DescriptionOf(m_sources[std::size_t(std::max(chosen, 0))]);
+    const QString input = Label(std::size_t(std::max(chosen, 0)));
     const QSettings settings;
     if (chosen < 0 && settings.contains(kInputSetting)) {
         const QString missing =

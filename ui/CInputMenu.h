@@ -9,7 +9,8 @@
 
 class QActionGroup;
 
-// The "Input" submenu of the window menu: the sound server's sources by their descriptions,
+// The "Input" submenu of the window menu: the sound server's sources by their descriptions (with
+// the name after a description that several share),
 // the default first, as radio items, the monitors of outputs last under a separator. It follows
 // sources plugged and unplugged while it lives, and lists them again whenever it opens. The choice
 // is remembered by the source's name; while the chosen source is not there, the default records and
@@ -37,6 +38,7 @@ private:
     void Choose(int index);
     // The entry of the chosen source, or -1 when it is not there or none was chosen.
     int ChosenIndex() const;
+    QString Label(std::size_t index) const;
 
     CSourceWatch m_watch;
     std::atomic<bool> m_bRefreshQueued{false};

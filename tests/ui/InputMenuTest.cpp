@@ -161,8 +161,8 @@ protected:
 };
 
 // The default comes first and is chosen while nothing else is; the test's sine source is among
-// the inputs above the separator, its two monitors below it. Each takes records from the input
-// chosen for it.
+// the inputs above the separator, its two monitors below it; no two items read the same. Each
+// take records from the input chosen for it.
 TEST_F(InputMenuTest, ListsTheDefaultFirstMonitorsLastAndRecordsFromTheChosenInput) {
     const QList<QAction*> items = Menu().actions();
     ASSERT_FALSE(items.isEmpty());
@@ -175,6 +175,14 @@ TEST_F(InputMenuTest, ListsTheDefaultFirstMonitorsLastAndRecordsFromTheChosenInp
     for (ToneSource* source : Sources()) {
         ASSERT_NE(Item(source->Description()), nullptr) << source->Description().toStdString();
     }
+    // The private server's monitors share one description: each item still names its source.
+    QStringList texts;
+    for (QAction* item : items) {
+        if (!item->isSeparator()) {
+            texts << item->text();
+        }
+    }
+    EXPECT_EQ(texts.removeDuplicates(), 0) << texts.join(" | ").toStdString();
     EXPECT_LT(items.indexOf(Item(c.Description())), separator);
     EXPECT_GT(items.indexOf(Item(a.Description())), separator);
     EXPECT_GT(items.indexOf(Item(b.Description())), separator);
