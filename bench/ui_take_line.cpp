@@ -70,17 +70,17 @@ void MeasureTenSeconds(benchmark::State& state, CTakeLine& line) {
         state.counters["paints"] = paints.paints;
     }
 }
+// One run of kSeconds idle and one with the clock running.
+void IdleAndRunning(benchmark::internal::Benchmark* runs) {
+    runs->Arg(0)->Arg(1)->ArgNames({"running"})->Iterations(1)->Unit(benchmark::kSecond);
+}
+
 void BM_TakeLineTenSeconds(benchmark::State& state) {
     CTakeLine line;
     Fill(line);
     MeasureTenSeconds(state, line);
 }
-BENCHMARK(BM_TakeLineTenSeconds)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"running"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_TakeLineTenSeconds)->Apply(IdleAndRunning);
 
 // The same for the take line of a shown main window, which repaints the window under it.
 void BM_WindowTakeLineTenSeconds(benchmark::State& state) {
@@ -90,12 +90,7 @@ void BM_WindowTakeLineTenSeconds(benchmark::State& state) {
     dialog.TakeLine().ShowWorkbook("day1.xls");
     MeasureTenSeconds(state, dialog.TakeLine());
 }
-BENCHMARK(BM_WindowTakeLineTenSeconds)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"running"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowTakeLineTenSeconds)->Apply(IdleAndRunning);
 
 } // namespace
 
