@@ -43,7 +43,7 @@ std::vector<OptionRow> MakeRows() {
          Mode::Record,
          true,
          "the name of the take",
-         "record the default sound input into NAME.wav (NAME itself when it ends in .wav) and "
+         "record the sound input into NAME.wav (NAME itself when it ends in .wav) and "
          "print its length, peak and RMS level and the sound lost, if any (a microphone "
          "check)"},
         {"seconds",
@@ -54,6 +54,24 @@ std::vector<OptionRow> MakeRows() {
          false,
          "the length of the take",
          QStringLiteral("length of that take in seconds, %1; default 5)").arg(TakeSecondsRange())},
+        {"input",
+         {},
+         "SOURCE",
+         true,
+         Mode::Record,
+         false,
+         "the name of a sound input",
+         "record that take from the sound server's source named SOURCE (see --list-inputs) "
+         "instead of the default input"},
+        {"list-inputs",
+         {},
+         {},
+         false,
+         Mode::ListInputs,
+         true,
+         {},
+         "print the sound server's sources, the default first, one a line: the name to give "
+         "--input, a tab and the description"},
         {"check",
          {},
          "PATH...",
@@ -216,7 +234,8 @@ QString Entry(const QString& label, const QString& text) {
 const std::pair<Mode, const char*> kModes[] = {
     {Mode::Window, "the window: every worksheet a tab with a list, one row per prompt; choose a "
                    "row and record, play and keep its takes with the keys below"},
-    {Mode::Record, "one take of the default sound input without a window, a microphone check"},
+    {Mode::Record, "one take of a sound input without a window, a microphone check"},
+    {Mode::ListInputs, "the sound inputs that can be recorded from"},
     {Mode::Check, "the verdict on takes already recorded, without a window"},
     {Mode::Dump, "the worksheets as the lists show them, as text"},
 };
@@ -249,11 +268,11 @@ const QString kTakeFolder = QStringLiteral(
 const QString kExitStatus = QStringLiteral(
     "Exit status:\n"
     "  0  done: the window was closed, the take is whole, every take checked is free of\n"
-    "     faults, the workbook was printed\n"
+    "     faults, the workbook or the inputs were printed\n"
     "  1  the take could not start, ended early, lost sound or was not written whole; a\n"
     "     checked take has a fault or could not be read; the workbook cannot be opened;\n"
-    "     no display for the window\n"
-    "  2  a usage error\n");
+    "     no display for the window; the sound inputs cannot be listed\n"
+    "  2  a usage error; --input names no source of the sound server\n");
 
 // The usage lines, the description and every option's explanation.
 QString UsageText() {
@@ -407,6 +426,7 @@ QString CCommandLine::TakeValues(const Parsed& parsed) {
     }
     m_namesPlatform = parser.isSet(QStringLiteral("platform"));
     m_takeName = parser.value(QStringLiteral("record"));
+    m_input = parser.value(QStringLiteral("input"));
     if (parser.isSet(QStringLiteral("seconds"))) {
         const QString text = parser.value(QStringLiteral("seconds"));
         bool ok = false;

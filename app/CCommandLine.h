@@ -15,7 +15,8 @@ class CCommandLine {
 public:
     enum class Mode {
         Window,     // sonimer [WORKBOOK]
-        Record,     // sonimer --record NAME [--seconds S]
+        Record,     // sonimer --record NAME [--seconds S] [--input SOURCE]
+        ListInputs, // sonimer --list-inputs
         Check,      // sonimer --check PATH...
         Dump,       // sonimer --dump WORKBOOK
         Help,       // --help or -h, whatever else is given
@@ -32,6 +33,9 @@ public:
     const QString& TakeName() const { return m_takeName; }
     // --seconds' S: above 0 and at most kLongestTakeSeconds, 5 when not given.
     double TakeSeconds() const { return m_takeSeconds; }
+    // --input's SOURCE, the name of the sound server's source to record from; empty for the
+    // default.
+    const QString& Input() const { return m_input; }
     // --check's PATHs.
     const QStringList& Paths() const { return m_paths; }
     // The workbook for --dump or the window, empty when none: the argument's own bytes, as a
@@ -62,6 +66,7 @@ private:
     QString m_error; // what is wrong with the command line; empty unless the mode is UsageError
     QString m_takeName;
     double m_takeSeconds = 5.0;
+    QString m_input;
     QStringList m_paths;
     QByteArray m_workbook;
     bool m_namesPlatform = false;

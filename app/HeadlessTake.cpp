@@ -3,6 +3,7 @@
 #include "app/CCommandLine.h"
 #include "app/CHeadlessRecorder.h"
 #include "app/CStopSignals.h"
+#include "app/InputList.h"
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
 #include "platform/UserMessage.h"
@@ -116,10 +117,16 @@ bool ReportTake(const QString& fileName, const TakeOutcome& outcome, bool endedB
 int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     const QString stem = TakeStem(commandLine.TakeName());
     const QString fileName = stem + kWaveSuffix;
+    UINT input = WAVE_MAPPER;
+    if (!commandLine.Input().isEmpty()) {
+        if (const int status = FindInputDevice(commandLine.Input(), &input)) {
+            return status;
+        }
+    }
     QCoreApplication app(argc, argv);
     const CStopSignals stopSignals([&app] { app.quit(); });
     CHeadlessRecorder recorder(app);
-    if (!recorder.StartRecording(stem)) {
+    if (!recorder.StartRecording(stem, false, input)) {
         ShowTakeMessage(fileName, recorder.StartFailureText());
         return 1;
     }

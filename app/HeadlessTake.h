@@ -2,6 +2,7 @@
 
 class CCommandLine;
 
-// `sonimer --record NAME [--seconds S]`: one take of the default input, no display needed.
+// `sonimer --record NAME [--seconds S] [--input SOURCE]`: one take of the default input, or of
+// the source named SOURCE, no display needed.
 // argc and argv make the application object, which does not need a display either.
 int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine);

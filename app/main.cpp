@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 #include "app/CRecordApp.h"
 #include "app/HeadlessTake.h"
+#include "app/InputList.h"
 #include "app/TakeCheck.h"
 #include "app/WorkbookDump.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         return commandLine.ReportUsageError();
     case CCommandLine::Mode::Record:
         return RunHeadlessTake(argc, argv, commandLine);
+    case CCommandLine::Mode::ListInputs:
+        return RunListInputs();
     case CCommandLine::Mode::Check:
         return RunTakeCheck(commandLine);
     case CCommandLine::Mode::Dump:

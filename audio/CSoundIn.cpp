@@ -50,12 +50,12 @@ void CSoundIn::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs) {
+MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs, UINT input) {
     const CWaveFormat format;
-    return waveInKeepOpen(format.GetFormat(), preRollMs, format.BufferBytes());
+    return waveInKeepOpen(format.GetFormat(), preRollMs, format.BufferBytes(), input);
 }
 
-bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
+bool CSoundIn::Start(WAVEFORMATEX* format, bool following, UINT input) {
     if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
         monitor->RestartMonitor();
     }
@@ -68,7 +68,7 @@ bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
     }
     CreateThread(); // on first use; a running thread is kept
     HWAVEIN device = nullptr;
-    MMRESULT result = waveInOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
+    MMRESULT result = waveInOpen(&device, input, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Start()");
         m_nLastStartError = result;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-// The capture thread: keeps three buffers at the default sound input while a capture runs
+// The capture thread: keeps three buffers at a sound input while a capture runs
 // and hands every filled one to its owner through m_pCallback, on this thread. A capture
 // begins at the moment of Start and ends at the moment of Stop; the sound up to that moment
 // is still delivered as it arrives (a source may deliver in large blocks), so one capture may
@@ -40,9 +40,10 @@ public:
 
     // Begins a capture at this moment, with format copied in first, or for null with the
     // current one; following: exactly where the capture that ended last ended, when that was a
-    // moment ago (a take that follows on from the last at the same key). Refused (false)
-    // while a capture runs or before the callback and owner are set.
-    virtual bool Start(WAVEFORMATEX* format, bool following = false);
+    // moment ago (a take that follows on from the last at the same key); input: the device
+    // id of the sound input (WAVE_MAPPER: the default). Refused (false) while a capture runs
+    // or before the callback and owner are set.
+    virtual bool Start(WAVEFORMATEX* format, bool following = false, UINT input = WAVE_MAPPER);
     // Ends the running capture at this moment and returns at once. On the capture thread
     // (from the owner's callback) the capture ends at once, without the sound still on its way.
     virtual void Stop();
@@ -61,8 +62,8 @@ public:
     MMRESULT LastStartError() const { return m_nLastStartError.load(); }
     // With preRollMs above 0: the sound input opens now and stays open, and every capture
     // that does not follow on from another begins preRollMs before its start; with 0, as
-    // before. For every capture of the process, in the default format.
-    static MMRESULT KeepInputOpen(unsigned preRollMs);
+    // before. For every capture of the process from input, in the default format.
+    static MMRESULT KeepInputOpen(unsigned preRollMs, UINT input = WAVE_MAPPER);
 
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;

@@ -31,7 +31,7 @@ CSoundRecorder::~CSoundRecorder() {
     AwaitTakes(kCloseWait);
 }
 
-bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
+bool CSoundRecorder::StartRecording(const QString& path, bool followsOn, UINT input) {
     const QString fileName = path + QStringLiteral(".wav");
     // A take still running ends at this moment, and the new one begins exactly there.
     followsOn = followsOn || m_pWaveFile.load() != nullptr;
@@ -53,7 +53,7 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
         std::lock_guard lock(m_takesLock);
         m_takes[capture] = Take{std::move(file), fileName};
     }
-    if (!m_SoundIn.Start(nullptr, followsOn)) {
+    if (!m_SoundIn.Start(nullptr, followsOn, input)) {
         m_strStartFailure =
             QStringLiteral("Cannot record from the sound input: %1")
                 .arg(QString::fromStdString(FullWaveErrorText(m_SoundIn.LastStartError())));
@@ -315,6 +315,12 @@ bool CSoundRecorder::PlayFile(const QString& fileName) {
         return false;
     }
     return true;
+}
+
+std::chrono::milliseconds CSoundRecorder::PlayLength() const {
+    const CWaveFile* file = m_bPlaybackFile ? m_pWaveFile.load() : nullptr;
+    const DWORD rate = file ? file->GetFormat()->nAvgBytesPerSec : 0;
+    return std::chrono::milliseconds(rate ? std::uint64_t(file->DataBytes()) * 1000 / rate : 0);
 }
 
 // Once Stop has returned no fill runs, so the file can go.

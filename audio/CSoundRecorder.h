@@ -40,8 +40,9 @@ public:
     // left untouched and StartFailureText says why.
     // followsOn: the take begins exactly where the take that ended last (on any recorder)
     // ended, when that was a moment ago, as when the key that ended it starts this one; a take
-    // of this recorder still running is always followed on from.
-    bool StartRecording(const QString& path, bool followsOn = false);
+    // of this recorder still running is always followed on from. input: the device id of the
+    // sound input the take records from (WAVE_MAPPER: the default).
+    bool StartRecording(const QString& path, bool followsOn = false, UINT input = WAVE_MAPPER);
     // A text naming the take's file and the reason when the file could not be made or
     // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
@@ -86,6 +87,8 @@ public:
     // would not play it).
     bool PlayFile(const QString& fileName);
     QString PlayFailureText() const { return m_strPlayFailure; }
+    // How long the file being played lasts, by its data chunk; 0 when none plays.
+    std::chrono::milliseconds PlayLength() const;
     // True from a PlayFile that plays until the file has no more sound or StopPlaying.
     bool IsPlaying() const { return m_bPlaybackFile.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -26,8 +27,21 @@ constexpr std::uint32_t kLongestFragmentMs = 25;
 } // namespace
 
 CInputStream& CInputStream::Shared() {
-    static CInputStream stream(CSoundServer::Shared());
-    return stream;
+    return For({});
+}
+
+// The streams live as long as the process, as the one of the default source always has.
+CInputStream& CInputStream::For(const std::string& source) {
+    // The server is made first, so that it outlives the streams.
+    CSoundServer& server = CSoundServer::Shared();
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<CInputStream>> streams;
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<CInputStream>& stream = streams[source];
+    if (!stream) {
+        stream.reset(new CInputStream(server, source));
+    }
+    return *stream;
 }
 
 CInputStream::~CInputStream() {
@@ -222,7 +236,8 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
     attr.fragsize = std::max(frame, std::min(fragmentBytes, longest));
     // No automatic timing updates: the stream asks for a reading only while a mark waits.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(m_pStream, nullptr, &attr, flags) < 0) {
+    const char* device = m_strSource.empty() ? nullptr : m_strSource.c_str();
+    if (pa_stream_connect_record(m_pStream, device, &attr, flags) < 0) {
         CloseStream();
         return WAVERR_SERVERREFUSED;
     }
@@ -515,7 +530,7 @@ void CInputStream::OnOverflow(pa_stream*, void* self) {
 }
 
 // On the loop thread: every tap learns that nothing more arrives; the next Attach opens the
-// stream anew, on the default input of that moment.
+// stream anew, on the default input of that moment or on the named source again.
 void CInputStream::Break(MMRESULT why) {
     std::lock_guard lock(m_mutex);
     if (m_bBroken) {

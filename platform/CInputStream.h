@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-// The process's one record stream on the sound server's default source. Every input device
-// is a tap on it: takes that follow one another share the running stream. The stream keeps
+// The process's record stream on one source of the sound server: one for the default source
+// and one for each source asked for by name. Every input device is a tap on the stream of its
+// source: takes that follow one another share the running stream. The stream keeps
 // the last seconds of sound in a ring with their stream positions, so a tap takes exactly the
 // span between its marks, whatever size of blocks the source delivers in and however long
 // the tap's reader stalls. A mark is the moment of a key placed on the stream's timeline by
@@ -42,7 +43,10 @@ public:
         ~Tap() = default;
     };
 
+    // The stream on the default source (PULSE_SOURCE, else the server's).
     static CInputStream& Shared();
+    // The stream on the source of that name; an empty name is the default.
+    static CInputStream& For(const std::string& source);
     ~CInputStream();
 
     // Takes the process's connection when needed (again after it broke or when PULSE_SERVER
@@ -114,7 +118,8 @@ private:
         std::int64_t Offset(const CInputStream& stream) const;
     };
 
-    explicit CInputStream(CSoundServer& server) : m_server(server) {}
+    CInputStream(CSoundServer& server, std::string source)
+        : m_server(server), m_strSource(std::move(source)) {}
     MMRESULT Connect();
     void Disconnect();
     MMRESULT OpenStream(std::uint32_t fragmentBytes);
@@ -139,6 +144,7 @@ private:
     static void OnIdle(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self);
 
     CSoundServer& m_server;
+    const std::string m_strSource; // empty for the default
     std::shared_ptr<CPulseConnection> m_pConnection;
     bool m_bBroken = false; // written under Mutex()
     pa_stream* m_pStream = nullptr;

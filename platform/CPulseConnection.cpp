@@ -49,6 +49,40 @@ void CPulseConnection::RemoveUser(const void* user) {
     std::erase_if(m_users, [user](const User& each) { return each.user == user; });
 }
 
+// The server is asked for its events with the first watcher, so a connection nobody watches
+// hears none.
+void CPulseConnection::Watch(const void* user, std::function<void()> onChange) {
+    CLockedConnection lock(*this);
+    m_watchers.push_back({user, std::move(onChange)});
+    if (!m_bSubscribed) {
+        m_bSubscribed = true;
+        pa_context_set_subscribe_callback(m_pContext, &CPulseConnection::OnSubscription, this);
+        const auto mask =
+            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation* operation = pa_context_subscribe(m_pContext, mask, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+        }
+    }
+}
+
+void CPulseConnection::Unwatch(const void* user) {
+    CLockedConnection lock(*this);
+    std::erase_if(m_watchers, [user](const User& each) { return each.user == user; });
+}
+
+// A source's own changes (its volume, its state) leave the list as it is.
+void CPulseConnection::OnSubscription(pa_context*, pa_subscription_event_type_t event,
+                                      std::uint32_t, void* self) {
+    const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && type == PA_SUBSCRIPTION_EVENT_CHANGE) {
+        return;
+    }
+    for (const User& watcher : static_cast<CPulseConnection*>(self)->m_watchers) {
+        watcher.tell();
+    }
+}
+
 void CPulseConnection::Lock() {
     if (!pa_threaded_mainloop_in_thread(m_pLoop)) {
         pa_threaded_mainloop_lock(m_pLoop);
@@ -86,7 +120,7 @@ void CPulseConnection::OnContextState(pa_context* context, void* self) {
         !connection->m_bBroken.exchange(true)) {
         connection->Fail(WAVERR_CONNECTIONLOST);
         for (const User& user : connection->m_users) {
-            user.onLost();
+            user.tell();
         }
     }
     connection->Signal();
@@ -118,6 +152,7 @@ void CPulseConnection::Disconnect() {
     }
     if (m_pContext) {
         pa_context_set_state_callback(m_pContext, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_pContext, nullptr, nullptr);
         pa_context_disconnect(m_pContext);
         pa_context_unref(m_pContext);
     }

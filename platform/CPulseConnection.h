@@ -27,6 +27,10 @@ public:
     // caller's thread with the lock held. Not on the loop thread.
     void AddUser(const void* user, std::function<void()> onLost);
     void RemoveUser(const void* user);
+    // From here on onChange runs, on the loop thread with the lock held, when a source comes
+    // or goes or the server's default changes; until Unwatch. Not on the loop thread.
+    void Watch(const void* user, std::function<void()> onChange);
+    void Unwatch(const void* user);
     // The connection broke after Connect: no stream can be made on it any more.
     bool IsBroken() const { return m_bBroken; }
 
@@ -45,10 +49,12 @@ public:
 private:
     struct User {
         const void* user;
-        std::function<void()> onLost;
+        std::function<void()> tell; // what the user is told
     };
 
     static void OnContextState(pa_context* context, void* self);
+    static void OnSubscription(pa_context* context, pa_subscription_event_type_t event,
+                               std::uint32_t index, void* self);
     static MMRESULT CodeFor(int paError);
     MMRESULT LastError() { return Fail(CodeFor(pa_context_errno(m_pContext))); }
     void Disconnect();
@@ -57,7 +63,9 @@ private:
     pa_context* m_pContext = nullptr;
     bool m_bConnected = false;
     std::atomic<bool> m_bBroken{false};
-    std::vector<User> m_users; // loop lock
+    std::vector<User> m_users;    // loop lock
+    std::vector<User> m_watchers; // loop lock
+    bool m_bSubscribed = false;   // loop lock
 };
 
 // Fills a sample spec for a PCM format; false when the server cannot take it.

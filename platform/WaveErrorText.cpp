@@ -4,6 +4,8 @@ const char* WaveErrorText(MMRESULT code) {
     switch (code) {
     case MMSYSERR_NOERROR:
         return "no error";
+    case MMSYSERR_BADDEVICEID:
+        return "the sound server has no such input";
     case MMSYSERR_INVALHANDLE:
         return "the device is not open";
     case MMSYSERR_NOMEM:

@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
-MMRESULT CheckOpenArguments(UINT deviceId, DWORD_PTR callback, DWORD flags) {
-    if (deviceId != WAVE_MAPPER || flags != CALLBACK_THREAD || callback == 0) {
+MMRESULT CheckOpenCallback(DWORD_PTR callback, DWORD flags) {
+    if (flags != CALLBACK_THREAD || callback == 0) {
         return MMSYSERR_INVALFLAG;
     }
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT CheckOpenArguments(UINT deviceId, DWORD_PTR callback, DWORD flags) {
+    return deviceId != WAVE_MAPPER ? MMSYSERR_INVALFLAG : CheckOpenCallback(callback, flags);
 }
 
 MMRESULT CheckHeaderToPrepare(const WAVEHDR* header, UINT size) {

@@ -6,7 +6,9 @@
 // prepared before it is queued and unprepared after it came back; while queued it can be
 // neither.
 
-// The open arguments both devices take: the default device, a thread to notify.
+// The open arguments both devices take: a thread to notify.
+MMRESULT CheckOpenCallback(DWORD_PTR callback, DWORD flags);
+// And the default device, the only one an output opens.
 MMRESULT CheckOpenArguments(UINT deviceId, DWORD_PTR callback, DWORD flags);
 // A header that can be prepared: with data, a length and the right record size.
 MMRESULT CheckHeaderToPrepare(const WAVEHDR* header, UINT size);

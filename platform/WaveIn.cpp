@@ -3,6 +3,7 @@
 #include "platform/CInputStream.h"
 #include "platform/CWinThread.h"
 #include "platform/ServerErrorText.h"
+#include "platform/SoundSources.h"
 #include "platform/WaveHeader.h"
 #include "platform/WaveInScript.h"
 
@@ -32,7 +33,9 @@ std::chrono::milliseconds FinishWait(CInputStream& stream) {
 
 // A tap on the process's input stream. Everything in it is guarded by the stream's mutex.
 struct WaveInDevice final : CInputStream::Tap {
-    CInputStream& stream = CInputStream::Shared();
+    explicit WaveInDevice(CInputStream& input) : stream(input) {}
+
+    CInputStream& stream;
     pa_sample_spec spec{};
     DWORD threadId = 0;
     std::deque<WAVEHDR*> queue;
@@ -164,13 +167,19 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
         return MMSYSERR_INVALPARAM;
     }
     *device = nullptr;
-    if (const MMRESULT invalid = CheckOpenArguments(deviceId, callback, flags)) {
+    if (const MMRESULT invalid = CheckOpenCallback(callback, flags)) {
         return invalid;
     }
     if (const MMRESULT scripted = ScriptedWaveInResult(WaveInCall::Open)) {
         return scripted;
     }
-    auto* opened = new WaveInDevice;
+    std::string source;
+    if (deviceId != WAVE_MAPPER) {
+        if (const MMRESULT result = SoundSourceName(deviceId, &source)) {
+            return result;
+        }
+    }
+    auto* opened = new WaveInDevice(CInputStream::For(source));
     opened->threadId = DWORD(callback);
     if (!SampleSpecFor(*format, &opened->spec)) {
         delete opened;
@@ -184,13 +193,28 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes) {
+// One stream at a time is kept open: keeping another lets the one kept before close. Called
+// from one thread only (the window's).
+MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes,
+                        UINT deviceId) {
+    static CInputStream* kept = nullptr;
     pa_sample_spec spec{};
     if (!format || !SampleSpecFor(*format, &spec)) {
         return MMSYSERR_INVALPARAM;
     }
-    return CInputStream::Shared().KeepOpen(spec, fragmentBytes,
-                                           std::chrono::milliseconds(preRollMs));
+    std::string source;
+    if (preRollMs > 0 && deviceId != WAVE_MAPPER) {
+        if (const MMRESULT result = SoundSourceName(deviceId, &source)) {
+            return result;
+        }
+    }
+    CInputStream* stream = preRollMs > 0 ? &CInputStream::For(source) : nullptr;
+    if (kept && kept != stream) {
+        kept->KeepOpen(spec, fragmentBytes, std::chrono::milliseconds(0));
+    }
+    kept = stream;
+    return stream ? stream->KeepOpen(spec, fragmentBytes, std::chrono::milliseconds(preRollMs))
+                  : MMSYSERR_NOERROR;
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size) {

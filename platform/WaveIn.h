@@ -4,10 +4,11 @@
 
 #include <string>
 
-// The sound input device over PulseAudio: a tap on the process's one record stream on the
-// server's default source (CInputStream). A device records from the moment of waveInStart;
-// queued buffers are filled in queue order and each full buffer goes back to the thread
-// named at open as MM_WIM_DATA. Sound that arrives while no buffer is queued waits in the
+// The sound input device over PulseAudio: a tap on the process's record stream on one source
+// of the server (CInputStream): WAVE_MAPPER the default source, any other device id the
+// source of that index on the server (SoundSources.h lists them). A device records from the moment
+// of waveInStart; queued buffers are filled in queue order and each full buffer goes back to the
+// thread named at open as MM_WIM_DATA. Sound that arrives while no buffer is queued waits in the
 // stream's ring (seconds of it) and fills the next buffer queued, so a reader that stalls
 // loses nothing; only sound that leaves the ring before a buffer takes it is lost, and
 // counted. waveInFinish ends the recording at its moment: buffers go on filling with the
@@ -25,16 +26,18 @@ struct WaveInDevice;
 using HWAVEIN = WaveInDevice*;
 
 // Opens a connection to the running sound server (PULSE_SERVER or the session's) for
-// recording in the given format; callback is the identifier of a CWinThread and flags
-// must be CALLBACK_THREAD.
+// recording in the given format from deviceId (MMSYSERR_BADDEVICEID when the server has no
+// such source); callback is the identifier of a CWinThread and flags must be CALLBACK_THREAD.
 MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags);
-// With preRollMs above 0: opens the process's record stream now, in format, and keeps it
-// open, and every recording that does not follow on from another starts preRollMs before
-// the moment of its start. With 0: no pre-roll, and the stream closes once no device uses it.
+// With preRollMs above 0: opens the process's record stream on deviceId now, in format, and
+// keeps it open, and every recording from it that does not follow on from another starts
+// preRollMs before the moment of its start; a stream kept open before on another device is
+// let go. With 0: no pre-roll, and the stream closes once no device uses it.
 // fragmentBytes is the length of the buffers the takes will queue: the stream delivers in
 // fragments of at most fragmentBytes, and no longer than 25 ms, whichever opens it first.
-MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes);
+MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes,
+                        UINT deviceId = WAVE_MAPPER);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/WaveTypes.h"
 #include "recording/CSessionRecorder.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -53,7 +55,11 @@ public:
     // The list whose row is being recorded, null while no take runs: its marks show the row as
     // being recorded whatever list the user is in.
     CPromptListCtrl* m_pTakeList = nullptr;
-    QString m_strTakeFile; // the path of the running take's file, less ".wav"; empty when none
+    QString m_strTakeFile;     // the path of the running take's file, less ".wav"; empty when none
+    QElapsedTimer m_takeClock; // since the key that started the running take
+    // The device id of the sound input the next take records from: the chosen input while it
+    // is there, else the default (WAVE_MAPPER). A running take keeps the input it began with.
+    UINT m_nInput = WAVE_MAPPER;
 
     // Counts the playbacks started, so the end of one that was stopped already counts for
     // nothing; the playback thread reads it.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <chrono>
 
 // What the recording control shows the user, implemented by the main dialog: the prompt of
 // the current row, the recording status and the take line below it. The recording control
@@ -14,6 +17,12 @@ public:
     // it holds, empty when none.
     virtual void ShowTakeFile(const QString& fileName, const QString& folder,
                               const QString& verdict) = 0;
+    // The file the running take goes into, and the time since its key by since.
+    virtual void ShowRunningTake(const QString& fileName, const QString& folder,
+                                 const QElapsedTimer& since) = 0;
+    // The file being played (relative to the take folder), how far it has played and its
+    // length, from this moment on.
+    virtual void ShowPlaying(const QString& file, std::chrono::milliseconds length) = 0;
     // Why the current row records nothing, or what a key could not do; empty clears it.
     virtual void ShowReason(const QString& reason) = 0;
 

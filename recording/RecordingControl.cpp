@@ -49,9 +49,9 @@ QString SeparatorReason(const QString& text) {
 }
 
 // The file, and the verdict on the take in it when one ended in this session.
-void ShowTakeFile(CRecordingView& view, const QString& path, bool recording) {
+void ShowTakeFile(CRecordingView& view, const QString& path) {
     const QString fileName = path + QStringLiteral(".wav");
-    const TakeVerdict* verdict = recording ? nullptr : CTakeVerdicts::Shared().Find(fileName);
+    const TakeVerdict* verdict = CTakeVerdicts::Shared().Find(fileName);
     view.ShowTakeFile(QFileInfo(fileName).fileName(), QFileInfo(path).path(),
                       verdict ? verdict->Text() : QString());
 }
@@ -68,7 +68,8 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     }
     StopTakePlayback(session);
     const QString path = TakePath(session, list.GetItemText(row, kTakeNameColumn));
-    if (!session.m_recorder.StartRecording(path, followsOn)) {
+    session.m_takeClock.start(); // the moment of the key
+    if (!session.m_recorder.StartRecording(path, followsOn, session.m_nInput)) {
         ShowStatus(session, false);
         ShowUserMessage(session.m_recorder.StartFailureText());
         return;
@@ -146,8 +147,13 @@ void ShowTakeLine(const CRecordingSession& session) {
         return;
     }
     CRecordingView& view = *session.m_pView;
+    if (session.IsPlaying()) {
+        return; // the playback holds the line until it ends
+    }
     if (session.IsRecording()) {
-        ShowTakeFile(view, session.m_strTakeFile, true);
+        const QString fileName = session.m_strTakeFile + QStringLiteral(".wav");
+        view.ShowRunningTake(QFileInfo(fileName).fileName(), QFileInfo(fileName).path(),
+                             session.m_takeClock);
         return;
     }
     const CPromptListCtrl* list = ShownList(session);
@@ -160,7 +166,7 @@ void ShowTakeLine(const CRecordingSession& session) {
         view.ShowReason(reason);
         return;
     }
-    ShowTakeFile(view, TakePath(session, list->GetItemText(row, kTakeNameColumn)), false);
+    ShowTakeFile(view, TakePath(session, list->GetItemText(row, kTakeNameColumn)));
 }
 
 void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list) {

@@ -32,8 +32,8 @@ QString NoTakeReason(const CPromptListCtrl& list, int row);
 QString TakePath(const CRecordingSession& session, const QString& name);
 
 // Shows on the take line below the status where the next Enter's take goes: the file being
-// written while a take runs, else the file of the current row of the list on show, or why
-// that row records none.
+// written and the time since its key while a take runs, else the file of the current row of
+// the list on show, or why that row records none. A playback keeps the line until it ends.
 void ShowTakeLine(const CRecordingSession& session);
 
 // The list just put on show takes the current row, which all lists share: the row is

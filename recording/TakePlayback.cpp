@@ -17,10 +17,11 @@ const QString kNoEarlierTake = QStringLiteral("此行没有更早的录音");  /
 const QString kCannotPlay = QStringLiteral("无法播放 %1");            // cannot play FILE
 const QString kCannotPlayBecause = QStringLiteral("无法播放 %1: %2"); // ... and why it cannot
 
-void ShowPlaying(const CRecordingSession& session, const QString& file) {
+// The status says that it plays; the take line, which has the room, says what and how far.
+void ShowPlaying(CRecordingSession& session, const QString& file) {
     if (session.m_pView) {
-        session.m_pView->ShowStatus(QStringLiteral("playing %1").arg(file), 0);
-        session.m_pView->ShowReason(QString());
+        session.m_pView->ShowStatus(QStringLiteral("playing"), 0);
+        session.m_pView->ShowPlaying(file, session.m_recorder.PlayLength());
     }
 }
 

@@ -45,6 +45,9 @@ QRect CGrowingLayout::Place(const QRect& designed, Anchor anchor, const Growth& 
         return designed.adjusted(0, growth.upperHeight, growth.width, growth.height);
     case Anchor::RightColumn:
         return designed.translated(growth.width, growth.upperHeight);
+    case Anchor::RightFoot:
+        return designed.translated(growth.width, growth.upperHeight)
+            .adjusted(0, 0, 0, growth.height - growth.upperHeight);
     case Anchor::Foot:
         return designed.translated(0, growth.height).adjusted(0, 0, growth.width, 0);
     }

@@ -14,6 +14,7 @@ enum class Anchor {
     TopRight,     // keeps its distances to the right edge and to the top
     Prompt,       // moves below the upper band, grows right with the window, down by the rest
     RightColumn,  // keeps its distance to the right edge and its height from the prompt's top
+    RightFoot,    // as RightColumn, and grows down with the prompt: its bottom keeps to the foot
     Foot,         // keeps its distance to the bottom and grows right with the window
 };
 

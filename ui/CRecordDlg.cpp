@@ -9,6 +9,7 @@
 #include "recording/TakePlayback.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CGrowingLayout.h"
+#include "ui/CInputMenu.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
 #include "ui/CReviewPanel.h"
@@ -21,6 +22,7 @@
 #include "ui/WorkbookSettings.h"
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -57,7 +59,9 @@ constexpr TemplateControl kTemplate[] = {
     {1019, ControlKind::Radio, "Select", false, 599, 229, 52, 10, Anchor::RightColumn},
     {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30, Anchor::RightColumn},
     {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52, Anchor::RightColumn},
-    {1024, ControlKind::TakeLine, "", true, 548, 380, 118, 62, Anchor::RightColumn},
+    // The take line begins right below the status's one line of text, in the empty lower part of
+    // the status's rectangle, so that its lines have the room they need.
+    {1024, ControlKind::TakeLine, "", true, 548, 350, 118, 92, Anchor::RightFoot},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14, Anchor::RightColumn},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185, Anchor::Monitor},
     {1028, ControlKind::Level, "", true, 566, 7, 86, 12, Anchor::TopRight},
@@ -288,6 +292,10 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
+    m_pInputMenu = new CInputMenu(this);
+    m_pSysMenu->addMenu(m_pInputMenu);
+    connect(m_pInputMenu, &CInputMenu::InputChanged, this, &CRecordDlg::UseChosenInput);
+    UseChosenInput();
     m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
     m_pActPreRoll->setCheckable(true);
     if (QSettings().value(kPreRollSetting, false).toBool()) {
@@ -372,11 +380,28 @@ void CRecordDlg::ShowPrompt(const QString& text) {
 
 void CRecordDlg::ShowTakeFile(const QString& fileName, const QString& folder,
                               const QString& verdict) {
+    ShowWorkbookName();
     TakeLine().ShowTakeFile(fileName, folder, verdict);
 }
 
+void CRecordDlg::ShowRunningTake(const QString& fileName, const QString& folder,
+                                 const QElapsedTimer& since) {
+    ShowWorkbookName();
+    TakeLine().ShowRunningTake(fileName, folder, since);
+}
+
+void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
+    ShowWorkbookName();
+    TakeLine().ShowPlaying(file, length);
+}
+
 void CRecordDlg::ShowReason(const QString& reason) {
+    ShowWorkbookName();
     TakeLine().ShowReason(reason);
+}
+
+void CRecordDlg::ShowWorkbookName() {
+    TakeLine().ShowWorkbook(QFileInfo(ShownWorkbook(m_session)).fileName());
 }
 
 void CRecordDlg::RestartMonitor() {
@@ -401,7 +426,19 @@ void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
 // While it is on the sound input stays open, so the system shows the microphone in use.
 void CRecordDlg::SetPreRoll(bool on) {
     m_pActPreRoll->setChecked(on);
-    CSoundIn::KeepInputOpen(on ? kPreRollMs : 0);
+    CSoundIn::KeepInputOpen(on ? kPreRollMs : 0, m_session.m_nInput);
+}
+
+// The next take records from the input now chosen (a running take keeps its own), and the
+// take line names it; the pre-roll keeps that input open instead of the one before.
+void CRecordDlg::UseChosenInput() {
+    const UINT input = m_pInputMenu->Device();
+    const bool changed = input != m_session.m_nInput;
+    m_session.m_nInput = input;
+    TakeLine().ShowInput(m_pInputMenu->InputLine());
+    if (changed && m_pActPreRoll && m_pActPreRoll->isChecked()) {
+        SetPreRoll(true);
+    }
 }
 
 // Off for a workbook at first; the choice is remembered for that workbook and holds for all of

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class CInputMenu;
 class CPromptListCtrl;
 class CTakeLine;
 class CReviewPanel;
@@ -74,11 +75,16 @@ public:
     void ShowPrompt(const QString& text) override;
     void ShowTakeFile(const QString& fileName, const QString& folder,
                       const QString& verdict) override;
+    void ShowRunningTake(const QString& fileName, const QString& folder,
+                         const QElapsedTimer& since) override;
+    void ShowPlaying(const QString& file, std::chrono::milliseconds length) override;
     void ShowReason(const QString& reason) override;
     // The control with that id, or null.
     QWidget* GetDlgItem(int id) const;
     // Control 1024.
     CTakeLine& TakeLine() const;
+    // The Input submenu of the window menu.
+    CInputMenu& InputMenu() const { return *m_pInputMenu; }
 
     // Shows the sheet m_nCurrentSheet of the session: selects its tab and shows its list only.
     void ShowCurrentSheet();
@@ -139,6 +145,9 @@ private:
     QList<QRadioButton*> ModeButtons() const;
     void CreateSystemMenu();
     void SetPreRoll(bool on);
+    void UseChosenInput();
+    // The take line names the workbook on show.
+    void ShowWorkbookName();
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
     void DoDataExchange(bool bSaveAndValidate);
@@ -153,6 +162,7 @@ private:
     bool m_bFontsCreated = false;
     QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
     QAction* m_pActPreRoll = nullptr;
+    CInputMenu* m_pInputMenu = nullptr;
     QAction* m_pActHeaderRow = nullptr;
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;

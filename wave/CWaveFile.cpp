@@ -118,6 +118,7 @@ bool CWaveFile::OpenForRead() {
         FailRead(ReadError::noData);
         return false;
     }
+    m_nDataBytes = m_ckSub.cksize;
     return true;
 }
 

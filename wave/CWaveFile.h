@@ -52,7 +52,7 @@ public:
     // Writes out samples that have waited long enough to be on disk, sizes included; returns
     // how long until the next are due, zero when none wait.
     std::chrono::milliseconds FlushWhenDue();
-    // The sample bytes written so far.
+    // The sample bytes written so far; of a file opened for reading, what its data chunk holds.
     DWORD DataBytes() const { return m_nDataBytes; }
     // How many of bytes more sample bytes fit in the file: all of them, or the whole frames
     // that keep every size and offset of the file within the 32 bits of RIFF, short of 4 GiB.

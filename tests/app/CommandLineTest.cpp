@@ -64,8 +64,9 @@ TEST(CommandLine, HelpAndTheManualPageListTheModesTheKeysAndTheTakeFolder) {
         EXPECT_TRUE(!hasManual || page.simplified().contains(rule)) << rule;
     }
     for (const char* mode : {"Usage: sonimer [WORKBOOK]", "\n  sonimer [WORKBOOK]  the window",
-                             "\n  sonimer --record NAME [--seconds S]\n",
-                             "\n  sonimer --check PATH...\n", "\n  sonimer --dump WORKBOOK\n"}) {
+                             "\n  sonimer --record NAME [--seconds S] [--input SOURCE]\n",
+                             "\n  sonimer --list-inputs\n", "\n  sonimer --check PATH...\n",
+                             "\n  sonimer --dump WORKBOOK\n"}) {
         EXPECT_TRUE(help.contains(mode)) << mode;
     }
 
@@ -97,6 +98,8 @@ TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
          2,
          "sonimer: --record and --check do not go together"},
         {{"--check", "a.wav", "--check"}, 2, "sonimer: --check is given twice"},
+        {{"--input", "mic"}, 2, "sonimer: --input needs --record NAME"},
+        {{"--list-inputs", "mic"}, 2, "sonimer: unexpected argument mic"},
         {{"--check=a.wav"}, 2, "sonimer: Unexpected value after '--check'."},
         {{"--seconds", "3"}, 2, "sonimer: --seconds needs --record NAME"},
         {{"--seconds", "3", "--check", "a.wav"}, 2, "sonimer: --seconds does not go with --check"},

@@ -9,6 +9,7 @@
 #include "tests/support/ListInput.h"
 #include "tests/support/SoundDialogTest.h"
 #include "ui/CReviewPanel.h"
+#include "ui/CTakeLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ protected:
 
     QString Takes() const { return root.filePath("prompts"); }
     QString Take(const QString& name) const { return Takes() + u'/' + name + ".wav"; }
-    QString TakeLine() const { return TextOf(CRecordDlg::IDC_TAKE_LINE); }
+    QString TakeLine() const { return dialog->TakeLine().Head(); }
     QString Status() const { return TextOf(CRecordDlg::IDC_STATUS); }
     QString Progress() const { return dialog->m_pReview->Progress()->text(); }
     void ToggleHeaderRow() const { dialog->OnSysCommand(CRecordDlg::IDM_HEADER_ROW); }

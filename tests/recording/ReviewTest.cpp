@@ -14,11 +14,13 @@
 #include "tests/support/WindowMenu.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CReviewPanel.h"
+#include "ui/CTakeLine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -229,7 +231,7 @@ TEST_F(ReviewTest, NextToDoKeysGoRoundTheListOnceAndLettersDoNotJump) {
     ExpectProgress(*dialog, "6 / 6");
     Press(list, Qt::Key_N);
     EXPECT_EQ(list->currentIndex().row(), 6);
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE), "没有其他未录的行");
+    EXPECT_EQ(dialog->TakeLine().Head(), "没有其他未录的行");
 }
 
 TEST_F(ReviewTest, NextToDoMovesTheTakeOnInTheContinuousModeOnly) {
@@ -290,7 +292,11 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
 
     Click(list, 1);
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(status(), "playing take01.wav");
+    EXPECT_EQ(status(), "playing");
+    EXPECT_TRUE(QRegularExpression(R"(^playing take01\.wav 0:0\d\.\d / 0:20\.0$)")
+                    .match(dialog->TakeLine().Head())
+                    .hasMatch())
+        << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'x') > 4410; })) << "the take was not heard";
     Press(list, Qt::Key_Space);
     EXPECT_EQ(status(), "已停止");
@@ -308,26 +314,27 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     Press(list, Qt::Key_Space);
     EXPECT_FALSE(Session().m_recorder.IsPlaying());
     EXPECT_EQ(status(), "正在录音");
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE), "录音时不能播放");
+    EXPECT_EQ(dialog->TakeLine().Head(), "录音时不能播放");
     Press(list, Qt::Key_Return);
 
     // A take played to its end gives the status back; a row without a take plays nothing.
     Press(list, Qt::Key_Down);
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(status(), "playing take02.wav");
+    EXPECT_EQ(status(), "playing");
+    EXPECT_TRUE(dialog->TakeLine().Head().startsWith("playing take02.wav 0:00."))
+        << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return status() == "已停止"; }));
     EXPECT_GT(HeardOf(raw, 'y'), 0u);
     Press(list, Qt::Key_N);
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE), "此行还没有录音");
+    EXPECT_EQ(dialog->TakeLine().Head(), "此行还没有录音");
     EXPECT_EQ(status(), "已停止");
 
     // A take file that cannot be read says why on the take line, and nothing else.
     const QString name = list->GetItemText(Session().m_nCurrentRow, 1);
     WriteFile(Take(name), "not a WAV file");
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_TAKE_LINE),
-              "无法播放 " + name + ".wav: Error descending into file");
+    EXPECT_EQ(dialog->TakeLine().Head(), "无法播放 " + name + ".wav: Error descending into file");
     EXPECT_EQ(status(), "已停止");
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
@@ -401,7 +408,9 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     EXPECT_EQ(dialog->m_pReview->EarlierTakesLine(list, 1), "2 earlier takes kept");
 
     Press(list, Qt::Key_Space, Qt::ShiftModifier);
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing previous/take01/2.wav");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing");
+    EXPECT_TRUE(dialog->TakeLine().Head().startsWith("playing previous/take01/2.wav 0:0"))
+        << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'b') > 4410; }));
     EXPECT_EQ(HeardOf(raw, 'c'), 0u);
 

@@ -13,6 +13,7 @@
 #include "tests/support/ServerModule.h"
 #include "tests/support/SoundDialogTest.h"
 #include "ui/CRecordDlg.h"
+#include "ui/CTakeLine.h"
 #include "workbook/SheetData.h"
 
 #include <QAbstractButton>
@@ -123,7 +124,9 @@ protected:
     }
 
     QLabel* TakeLine() const { return Label(CRecordDlg::IDC_TAKE_LINE); }
-    QString ReasonText() const { return TakeLine()->toolTip().isEmpty() ? TakeLine()->text() : ""; }
+    QString ReasonText() const {
+        return TakeLine()->toolTip().isEmpty() ? dialog->TakeLine().Head() : "";
+    }
     // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file.
     QString TakeFileText() const { return TakeLine()->toolTip(); }
     QString FileLine(const QString& name, const QString& folder) const {

@@ -111,15 +111,22 @@ TEST_F(GrowingLayoutTest, TheListAndMonitorGrowThePromptTakesTheRestAndNothingOv
                   tab0.height() + prompt0.height())
             << name;
 
-        // The controls on the right keep their distance to the right edge.
+        // The controls on the right keep their distance to the right edge; the take line
+        // grows down with the prompt, so its lines have the room the window gives.
         for (const int id :
              {CRecordDlg::IDC_OPEN_FILE, CRecordDlg::IDC_STATUS_CAPTION, CRecordDlg::IDC_STATUS,
               CRecordDlg::IDC_TAKE_LINE, CRecordDlg::IDC_LEVEL, CRecordDlg::IDC_LEVEL_INFINITY}) {
             EXPECT_EQ(client.width() - Item(id)->geometry().right(),
                       kDesigned.width() - Designed(id).right())
                 << name << " control " << id;
-            EXPECT_EQ(Item(id)->size(), Designed(id).size()) << name << " control " << id;
+            EXPECT_EQ(Item(id)->width(), Designed(id).width()) << name << " control " << id;
         }
+        const QRect takeLine = Item(CRecordDlg::IDC_TAKE_LINE)->geometry();
+        EXPECT_EQ(takeLine.top() - prompt.top(),
+                  Designed(CRecordDlg::IDC_TAKE_LINE).top() - prompt0.top())
+            << name;
+        EXPECT_EQ(takeLine.height() - Designed(CRecordDlg::IDC_TAKE_LINE).height(), promptGain)
+            << name;
 
         // Controls that lay apart at the designed size still do, all inside the window.
         const QList<QWidget*> controls = Controls();

@@ -40,7 +40,7 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         {1019, {899, 372, 78, 16}, false, "选择录音"},
         {1020, {849, 473, 129, 49}, true, "录音状态:"},
         {1021, {849, 530, 137, 85}, true, "已停止"},
-        {1024, {822, 618, 177, 101}, true, ""},
+        {1024, {822, 569, 177, 150}, true, nullptr},
         {1022, {860, 629, 75, 23}, false, "Button1"},
         {1023, {507, 33, 434, 301}, true, nullptr},
         {1027, {950, 179, 32, 13}, true, "-\u221E"},
@@ -56,6 +56,16 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         if (c.text != nullptr) {
             EXPECT_EQ(ControlText(control), QString::fromUtf8(c.text)) << c.id;
         }
+    }
+    // With no workbook open the take line names only the input, wrapped for the take line's
+    // own font, which the first paint gives it.
+    EXPECT_TRUE(Dialog().TakeLine().text().startsWith("Input: "))
+        << Dialog().TakeLine().text().toStdString();
+    ASSERT_EQ(Dialog().TakeLine().font(), Dialog().m_fontTakeLine);
+    const QFontMetrics metrics(Dialog().m_fontTakeLine);
+    for (const QString& line : Dialog().TakeLine().text().split(u'\n')) {
+        EXPECT_LE(metrics.horizontalAdvance(line), Dialog().TakeLine().contentsRect().width())
+            << line.toStdString();
     }
 }
 
@@ -235,8 +245,12 @@ TEST_F(RecordDlgTest, WritesAPictureOfTheDialogWithATrace) {
     EXPECT_EQ(countIn(Dialog().GetDlgItem(CRecordDlg::IDC_PROMPT), green), 0);
     EXPECT_GT(countIn(Dialog().GetDlgItem(CRecordDlg::IDC_PROMPT), dark), 5000);
     EXPECT_GT(countIn(Dialog().GetDlgItem(CRecordDlg::IDC_LEVEL), dark), 20);
-    EXPECT_EQ(Dialog().TakeLine().text().count(u'\n'), 2)
-        << Dialog().TakeLine().text().toStdString();
+    const QStringList lines = Dialog().TakeLine().text().split(u'\n');
+    ASSERT_GE(lines.size(), 4) << Dialog().TakeLine().text().toStdString();
+    EXPECT_EQ(lines.first(), "utt_0001.wav");
+    EXPECT_EQ(lines[1], "/data/prompts/day1/");
+    EXPECT_TRUE(lines[2].startsWith("Input: ")) << lines[2].toStdString();
+    EXPECT_EQ(lines.last(), "starts cut off");
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
     EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
                                   "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
                                   "&Next row to do\tN", "Pre&vious row to do\tShift+N",
-                                  "Res&tore the earlier take", "-",
+                                  "Res&tore the earlier take", "-", "&Input",
                                   "Keep the &half second before each Enter",
                                   "The &first row is a header", "-", "&About Sonimer Sample..."}));
 }

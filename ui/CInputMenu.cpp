@@ -1,0 +1,114 @@
+#include "ui/CInputMenu.h"
+
+#include <QActionGroup>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kInputSetting = "capture/input";                       // the source's name
+const char* const kInputDescriptionSetting = "capture/inputDescription"; // how it was called
+
+QString DescriptionOf(const SoundSource& source) {
+    return QString::fromStdString(source.description);
+}
+
+} // namespace
+
+// The watch only passes the word on; the list is read again on this object's thread, once for
+// however many changes came meanwhile.
+CInputMenu::CInputMenu(QWidget* parent)
+    : QMenu(QStringLiteral("&Input"), parent), m_watch([this] {
+          if (!m_bRefreshQueued.exchange(true)) {
+              QMetaObject::invokeMethod(this, &CInputMenu::Refresh, Qt::QueuedConnection);
+          }
+      }) {
+    // Opening it lists the sources again too, so that a sound server that was away when the
+    // list was read last is asked again.
+    connect(this, &QMenu::aboutToShow, this, &CInputMenu::Refresh);
+    Refresh();
+}
+
+void CInputMenu::Refresh() {
+    m_bRefreshQueued = false;
+    m_nListError = m_watch.List(&m_sources);
+    if (m_nListError) {
+        m_sources.clear();
+    }
+    clear();
+    delete m_pGroup;
+    m_pGroup = new QActionGroup(this);
+    const int chosen = ChosenIndex();
+    bool separated = false; // the monitors after the default go below a separator
+    for (int i = 0; i < int(m_sources.size()); ++i) {
+        if (i > 0 && m_sources[i].monitor && !separated) {
+            addSeparator();
+            separated = true;
+        }
+        QString text = Label(std::size_t(i));
+        QAction* action = addAction(text.replace(u'&', QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setChecked(i == (chosen >= 0 ? chosen : 0));
+        m_pGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, i] { Choose(i); });
+    }
+    if (m_sources.empty()) {
+        addAction(QString::fromUtf8(WaveErrorText(m_nListError ? m_nListError : WAVERR_NODEVICE)))
+            ->setEnabled(false);
+    }
+    emit InputChanged();
+}
+
+void CInputMenu::Choose(int index) {
+    const SoundSource& source = m_sources.at(std::size_t(index));
+    QSettings settings;
+    settings.setValue(kInputSetting, QString::fromStdString(source.name));
+    settings.setValue(kInputDescriptionSetting, Label(std::size_t(index)));
+    emit InputChanged();
+}
+
+// The description, and the name after it when another source has the same description (as the
+// monitors of outputs of one kind do), so that every item says which source it is.
+QString CInputMenu::Label(std::size_t index) const {
+    const SoundSource& source = m_sources.at(index);
+    const auto same =
+        std::count_if(m_sources.begin(), m_sources.end(), [&](const SoundSource& other) {
+            return other.description == source.description;
+        });
+    const QString description = DescriptionOf(source);
+    return same > 1
+               ? QStringLiteral("%1 (%2)").arg(description, QString::fromStdString(source.name))
+               : description;
+}
+
+int CInputMenu::ChosenIndex() const {
+    const std::string chosen = QSettings().value(kInputSetting).toString().toStdString();
+    for (int i = 0; i < int(m_sources.size()); ++i) {
+        if (!chosen.empty() && m_sources[i].name == chosen) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+UINT CInputMenu::Device() const {
+    const int chosen = ChosenIndex();
+    return chosen >= 0 ? m_sources[std::size_t(chosen)].id : WAVE_MAPPER;
+}
+
+QString CInputMenu::InputLine() const {
+    if (m_sources.empty()) {
+        return QStringLiteral("Input: %1")
+            .arg(QString::fromUtf8(WaveErrorText(m_nListError ? m_nListError : WAVERR_NODEVICE)));
+    }
+    const int chosen = ChosenIndex();
+    const QString input = Label(std::size_t(std::max(chosen, 0)));
+    const QSettings settings;
+    if (chosen < 0 && settings.contains(kInputSetting)) {
+        const QString missing =
+            settings.value(kInputDescriptionSetting, settings.value(kInputSetting)).toString();
+        return QStringLiteral("Input: %1 (the default: %2 is not connected)").arg(input, missing);
+    }
+    return QStringLiteral("Input: %1").arg(input);
+}

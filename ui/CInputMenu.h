@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/CSourceWatch.h"
+
+#include <QMenu>
+
+#include <atomic>
+#include <vector>
+
+class QActionGroup;
+
+// The "Input" submenu of the window menu: the sound server's sources by their descriptions (with
+// the name after a description that several share),
+// the default first, as radio items, the monitors of outputs last under a separator. It follows
+// sources plugged and unplugged while it lives, and lists them again whenever it opens. The choice
+// is remembered by the source's name; while the chosen source is not there, the default records and
+// InputLine says so.
+class CInputMenu : public QMenu {
+    Q_OBJECT
+
+public:
+    explicit CInputMenu(QWidget* parent = nullptr);
+
+    // The device id takes are to record from: the chosen source while it is there, else the
+    // default (WAVE_MAPPER).
+    UINT Device() const;
+    // What the take line says of the input: "Input: DESCRIPTION", and when the chosen source
+    // is missing, that the default records instead.
+    QString InputLine() const;
+    // Lists the sources anew.
+    void Refresh();
+
+signals:
+    // The input the next take records from, or what InputLine says, may have changed.
+    void InputChanged();
+
+private:
+    void Choose(int index);
+    // The entry of the chosen source, or -1 when it is not there or none was chosen.
+    int ChosenIndex() const;
+    QString Label(std::size_t index) const;
+
+    CSourceWatch m_watch;
+    std::atomic<bool> m_bRefreshQueued{false};
+    std::vector<SoundSource> m_sources;
+    MMRESULT m_nListError = MMSYSERR_NOERROR;
+    QActionGroup* m_pGroup = nullptr;
+};
