@@ -353,7 +353,9 @@ TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
     for (int press = 0; press < 3; ++press) {
         Press(list, Qt::Key_Space);
     }
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing take01.wav");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing");
+    EXPECT_TRUE(dialog->TakeLine().Head().startsWith("playing take01.wav "))
+        << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "已停止"; }));
     // More samples of the take than one playback holds: both were heard.
     EXPECT_TRUE(WaitFor([&] { return HeardOf(ears->raw, 'x') > takeSamples; }))
