@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 #include "app/CRecordApp.h"
 #include "app/HeadlessTake.h"
+#include "app/Manifest.h"
 #include "app/TakeCheck.h"
 #include "app/WorkbookDump.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         return RunTakeCheck(commandLine);
     case CCommandLine::Mode::Dump:
         return RunWorkbookDump(commandLine);
+    case CCommandLine::Mode::Manifest:
+        return RunManifest(commandLine);
     case CCommandLine::Mode::Window:
         break;
     }
