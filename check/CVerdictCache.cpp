@@ -72,7 +72,11 @@ CVerdictCache::CVerdictCache(const QString& folder) : m_strFolder(folder) {
     }
 }
 
-bool CVerdictCache::KeyOf(const QByteArray& path, FileKey* key) {
+bool CVerdictCache::KeyOf(const QString& path, FileKey* key) {
+    return KeyOfFile(QFile::encodeName(path), key);
+}
+
+bool CVerdictCache::KeyOfFile(const QByteArray& path, FileKey* key) {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
@@ -91,7 +95,7 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     const QByteArray fileName = QFile::encodeName(name);
     const QByteArray path = PathOf(name);
     FileKey before;
-    if (!KeyOf(path, &before)) {
+    if (!KeyOfFile(path, &before)) {
         return Lookup::Missing;
     }
     {
@@ -108,22 +112,12 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     // A file that changed while it was read (a take still being written) is judged again
     // next time.
     FileKey after;
-    if (KeyOf(path, &after) && after == before) {
+    if (KeyOfFile(path, &after) && after == before) {
         const std::lock_guard lock(m_mutex);
         m_entries.insert(fileName, {before, *verdict});
         m_bChanged = true;
     }
     return Lookup::Judged;
-}
-
-void CVerdictCache::Keep(const QString& name, const TakeVerdict& verdict) {
-    FileKey key;
-    if (!KeyOf(PathOf(name), &key)) {
-        return;
-    }
-    const std::lock_guard lock(m_mutex);
-    m_entries.insert(QFile::encodeName(name), {key, verdict});
-    m_bChanged = true;
 }
 
 // The cache file: its first line, one line per file (the name percent-encoded, its size, its
@@ -203,8 +197,8 @@ bool CVerdictCache::Save() {
     }
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         FileKey key;
-        it = KeyOf(QFile::encodeName(m_strFolder) + '/' + it.key(), &key) ? std::next(it)
-                                                                          : m_entries.erase(it);
+        it = KeyOfFile(QFile::encodeName(m_strFolder) + '/' + it.key(), &key) ? std::next(it)
+                                                                              : m_entries.erase(it);
     }
     // The cache goes beside the recording locks, never through a link to somewhere else.
     const QString lockFolder = m_strFolder + u'/' + QLatin1StringView(kLockFolder);

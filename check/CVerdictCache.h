@@ -24,6 +24,15 @@ public:
         Unreadable, // the file is there but cannot be judged; error says why
     };
 
+    // What tells one state of a file from another.
+    struct FileKey {
+        std::int64_t size = -1;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const FileKey&) const = default;
+    };
+    // The key of the regular file at path (links followed); false when there is none.
+    static bool KeyOf(const QString& path, FileKey* key);
+
     // Reads the folder's cache file, when there is a sound one.
     explicit CVerdictCache(const QString& folder);
 
@@ -32,8 +41,6 @@ public:
     // The verdict on the file name (".wav" included) in the folder: the kept one while the
     // file is unchanged, else judged now and kept.
     Lookup Verdict(const QString& name, TakeVerdict* verdict, QString* error);
-    // Keeps the verdict on the file name as it is now, judged elsewhere from its samples.
-    void Keep(const QString& name, const TakeVerdict& verdict);
     // Writes the kept verdicts back when any changed, leaving out the files that have gone.
     // False when the file could not be written; nothing is lost but the time to judge again.
     bool Save();
@@ -42,18 +49,12 @@ public:
     static constexpr const char* kCacheFile = ".recording/verdicts";
 
 private:
-    // What tells one state of a file from another.
-    struct FileKey {
-        std::int64_t size = -1;
-        std::int64_t modifiedNs = 0;
-        bool operator==(const FileKey&) const = default;
-    };
     struct Entry {
         FileKey key;
         TakeVerdict verdict;
     };
 
-    static bool KeyOf(const QByteArray& path, FileKey* key);
+    static bool KeyOfFile(const QByteArray& path, FileKey* key);
     QByteArray PathOf(const QString& name) const;
     bool Load();
     bool ParseLine(const QByteArray& line);
