@@ -2,10 +2,10 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunWithoutDisplay.h"
 #include "tests/support/SyntheticTakes.h"
+#include "tests/support/WrittenTake.h"
 #include "tests/support/ZipImage.h"
 
 #include "check/CVerdictCache.h"
-#include "wave/CWaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,20 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace {
-
-// A take written by the program's own WAV writer.
-void WriteTake(const QString& path, const synthetic::Samples& samples) {
-    CWaveFormat format;
-    CWaveFile file(path, format.GetFormat());
-    ASSERT_TRUE(file.IsOK()) << path.toStdString();
-    CBuffer buffer(const_cast<std::int16_t*>(samples.data()), DWORD(samples.size() * 2));
-    ASSERT_TRUE(file.Write(buffer));
-    ASSERT_TRUE(file.Close());
-}
 
 const synthetic::Samples& GoodTake() {
     static const synthetic::Samples take = synthetic::Framed(synthetic::Sine(1, -6));
@@ -98,9 +85,9 @@ protected:
                                   Ods(OdsTable("day1", kDay1) + OdsTable("day2", kDay2))));
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("prompts"));
         for (const char* name : {"utt01", "utt02", "utt04", "utt06", "dup"}) {
-            WriteTake(Take(name), GoodTake());
+            WriteTakeFile(Take(name), GoodTake());
         }
-        WriteTake(Take("utt03"), ClippedTake());
+        WriteTakeFile(Take("utt03"), ClippedTake());
     }
     QString Workbook() const { return m_dir.filePath("prompts.ods"); }
     QString Take(const QString& name) const { return m_dir.filePath("prompts/" + name + ".wav"); }
@@ -258,8 +245,8 @@ TEST_F(ManifestTest, MissingRowsAndACompleteWorkbookExitZero) {
                      "\"day1\", \"row\": 5}\n");
 
     WriteFile(Workbook(), QByteArray::fromStdString(Ods(OdsTable("day1", kDay1))));
-    WriteTake(Take("utt03"), GoodTake());
-    WriteTake(Take("utt05"), GoodTake());
+    WriteTakeFile(Take("utt03"), GoodTake());
+    WriteTakeFile(Take("utt05"), GoodTake());
     EXPECT_EQ(Manifest({"--missing"}), 0);
     EXPECT_EQ(m_out, "file\tprompt\tsheet\trow\n");
     EXPECT_EQ(Manifest({"--format", "jsonl"}), 0) << m_errors.toStdString();
@@ -295,22 +282,13 @@ TEST_F(ManifestTest, UsageErrorsAndUnwritableOutput) {
 TEST_F(ManifestTest, KaldiLeavesOutWhiteSpaceAndWritesIntoAFolder) {
     WriteFile(Workbook(), QByteArray::fromStdString(
                               Ods(OdsTable("day1", {{"a", "a", "utt 01"}, {"b", "b", "utt02"}}))));
-    WriteTake(Take("utt 01"), GoodTake());
+    WriteTakeFile(Take("utt 01"), GoodTake());
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("data"));
     EXPECT_EQ(Manifest({"--format", "kaldi", "--output", m_dir.filePath("data")}), 1);
     EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/wav.scp")), "utt02 utt02.wav\n");
     EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/text")), "utt02 b\n");
     EXPECT_TRUE(m_errors.contains("day1 row 1, utt 01.wav: the take name holds white space"))
         << m_errors.toStdString();
-}
-
-// Puts the file's size and modification time back as they were, its bytes changed.
-void Overwrite(const QString& path, const QByteArray& bytes) {
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
-    WriteFile(path, bytes);
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 // The second list of 1000 takes reads none of them: their bytes are zeroed behind the cache's
@@ -325,7 +303,8 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     }
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("list"));
     for (int i = 0; i < 1000; ++i) {
-        WriteTake(m_dir.filePath(QStringLiteral("list/t%1.wav").arg(i, 4, 10, QChar('0'))), take);
+        WriteTakeFile(m_dir.filePath(QStringLiteral("list/t%1.wav").arg(i, 4, 10, QChar('0'))),
+                      take);
     }
     WriteFile(m_dir.filePath("list.csv"), csv);
     const auto list = [&](int status) {
@@ -339,11 +318,12 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     EXPECT_TRUE(cold.contains("t0999.wav\tprompt t0999\t0.62\tlist\t1000\tok\n"));
     const QByteArray zeros(ReadFileBytes(m_dir.filePath("list/t0000.wav")).size(), '\0');
     for (int i = 0; i < 1000; ++i) {
-        Overwrite(m_dir.filePath(QStringLiteral("list/t%1.wav").arg(i, 4, 10, QChar('0'))), zeros);
+        OverwriteKeepingSizeAndTime(
+            m_dir.filePath(QStringLiteral("list/t%1.wav").arg(i, 4, 10, QChar('0'))), zeros);
     }
     EXPECT_EQ(list(0), cold);
 
-    WriteTake(m_dir.filePath("list/t0001.wav"), ClippedTake());
+    WriteTakeFile(m_dir.filePath("list/t0001.wav"), ClippedTake());
     EXPECT_TRUE(list(1).contains("t0001.wav\tprompt t0001\t1.60\tlist\t2\tclipped 882×\n"));
 
     // One changed figure, the checksum left as it was: the whole file is ignored, so the
