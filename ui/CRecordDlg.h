@@ -58,6 +58,9 @@ public:
     // Window-menu item: the first row of the shown sheet's workbook is a header (remembered
     // per workbook).
     static constexpr unsigned IDM_HEADER_ROW = 0x0030;
+    // Window-menu item: writes the take list of the shown sheet's workbook (the format chosen
+    // last is remembered).
+    static constexpr unsigned IDM_EXPORT_TAKE_LIST = 0x0040;
 
     explicit CRecordDlg(QWidget* parent = nullptr);
     ~CRecordDlg() override;
@@ -141,6 +144,7 @@ private:
     void SetPreRoll(bool on);
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
+    void OnExportTakeList();
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);
     void OnInitDialog();
@@ -154,6 +158,7 @@ private:
     QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
     QAction* m_pActPreRoll = nullptr;
     QAction* m_pActHeaderRow = nullptr;
+    QAction* m_pActExport = nullptr;
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;
