@@ -81,7 +81,8 @@ int RunManifest(const CCommandLine& commandLine) {
     }
     const TakeListOptions options{commandLine.Format(), commandLine.OnlyOk(), commandLine.Missing(),
                                   commandLine.Absolute()};
-    const TakeList list = MakeTakeList(sheets, workbook.takeFolder, options);
+    CVerdictCache verdicts(workbook.takeFolder);
+    const TakeList list = MakeTakeList(sheets, verdicts, options);
     for (const QString& note : list.notes) {
         Report(note);
     }

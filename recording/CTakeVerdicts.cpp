@@ -1,5 +1,6 @@
 #include "recording/CTakeVerdicts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -36,13 +37,24 @@ CTakeVerdicts& CTakeVerdicts::Shared() {
     return verdicts;
 }
 
-std::shared_ptr<CTakeVerdicts::FolderCache> CTakeVerdicts::CacheOf(const QString& folder) {
-    std::shared_ptr<FolderCache>& cache = m_caches[folder];
+// One cache for a folder however its path is written, so that no two write over each other.
+std::shared_ptr<CTakeVerdicts::FolderCache> CTakeVerdicts::CacheOfFolder(const QString& folder) {
+    std::shared_ptr<FolderCache>& cache = m_caches[QDir::cleanPath(QDir(folder).absolutePath())];
     if (!cache) {
         cache = std::make_shared<FolderCache>(folder);
     }
+    return cache;
+}
+
+std::shared_ptr<CTakeVerdicts::FolderCache> CTakeVerdicts::CacheOf(const QString& path) {
+    std::shared_ptr<FolderCache> cache = CacheOfFolder(QFileInfo(path).path());
     ++cache->running;
     return cache;
+}
+
+std::shared_ptr<CVerdictCache> CTakeVerdicts::FolderVerdicts(const QString& folder) {
+    const std::shared_ptr<FolderCache> cache = CacheOfFolder(folder);
+    return std::shared_ptr<CVerdictCache>(cache, &cache->cache);
 }
 
 void CTakeVerdicts::Judge(const TakeOutcome& outcome) {
@@ -53,7 +65,7 @@ void CTakeVerdicts::Judge(const TakeOutcome& outcome) {
     CTakeVerdicts* self = this; // lives as long as the program
     const double lostSeconds = outcome.lostSeconds;
     const double lateStartSeconds = outcome.lateStartSeconds;
-    const std::shared_ptr<FolderCache> cache = CacheOf(QFileInfo(path).path());
+    const std::shared_ptr<FolderCache> cache = CacheOf(path);
     QThreadPool::globalInstance()->start([=] {
         FileVerdict judged = cache->Judge(path);
         if (!judged.verdict) {
@@ -100,7 +112,7 @@ const TakeVerdict* CTakeVerdicts::MarkVerdict(const QString& path) {
 void CTakeVerdicts::LookUp(const QString& path) {
     m_lookingUp.insert(path);
     CTakeVerdicts* self = this;
-    const std::shared_ptr<FolderCache> cache = CacheOf(QFileInfo(path).path());
+    const std::shared_ptr<FolderCache> cache = CacheOf(path);
     QThreadPool::globalInstance()->start([self, path, cache] {
         const FileVerdict judged = cache->Judge(path);
         QMetaObject::invokeMethod(

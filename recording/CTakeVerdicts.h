@@ -37,6 +37,9 @@ public:
     // one judged, else the cached one. Null while it is being looked up (Judged tells when it
     // is in) and for a file that cannot be judged. Main thread.
     const TakeVerdict* MarkVerdict(const QString& path);
+    // The verdict cache of the take folder that the marks use, for others to share. Any thread
+    // may use it; main thread to get it.
+    std::shared_ptr<CVerdictCache> FolderVerdicts(const QString& folder);
     // Forgets every verdict, as a new session begins.
     void Clear();
 
@@ -51,7 +54,9 @@ private:
     };
     struct FolderCache;
 
-    std::shared_ptr<FolderCache> CacheOf(const QString& folder);
+    std::shared_ptr<FolderCache> CacheOfFolder(const QString& folder);
+    // The cache of the folder of the take file at path, counted as in use by one more job.
+    std::shared_ptr<FolderCache> CacheOf(const QString& path);
     void LookUp(const QString& path);
 
     std::map<QString, TakeVerdict> m_verdicts;

@@ -1,6 +1,5 @@
 #include "recording/TakeList.h"
 
-#include "check/CVerdictCache.h"
 #include "recording/CSheetModel.h"
 #include "recording/DuplicateTakeNames.h"
 #include "recording/RecordingControl.h"
@@ -22,8 +21,8 @@ QString PromptOf(const QString& text) {
 // One take list in the making.
 class TakeListBuilder {
 public:
-    TakeListBuilder(const QString& folder, const TakeListOptions& options)
-        : m_folder(folder), m_options(options), m_cache(folder) {}
+    TakeListBuilder(CVerdictCache& cache, const TakeListOptions& options)
+        : m_folder(cache.Folder()), m_options(options), m_cache(cache) {}
 
     void AddRow(const PromptSheet& sheet, int row);
     TakeList Finish(const std::vector<PromptSheet>& sheets);
@@ -43,7 +42,7 @@ private:
 
     const QString m_folder;
     const TakeListOptions& m_options;
-    CVerdictCache m_cache;
+    CVerdictCache& m_cache;
     TakeList m_list;
     std::vector<TakeNameUse> m_unnamed;
     QHash<QString, NameUse> m_uses;
@@ -182,9 +181,9 @@ TakeList TakeListBuilder::Finish(const std::vector<PromptSheet>& sheets) {
 
 } // namespace
 
-TakeList MakeTakeList(const std::vector<PromptSheet>& sheets, const QString& takeFolder,
+TakeList MakeTakeList(const std::vector<PromptSheet>& sheets, CVerdictCache& verdicts,
                       const TakeListOptions& options) {
-    TakeListBuilder builder(takeFolder, options);
+    TakeListBuilder builder(verdicts, options);
     for (const PromptSheet& sheet : sheets) {
         for (int row = sheet.firstRow; row < sheet.rows; ++row) {
             builder.AddRow(sheet, row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/CVerdictCache.h"
 #include "check/TakeManifest.h"
 #include "recording/PromptSheet.h"
 
@@ -30,11 +31,11 @@ struct TakeList {
     bool Failed() const { return missing > 0 || faults > 0 || leftOut > 0; }
 };
 
-// The take list of the sheets whose takes go to takeFolder, with the verdicts of `--check`
-// from the folder's verdict cache (a take is read only when it is new or changed). A row's
-// take is NAME.wav in the folder, NAME its take name. A name that several rows use is one
+// The take list of the sheets whose takes go to the folder of verdicts, with the verdicts of
+// `--check` from that cache (a take is read only when it is new or changed), which is saved. A
+// row's take is NAME.wav in the folder, NAME its take name. A name that several rows use is one
 // file: it is listed once, at its first row, when those rows hold the same prompt, and left
 // out when they do not, as nothing tells which prompt the file holds. A take whose name or
 // prompt the format cannot hold as it is is left out too.
-TakeList MakeTakeList(const std::vector<PromptSheet>& sheets, const QString& takeFolder,
+TakeList MakeTakeList(const std::vector<PromptSheet>& sheets, CVerdictCache& verdicts,
                       const TakeListOptions& options);

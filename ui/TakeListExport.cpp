@@ -2,6 +2,7 @@
 
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
+#include "recording/CTakeVerdicts.h"
 #include "recording/HeaderRow.h"
 #include "recording/RecordingControl.h"
 #include "recording/TakeList.h"
@@ -60,17 +61,19 @@ PromptSheet CopiedSheet(const QString& title, const CPromptListCtrl& list) {
             }};
 }
 
-// Makes the take list on a worker thread: judging takes not yet in the cache reads them all.
+// Makes the take list on a worker thread, with the verdicts the marks use: judging takes not
+// yet in the cache reads them all.
 // The window keeps painting; a busy box shows, and takes the input, once it lasts.
 TakeList MakeTakeListAside(QWidget* parent, const std::vector<PromptSheet>& sheets,
                            const QString& folder, const TakeListOptions& options) {
+    const std::shared_ptr<CVerdictCache> verdicts = CTakeVerdicts::Shared().FolderVerdicts(folder);
     QProgressDialog busy(QStringLiteral("Judging the takes\u2026"), QString(), 0, 0, parent);
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(500);
     QEventLoop loop;
     TakeList list;
     QThreadPool::globalInstance()->start([&] {
-        list = MakeTakeList(sheets, folder, options);
+        list = MakeTakeList(sheets, *verdicts, options);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
