@@ -7,10 +7,13 @@
 
 #include "check/CVerdictCache.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -338,6 +341,30 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     EXPECT_TRUE(tampered.contains("clipped 882×"));
     EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 1\n"));
     EXPECT_FALSE(ReadFileBytes(cache).contains("\t881\t"));
+}
+
+// A workbook whose first row the window was told is its header leaves that row out here too:
+// the setting is read from where the window keeps it.
+TEST_F(ManifestTest, TheHeaderRowTheWindowWasToldOfIsLeftOut) {
+    WriteFile(Workbook(),
+              QByteArray::fromStdString(Ods(OdsTable(
+                  "day1", {{"text", "text", "id"}, {"Hello, world.", "Hello, world.", "utt01"}}))));
+    const QString config = m_dir.filePath("config");
+    const QByteArray hash =
+        QCryptographicHash::hash(Workbook().toUtf8(), QCryptographicHash::Sha1).toHex();
+    QSettings(config + "/Local AppWizard-Generated Applications/Sonimer Sample.conf",
+              QSettings::IniFormat)
+        .setValue("workbooks/" + hash + "/headerRow", true);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config);
+    process.setProcessEnvironment(environment);
+    process.start(SONIMER_EXECUTABLE, {"--manifest", Workbook()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+              "file\tprompt\tseconds\tsheet\trow\tverdict\n"
+              "utt01.wav\tHello, world.\t1.60\tday1\t2\tok\n");
 }
 
 } // namespace
