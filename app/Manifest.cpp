@@ -44,7 +44,8 @@ void Report(const QString& text) {
 }
 
 // Writes the list's files, or the one text to standard output; false once reported.
-bool Write(const CCommandLine& commandLine, const QList<QByteArray>& texts) {
+bool Write(const CCommandLine& commandLine, const QString& workbook,
+           const QList<QByteArray>& texts) {
     if (commandLine.Output().isEmpty()) {
         std::fwrite(texts.first().constData(), 1, std::size_t(texts.first().size()), stdout);
         if (std::fflush(stdout) != 0) {
@@ -53,8 +54,9 @@ bool Write(const CCommandLine& commandLine, const QList<QByteArray>& texts) {
         }
         return true;
     }
-    QString error;
-    if (!SaveManifest(ManifestFiles(commandLine.Format(), commandLine.Output()), texts, &error)) {
+    const QStringList files = ManifestFiles(commandLine.Format(), commandLine.Output());
+    QString error = OutputRefusal(files, workbook);
+    if (!error.isEmpty() || !SaveManifest(files, texts, &error)) {
         Report(error);
         return false;
     }
@@ -87,6 +89,6 @@ int RunManifest(const CCommandLine& commandLine) {
         Report(note);
     }
     const bool written =
-        Write(commandLine, ManifestTexts(options.format, list.entries, !options.missing));
+        Write(commandLine, path, ManifestTexts(options.format, list.entries, !options.missing));
     return written && !list.Failed() ? 0 : 1;
 }

@@ -174,6 +174,20 @@ QStringList ManifestFiles(ManifestFormat format, const QString& output) {
     return {output + QStringLiteral(".wav.scp"), output + QStringLiteral(".text")};
 }
 
+QString OutputRefusal(const QStringList& files, const QString& workbook) {
+    const QString workbookFile = QFileInfo(workbook).canonicalFilePath();
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (info.exists() && info.canonicalFilePath() == workbookFile) {
+            return QStringLiteral("%1 is the workbook; the list is not written over it").arg(file);
+        }
+        if (info.exists() && file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+            return QStringLiteral("%1 is a WAV file; the list is not written over it").arg(file);
+        }
+    }
+    return {};
+}
+
 QList<QByteArray> ManifestTexts(ManifestFormat format, const std::vector<ManifestEntry>& entries,
                                 bool takes) {
     switch (format) {

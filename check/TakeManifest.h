@@ -46,6 +46,9 @@ QString UnwritableReason(ManifestFormat format, const ManifestEntry& entry);
 // The files a manifest goes to: output itself, but for kaldi wav.scp and text in output when
 // it names a folder (an existing one, or ends in "/"), else output.wav.scp and output.text.
 QStringList ManifestFiles(ManifestFormat format, const QString& output);
+// Why the list must not go to files: one of them is the workbook itself or a WAV file, which a
+// list written there would replace; an empty string when none is.
+QString OutputRefusal(const QStringList& files, const QString& workbook);
 // The texts of those files, in their order; takes: false for a list of the rows without a take.
 QList<QByteArray> ManifestTexts(ManifestFormat format, const std::vector<ManifestEntry>& entries,
                                 bool takes = true);

@@ -159,8 +159,9 @@ void CRecordDlg::OnExportTakeList() {
     const TakeList list = MakeTakeListAside(this, sheets, folder, options);
     const QStringList files =
         ManifestFiles(filter.format, OutputOf(filter, dialog.selectedFiles().constFirst()));
-    QString error;
-    if (!SaveManifest(files, ManifestTexts(filter.format, list.entries), &error)) {
+    QString error = OutputRefusal(files, workbook);
+    if (!error.isEmpty() ||
+        !SaveManifest(files, ManifestTexts(filter.format, list.entries), &error)) {
         ShowUserMessage(QStringLiteral("The take list was not written: %1").arg(error));
         return;
     }

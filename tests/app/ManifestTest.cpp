@@ -256,8 +256,8 @@ TEST_F(ManifestTest, MissingRowsAndACompleteWorkbookExitZero) {
     EXPECT_EQ(Lines(m_out).size(), 5);
 }
 
-// Usage errors exit 2 and write nothing; a list that cannot be written, or a workbook that
-// cannot be opened, exits 1 and leaves no file behind.
+// Usage errors exit 2 and write nothing; a list that cannot be written or would replace the
+// workbook or a take, or a workbook that cannot be opened, exits 1 and leaves no file behind.
 TEST_F(ManifestTest, UsageErrorsAndUnwritableOutput) {
     const QStringList usageErrors[] = {
         {"--format", "csv"},
@@ -276,6 +276,15 @@ TEST_F(ManifestTest, UsageErrorsAndUnwritableOutput) {
         EXPECT_TRUE(m_errors.contains("cannot write " + m_dir.filePath("plain/list")))
             << m_errors.toStdString();
     }
+    // Neither the workbook nor a take is ever written over.
+    const QByteArray take = ReadFileBytes(Take("utt01"));
+    const QByteArray workbook = ReadFileBytes(Workbook());
+    for (const QString& output : {Take("utt01"), Workbook(), m_dir.filePath("./prompts.ods")}) {
+        EXPECT_EQ(Manifest({"--output", output}), 1);
+        EXPECT_TRUE(m_errors.contains("the list is not written over it")) << m_errors.toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(Take("utt01")), take);
+    EXPECT_EQ(ReadFileBytes(Workbook()), workbook);
     EXPECT_EQ(RunWithoutDisplay({"--manifest", m_dir.filePath("none.ods")}).status, 1);
     EXPECT_EQ(QDir(m_dir.path()).entryList({"*.tsv", "list*"}), QStringList());
 }
