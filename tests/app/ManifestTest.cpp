@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -286,6 +287,10 @@ TEST_F(ManifestTest, UsageErrorsAndUnwritableOutput) {
     EXPECT_EQ(ReadFileBytes(Take("utt01")), take);
     EXPECT_EQ(ReadFileBytes(Workbook()), workbook);
     EXPECT_EQ(RunWithoutDisplay({"--manifest", m_dir.filePath("none.ods")}).status, 1);
+    // A workbook never recorded gets no take folder from being listed.
+    WriteFile(m_dir.filePath("new.csv"), "a,b\n");
+    EXPECT_EQ(RunWithoutDisplay({"--manifest", m_dir.filePath("new.csv")}).status, 1);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("new")));
     EXPECT_EQ(QDir(m_dir.path()).entryList({"*.tsv", "list*"}), QStringList());
 }
 
