@@ -7,9 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 
@@ -206,10 +207,20 @@ bool CVerdictCache::Save() {
     if (QFileInfo(lockFolder).isSymLink()) {
         return false;
     }
-    QSaveFile file(m_strFolder + u'/' + QLatin1StringView(kCacheFile));
-    if (!file.open(QIODevice::WriteOnly) || file.write(Text()) < 0 || !file.commit()) {
+    // Not synced to the disk: a sync would hold up the takes being written meanwhile, and a
+    // file that a crash cut short fails its checksum and is written anew.
+    QTemporaryFile file(lockFolder + QStringLiteral("/verdicts.XXXXXX"));
+    const QByteArray text = Text();
+    if (!file.open() || file.write(text) != text.size() || !file.flush() ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ReadOther) ||
+        ::rename(
+            QFile::encodeName(file.fileName()).constData(),
+            QFile::encodeName(m_strFolder + u'/' + QLatin1StringView(kCacheFile)).constData()) !=
+            0) {
         return false;
     }
+    file.setAutoRemove(false); // it is the cache file now
     m_bChanged = false;
     return true;
 }

@@ -12,9 +12,10 @@
 // The verdicts on the take files of one take folder, kept in the folder's hidden
 // ".recording/verdicts" so that a take is read once for as long as it stays as it is: an
 // entry holds for a file of its name with the same size and modification time. The file is
-// written whole under a temporary name and renamed over the old one, so a crash leaves the
-// old file or the new one, never half of one; a file that is damaged in any way (a line that
-// does not parse, a checksum that does not match) is ignored as a whole and written anew.
+// written whole under a temporary name and renamed over the old one, so a running program
+// never reads half of one; a file that is damaged in any way (a line that does not parse, a
+// checksum that does not match, one cut short by a crash) is ignored as a whole and written
+// anew.
 // Any thread; the verdicts are the file's own, as `--check` gives them.
 class CVerdictCache {
 public:
