@@ -101,9 +101,9 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     }
     {
         const std::lock_guard lock(m_mutex);
-        const auto kept = m_entries.constFind(fileName);
-        if (kept != m_entries.constEnd() && kept->key == before) {
-            *verdict = kept->verdict;
+        const auto kept = m_entries.find(fileName);
+        if (kept != m_entries.end() && kept->second.key == before) {
+            *verdict = kept->second.verdict;
             return Lookup::Judged;
         }
     }
@@ -115,7 +115,7 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     FileKey after;
     if (KeyOfFile(path, &after) && after == before) {
         const std::lock_guard lock(m_mutex);
-        m_entries.insert(fileName, {before, *verdict});
+        m_entries[fileName] = {before, *verdict};
         m_bChanged = true;
     }
     return Lookup::Judged;
@@ -169,17 +169,17 @@ bool CVerdictCache::ParseLine(const QByteArray& line) {
         return false;
     }
     SetFlags(verdict, flags);
-    m_entries.insert(QByteArray::fromPercentEncoding(fields[0]), entry);
+    m_entries[QByteArray::fromPercentEncoding(fields[0])] = entry;
     return true;
 }
 
 QByteArray CVerdictCache::Text() const {
     QByteArray text = kFirstLine + '\n';
-    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        const TakeVerdict& verdict = it->verdict;
-        const QList<QByteArray> fields{it.key().toPercentEncoding(),
-                                       QByteArray::number(it->key.size),
-                                       QByteArray::number(it->key.modifiedNs),
+    for (const auto& [name, entry] : m_entries) {
+        const TakeVerdict& verdict = entry.verdict;
+        const QList<QByteArray> fields{name.toPercentEncoding(),
+                                       QByteArray::number(entry.key.size),
+                                       QByteArray::number(entry.key.modifiedNs),
                                        NumberText(verdict.seconds),
                                        NumberText(verdict.peakDb),
                                        NumberText(verdict.rmsDb),
@@ -196,11 +196,10 @@ bool CVerdictCache::Save() {
     if (!m_bChanged) {
         return true;
     }
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
+    std::erase_if(m_entries, [this](const auto& entry) {
         FileKey key;
-        it = KeyOfFile(QFile::encodeName(m_strFolder) + '/' + it.key(), &key) ? std::next(it)
-                                                                              : m_entries.erase(it);
-    }
+        return !KeyOfFile(QFile::encodeName(m_strFolder) + '/' + entry.first, &key);
+    });
     // The cache goes beside the recording locks, never through a link to somewhere else.
     const QString lockFolder = m_strFolder + u'/' + QLatin1StringView(kLockFolder);
     QDir().mkdir(lockFolder);

@@ -3,10 +3,10 @@
 #include "check/TakeVerdict.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 // The verdicts on the take files of one take folder, kept in the folder's hidden
@@ -63,6 +63,8 @@ private:
 
     const QString m_strFolder;
     std::mutex m_mutex;
-    QHash<QByteArray, Entry> m_entries; // by the file's name as the file system has it
+    // By the file's name as the file system has it. A std::map, not a QHash: the storage that
+    // a QHash grows between the judgements slows the judging itself by half as much again.
+    std::map<QByteArray, Entry> m_entries;
     bool m_bChanged = false;
 };

@@ -5,8 +5,8 @@
 #include "recording/RecordingControl.h"
 
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
+
+#include <map>
 
 namespace {
 
@@ -45,7 +45,8 @@ private:
     CVerdictCache& m_cache;
     TakeList m_list;
     std::vector<TakeNameUse> m_unnamed;
-    QHash<QString, NameUse> m_uses;
+    // A std::map, as in the verdict cache: a QHash growing between judgements slows them.
+    std::map<QString, NameUse> m_uses;
     int m_nFaultsLeftOut = 0;
 };
 
@@ -58,12 +59,11 @@ void TakeListBuilder::AddRow(const PromptSheet& sheet, int row) {
         }
         return;
     }
-    const auto use = m_uses.find(name);
-    if (use != m_uses.end()) {
-        use->ambiguous = use->ambiguous || use->prompt != prompt;
+    const auto [use, first] = m_uses.try_emplace(name, NameUse{prompt});
+    if (!first) {
+        use->second.ambiguous = use->second.ambiguous || use->second.prompt != prompt;
         return;
     }
-    m_uses.insert(name, {prompt});
     const QString file = name + kTakeSuffix;
     ManifestEntry entry{m_options.absolute ? QFileInfo(m_folder + u'/' + file).absoluteFilePath()
                                            : file,
@@ -116,9 +116,9 @@ void TakeListBuilder::Note(const ManifestEntry& entry, const QString& reason) {
 
 void TakeListBuilder::LeaveOutAmbiguous() {
     QStringList names;
-    for (auto use = m_uses.constBegin(); use != m_uses.constEnd(); ++use) {
-        if (use->ambiguous) {
-            names << use.key();
+    for (const auto& [name, use] : m_uses) {
+        if (use.ambiguous) {
+            names << name;
         }
     }
     if (names.isEmpty()) {
@@ -128,7 +128,6 @@ void TakeListBuilder::LeaveOutAmbiguous() {
     std::erase_if(m_list.entries,
                   [&](const ManifestEntry& entry) { return m_uses[entry.id].ambiguous; });
     m_list.leftOut += int(before - qsizetype(m_list.entries.size()));
-    names.sort();
     m_list.notes << QStringLiteral("Left out, as their rows hold different prompts and one file "
                                    "cannot hold them all: \"%1\"")
                         .arg(names.join(QStringLiteral("\", \"")));
