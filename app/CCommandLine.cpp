@@ -90,6 +90,69 @@ std::vector<OptionRow> MakeRows() {
          true,
          "a workbook",
          "print every worksheet as the prompt lists show it (UTF-8)"},
+        {"manifest",
+         {},
+         "WORKBOOK",
+         true,
+         Mode::Manifest,
+         true,
+         "a workbook",
+         "list the takes of every worksheet in sheet and row order, each with its prompt, "
+         "seconds, sheet, row and verdict (those of --check, kept in the take folder's "
+         ".recording/verdicts so that an unchanged take is read once); exit 1 when a row's "
+         "take is missing, has a fault or is left out"},
+        {"format",
+         {},
+         "F",
+         true,
+         Mode::Manifest,
+         false,
+         "a format",
+         "the list's format: tsv (the default: a header, then file, prompt, seconds, sheet, row "
+         "and verdict; a backslash, TAB or line break in a cell written as \\, \\t, \\n, "
+         "\\r), ljspeech (metadata.csv: id|text|text), jsonl (audio_filepath, duration, text, "
+         "sheet, row, verdict) or kaldi (wav.scp and text, sorted by id); a take whose name or "
+         "prompt the format cannot hold (a \"|\" or line break for ljspeech, white space in "
+         "a kaldi id or path, a line break in a kaldi text) is left out and named"},
+        {"output",
+         {},
+         "FILE",
+         true,
+         Mode::Manifest,
+         false,
+         "a file",
+         "write the list to FILE, whole or not at all, rather than to standard output; for "
+         "kaldi, needed: FILE.wav.scp and FILE.text, or wav.scp and text in FILE when it is a "
+         "folder"},
+        {"absolute",
+         {},
+         {},
+         false,
+         Mode::Manifest,
+         false,
+         {},
+         "absolute paths of the takes "
+         "rather than paths in the take "
+         "folder"},
+        {"only-ok",
+         {},
+         {},
+         false,
+         Mode::Manifest,
+         false,
+         {},
+         "leave out the takes with a fault "
+         "(those with warnings stay)"},
+        {"missing",
+         {},
+         {},
+         false,
+         Mode::Manifest,
+         false,
+         {},
+         "list instead the rows that have "
+         "no take yet, with their prompts "
+         "(not for kaldi)"},
         {"help", "h", {}, false, Mode::Help, true, {}, "show this help"},
         {"version", {}, {}, false, Mode::Version, true, {}, "show the version"},
     };
@@ -238,6 +301,8 @@ const std::pair<Mode, const char*> kModes[] = {
     {Mode::ListInputs, "the sound inputs that can be recorded from"},
     {Mode::Check, "the verdict on takes already recorded, without a window"},
     {Mode::Dump, "the worksheets as the lists show them, as text"},
+    {Mode::Manifest, "the takes of a workbook with the prompts read, as speech and TTS "
+                     "toolkits read them; problems go to standard error"},
 };
 
 // The keys of a prompt list.
@@ -271,7 +336,8 @@ const QString kExitStatus = QStringLiteral(
     "     faults, the workbook or the inputs were printed\n"
     "  1  the take could not start, ended early, lost sound or was not written whole; a\n"
     "     checked take has a fault or could not be read; the workbook cannot be opened;\n"
-    "     no display for the window; the sound inputs cannot be listed\n"
+    "     a listed row's take is missing, has a fault or is left out, or the list cannot\n"
+    "     be written; no display for the window; the sound inputs cannot be listed\n"
     "  2  a usage error; --input names no source of the sound server\n");
 
 // The usage lines, the description and every option's explanation.
@@ -439,6 +505,30 @@ QString CCommandLine::TakeValues(const Parsed& parsed) {
     }
     if (parser.isSet(QStringLiteral("dump"))) {
         m_workbook = parsed.BytesOf(parser.value(QStringLiteral("dump")));
+    }
+    return m_mode == Mode::Manifest ? ManifestValues(parsed) : QString();
+}
+
+QString CCommandLine::ManifestValues(const Parsed& parsed) {
+    const QCommandLineParser& parser = parsed.parser;
+    m_workbook = parsed.BytesOf(parser.value(QStringLiteral("manifest")));
+    m_output = parser.value(QStringLiteral("output"));
+    m_bOnlyOk = parser.isSet(QStringLiteral("only-ok"));
+    m_bMissing = parser.isSet(QStringLiteral("missing"));
+    m_bAbsolute = parser.isSet(QStringLiteral("absolute"));
+    const QString format = parser.value(QStringLiteral("format"));
+    if (parser.isSet(QStringLiteral("format")) && !ManifestFormatNamed(format, &m_format)) {
+        return QStringLiteral("--format needs one of %1, not %2")
+            .arg(ManifestFormatNames().join(QStringLiteral(", ")), format);
+    }
+    if (m_bOnlyOk && m_bMissing) {
+        return QStringLiteral("--only-ok and --missing do not go together");
+    }
+    if (m_format == ManifestFormat::Kaldi && m_bMissing) {
+        return QStringLiteral("--missing does not go with --format kaldi");
+    }
+    if (m_format == ManifestFormat::Kaldi && m_output.isEmpty()) {
+        return QStringLiteral("--format kaldi needs --output, as it writes two files");
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "check/TakeManifest.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,7 @@ public:
         ListInputs, // sonimer --list-inputs
         Check,      // sonimer --check PATH...
         Dump,       // sonimer --dump WORKBOOK
+        Manifest,   // sonimer --manifest WORKBOOK [--format F] [--output FILE] ...
         Help,       // --help or -h, whatever else is given
         Version,    // --version, whatever else is given but --help
         UsageError, // see ReportUsageError()
@@ -38,8 +41,15 @@ public:
     const QString& Input() const { return m_input; }
     // --check's PATHs.
     const QStringList& Paths() const { return m_paths; }
-    // The workbook for --dump or the window, empty when none: the argument's own bytes, as a
-    // file name need not be valid in the locale's encoding.
+    // --manifest's choices: --format (tsv when not given), --output (empty: standard output),
+    // --only-ok, --missing and --absolute.
+    ManifestFormat Format() const { return m_format; }
+    const QString& Output() const { return m_output; }
+    bool OnlyOk() const { return m_bOnlyOk; }
+    bool Missing() const { return m_bMissing; }
+    bool Absolute() const { return m_bAbsolute; }
+    // The workbook for --dump, --manifest or the window, empty when none: the argument's own bytes,
+    // as a file name need not be valid in the locale's encoding.
     const QByteArray& Workbook() const { return m_workbook; }
     // Whether -platform names where the window shows, so no display variable is needed.
     bool NamesPlatform() const { return m_namesPlatform; }
@@ -61,6 +71,7 @@ private:
     QString Decide(const Parsed& parsed);
     QString TakeValues(const Parsed& parsed);
     QString TakePositionals(const Parsed& parsed);
+    QString ManifestValues(const Parsed& parsed);
 
     Mode m_mode = Mode::Window;
     QString m_error; // what is wrong with the command line; empty unless the mode is UsageError
@@ -70,4 +81,9 @@ private:
     QStringList m_paths;
     QByteArray m_workbook;
     bool m_namesPlatform = false;
+    ManifestFormat m_format = ManifestFormat::Tsv;
+    QString m_output;
+    bool m_bOnlyOk = false;
+    bool m_bMissing = false;
+    bool m_bAbsolute = false;
 };

@@ -24,11 +24,14 @@ bool HasDisplay(const CCommandLine& commandLine) {
 } // namespace
 
 CRecordApp::CRecordApp(int& argc, char** argv) : QApplication(argc, argv) {
-    // Only names the place for settings; the program stores none.
-    setOrganizationName("Local AppWizard-Generated Applications");
-    setApplicationName(LoadString(IDS_APP_TITLE));
+    NameSettings();
     setWindowIcon(LoadIcon());
     SetUserMessageHandler(ShowMessageBox);
+}
+
+void CRecordApp::NameSettings() {
+    setOrganizationName("Local AppWizard-Generated Applications");
+    setApplicationName(LoadString(IDS_APP_TITLE));
 }
 
 CRecordApp::~CRecordApp() {

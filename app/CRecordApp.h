@@ -26,6 +26,10 @@ public:
     // process's exit code.
     static int Run(int argc, char** argv, const CCommandLine& commandLine);
 
+    // Names the place where the settings are, before any application object is made, so
+    // that a headless mode reads what the window remembered.
+    static void NameSettings();
+
     // Closes the boxes and menus open above the dialog, then the dialog itself the way
     // Escape does: a termination signal ends the session through here.
     static void CloseSession(CRecordDlg& dialog);

@@ -1,9 +1,9 @@
 #include "app/TakeCheck.h"
 
 #include "app/CCommandLine.h"
-#include "app/TabSeparated.h"
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
+#include "check/TabSeparated.h"
 #include "wave/EarlierTakeFiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/WorkbookDump.h"
 
 #include "app/CCommandLine.h"
-#include "app/TabSeparated.h"
+#include "check/TabSeparated.h"
 #include "workbook/ImportProbe.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"

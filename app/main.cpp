@@ -2,6 +2,7 @@
 #include "app/CRecordApp.h"
 #include "app/HeadlessTake.h"
 #include "app/InputList.h"
+#include "app/Manifest.h"
 #include "app/TakeCheck.h"
 #include "app/WorkbookDump.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         return RunTakeCheck(commandLine);
     case CCommandLine::Mode::Dump:
         return RunWorkbookDump(commandLine);
+    case CCommandLine::Mode::Manifest:
+        return RunManifest(commandLine);
     case CCommandLine::Mode::Window:
         break;
     }

@@ -6,12 +6,11 @@
 
 #include "audio_bench_support.h"
 
+#include "bench/ProcessSeconds.h"
 #include "check/CTakeAnalyzer.h"
 #include "tests/support/SyntheticTakes.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,20 +52,6 @@ void BM_VerdictOfATenMinuteFile(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(verdict);
     }
-}
-
-// Wall-clock seconds of one run of program; negative when it could not run.
-double SecondsOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-        return -1;
-    }
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 void BM_CheckAThousandTakes(benchmark::State& state) {

@@ -1,12 +1,60 @@
 #include "recording/CTakeVerdicts.h"
 
-#include "check/CTakeAnalyzer.h"
-
+#include <QDir>
+#include <QFileInfo>
 #include <QThreadPool>
+
+#include <atomic>
+
+// One take folder's cache, shared with the workers that judge its takes; the last of a burst
+// of them to finish writes it back, so a list that asks for many verdicts at once writes the
+// file once.
+struct CTakeVerdicts::FolderCache {
+    explicit FolderCache(const QString& folder) : cache(folder) {}
+
+    // The verdict on the file at path, which is in the folder; none when it cannot be judged.
+    FileVerdict Judge(const QString& path) {
+        FileVerdict judged;
+        TakeVerdict verdict;
+        QString error;
+        if (CVerdictCache::KeyOf(path, &judged.key) &&
+            cache.Verdict(QFileInfo(path).fileName(), &verdict, &error) ==
+                CVerdictCache::Lookup::Judged) {
+            judged.verdict = verdict;
+        }
+        if (--running == 0) {
+            cache.Save();
+        }
+        return judged;
+    }
+
+    CVerdictCache cache;
+    std::atomic<int> running{0};
+};
 
 CTakeVerdicts& CTakeVerdicts::Shared() {
     static CTakeVerdicts verdicts;
     return verdicts;
+}
+
+// One cache for a folder however its path is written, so that no two write over each other.
+std::shared_ptr<CTakeVerdicts::FolderCache> CTakeVerdicts::CacheOfFolder(const QString& folder) {
+    std::shared_ptr<FolderCache>& cache = m_caches[QDir::cleanPath(QDir(folder).absolutePath())];
+    if (!cache) {
+        cache = std::make_shared<FolderCache>(folder);
+    }
+    return cache;
+}
+
+std::shared_ptr<CTakeVerdicts::FolderCache> CTakeVerdicts::CacheOf(const QString& path) {
+    std::shared_ptr<FolderCache> cache = CacheOfFolder(QFileInfo(path).path());
+    ++cache->running;
+    return cache;
+}
+
+std::shared_ptr<CVerdictCache> CTakeVerdicts::FolderVerdicts(const QString& folder) {
+    const std::shared_ptr<FolderCache> cache = CacheOfFolder(folder);
+    return std::shared_ptr<CVerdictCache>(cache, &cache->cache);
 }
 
 void CTakeVerdicts::Judge(const TakeOutcome& outcome) {
@@ -17,23 +65,24 @@ void CTakeVerdicts::Judge(const TakeOutcome& outcome) {
     CTakeVerdicts* self = this; // lives as long as the program
     const double lostSeconds = outcome.lostSeconds;
     const double lateStartSeconds = outcome.lateStartSeconds;
-    QThreadPool::globalInstance()->start([self, path, lostSeconds, lateStartSeconds, judgement] {
-        TakeVerdict verdict;
-        QString error;
-        if (!CTakeAnalyzer::JudgeFile(path, &verdict, &error)) {
+    const std::shared_ptr<FolderCache> cache = CacheOf(path);
+    QThreadPool::globalInstance()->start([=] {
+        FileVerdict judged = cache->Judge(path);
+        if (!judged.verdict) {
             return; // the file went away meanwhile: nothing to say of it
         }
-        verdict.lostSeconds = lostSeconds;
-        verdict.lateStartSeconds = lateStartSeconds;
+        judged.verdict->lostSeconds = lostSeconds;
+        judged.verdict->lateStartSeconds = lateStartSeconds;
         QMetaObject::invokeMethod(
             self,
-            [self, path, verdict, judgement] {
+            [self, path, judged, judgement] {
                 const auto pending = self->m_pending.find(path);
                 if (pending == self->m_pending.end() || pending->second != judgement) {
                     return; // a newer take of the path is being judged
                 }
                 self->m_pending.erase(pending);
-                self->m_verdicts[path] = verdict;
+                self->m_verdicts[path] = *judged.verdict;
+                self->m_marks[path] = judged;
                 emit self->Judged(path);
             },
             Qt::QueuedConnection);
@@ -45,7 +94,42 @@ const TakeVerdict* CTakeVerdicts::Find(const QString& path) const {
     return found == m_verdicts.end() ? nullptr : &found->second;
 }
 
+const TakeVerdict* CTakeVerdicts::MarkVerdict(const QString& path) {
+    CVerdictCache::FileKey key;
+    if (path.isEmpty() || !CVerdictCache::KeyOf(path, &key)) {
+        return nullptr;
+    }
+    const auto found = m_marks.find(path);
+    if (found != m_marks.end() && found->second.key == key) {
+        return found->second.verdict ? &*found->second.verdict : nullptr;
+    }
+    if (!m_pending.contains(path) && !m_lookingUp.contains(path)) {
+        LookUp(path);
+    }
+    return nullptr;
+}
+
+void CTakeVerdicts::LookUp(const QString& path) {
+    m_lookingUp.insert(path);
+    CTakeVerdicts* self = this;
+    const std::shared_ptr<FolderCache> cache = CacheOf(path);
+    QThreadPool::globalInstance()->start([self, path, cache] {
+        const FileVerdict judged = cache->Judge(path);
+        QMetaObject::invokeMethod(
+            self,
+            [self, path, judged] {
+                self->m_lookingUp.remove(path);
+                if (!self->m_pending.contains(path)) {
+                    self->m_marks[path] = judged;
+                    emit self->Judged(path);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void CTakeVerdicts::Clear() {
     m_verdicts.clear();
     m_pending.clear();
+    m_marks.clear();
 }

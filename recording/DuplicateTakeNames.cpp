@@ -8,10 +8,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// The uses of one name as "day1 rows 2, 5; day2 row 3", the rows of a list after its title.
-QString UsesText(const std::vector<TakeNameUse>& uses) {
+QString TakeNameUsesText(const std::vector<TakeNameUse>& uses) {
     QStringList lists;
     QStringList rows;
     const auto endList = [&](const QString& title) {
@@ -33,15 +30,22 @@ QString UsesText(const std::vector<TakeNameUse>& uses) {
     return lists.join(QStringLiteral("; "));
 }
 
-} // namespace
-
 std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedList>& lists) {
+    std::vector<PromptSheet> sheets;
+    for (const NamedList& named : lists) {
+        const CReportList* list = named.list;
+        sheets.push_back({named.title, list->model()->rowCount(), named.firstRow,
+                          [list](int row, int column) { return list->GetItemText(row, column); }});
+    }
+    return FindDuplicateTakeNames(sheets);
+}
+
+std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<PromptSheet>& sheets) {
     std::vector<DuplicateTakeName> names; // every take name, in the order of its first use
     QHash<QString, size_t> indexOf;
-    for (const NamedList& named : lists) {
-        const int rows = named.list->model()->rowCount();
-        for (int row = named.firstRow; row < rows; ++row) {
-            const QString name = named.list->GetItemText(row, kTakeNameColumn);
+    for (const PromptSheet& sheet : sheets) {
+        for (int row = sheet.firstRow; row < sheet.rows; ++row) {
+            const QString name = sheet.cellText(row, kTakeNameColumn);
             if (!IsTakeName(name)) {
                 continue;
             }
@@ -50,7 +54,7 @@ std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedLis
                 at = indexOf.insert(name, names.size());
                 names.push_back({name, {}});
             }
-            names[*at].uses.push_back({named.title, row + 1});
+            names[*at].uses.push_back({sheet.title, row + 1});
         }
     }
     std::erase_if(names, [](const DuplicateTakeName& name) { return name.uses.size() < 2; });
@@ -65,7 +69,8 @@ QString DuplicateTakeNamesMessage(const std::vector<DuplicateTakeName>& duplicat
         QStringLiteral("Take names used by more than one row (such rows record into one file):")};
     const int listed = std::min(int(duplicates.size()), kListedNames);
     for (int i = 0; i < listed; ++i) {
-        lines << QStringLiteral("\"%1\": %2").arg(duplicates[i].name, UsesText(duplicates[i].uses));
+        lines << QStringLiteral("\"%1\": %2")
+                     .arg(duplicates[i].name, TakeNameUsesText(duplicates[i].uses));
     }
     if (listed < int(duplicates.size())) {
         lines << QStringLiteral("and %1 more.").arg(duplicates.size() - listed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/PromptSheet.h"
+
 #include <QString>
 #include <vector>
 
@@ -29,10 +31,14 @@ struct DuplicateTakeName {
 // The lists of one workbook share its take folder, so a name in two of them is one file too.
 // Rows without a take name make no file and are left out.
 std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedList>& lists);
+std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<PromptSheet>& sheets);
 
 // The message telling the user of them, at most kListedNames names with at most kListedRows
 // rows each; an empty string when there are none.
 QString DuplicateTakeNamesMessage(const std::vector<DuplicateTakeName>& duplicates);
+
+// The rows of uses as "day1 rows 2, 5; day2 row 3", at most kListedRows of them.
+QString TakeNameUsesText(const std::vector<TakeNameUse>& uses);
 
 constexpr int kListedNames = 10;
 constexpr int kListedRows = 10;

@@ -256,9 +256,13 @@ void CRecordDlg::OnInitDialog() {
     g_pRecordDlg = this;
     m_pReview = new CReviewPanel(this, m_session);
     m_pReview->AddToLayout(m_layout);
-    // A verdict that comes in shows on the take line of the take it judged.
-    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this,
-            [this] { ShowTakeLine(m_session); });
+    // A verdict on a take of this session that comes in shows on the take line of the take it
+    // judged; the verdicts that only colour the marks leave the line as it is.
+    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this, [this](const QString& path) {
+        if (CTakeVerdicts::Shared().Find(path)) {
+            ShowTakeLine(m_session);
+        }
+    });
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
     // The C library takes the user's locale, which decides how real numbers in the
@@ -303,6 +307,7 @@ void CRecordDlg::CreateSystemMenu() {
     }
     m_pActHeaderRow = addCommand("The &first row is a header", IDM_HEADER_ROW);
     m_pActHeaderRow->setCheckable(true);
+    m_pActExport = addCommand("Export the take &list\u2026", IDM_EXPORT_TAKE_LIST);
     connect(m_pSysMenu, &QMenu::aboutToShow, this, &CRecordDlg::ShowHeaderRowItem);
     const QString about = LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
@@ -454,10 +459,12 @@ void CRecordDlg::ToggleHeaderRow() {
     ShowHeaderRowItem();
 }
 
-// The item tells of the workbook on show, and does nothing while none is.
+// The items tell of the workbook on show, and do nothing while none is; no take list is
+// written while a take runs, whose file is not complete.
 void CRecordDlg::ShowHeaderRowItem() {
     const QString workbook = ShownWorkbook(m_session);
     m_pActHeaderRow->setEnabled(!workbook.isEmpty());
+    m_pActExport->setEnabled(!workbook.isEmpty() && !m_session.IsRecording());
     m_pActHeaderRow->setChecked(!workbook.isEmpty() && HasHeaderRow(m_session, workbook));
 }
 
@@ -473,6 +480,9 @@ void CRecordDlg::OnSysCommand(unsigned command) {
     }
     case IDM_HEADER_ROW:
         ToggleHeaderRow();
+        break;
+    case IDM_EXPORT_TAKE_LIST:
+        OnExportTakeList();
         break;
     case IDM_ABOUTBOX: {
         CAboutDlg about(this);

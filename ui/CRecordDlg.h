@@ -59,6 +59,9 @@ public:
     // Window-menu item: the first row of the shown sheet's workbook is a header (remembered
     // per workbook).
     static constexpr unsigned IDM_HEADER_ROW = 0x0030;
+    // Window-menu item: writes the take list of the shown sheet's workbook (the format chosen
+    // last is remembered).
+    static constexpr unsigned IDM_EXPORT_TAKE_LIST = 0x0040;
 
     explicit CRecordDlg(QWidget* parent = nullptr);
     ~CRecordDlg() override;
@@ -150,6 +153,7 @@ private:
     void ShowWorkbookName();
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
+    void OnExportTakeList();
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);
     void OnInitDialog();
@@ -164,6 +168,7 @@ private:
     QAction* m_pActPreRoll = nullptr;
     CInputMenu* m_pInputMenu = nullptr;
     QAction* m_pActHeaderRow = nullptr;
+    QAction* m_pActExport = nullptr;
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;

@@ -33,7 +33,7 @@ SheetData SheetDataOf(const XlsSheet& sheet, const QString& takeFolder) {
     return data;
 }
 
-ImportedWorkbook Import(const QString& path) {
+ImportedWorkbook Import(const QString& path, bool makeTakeFolder) {
     ImportedWorkbook imported;
     const std::unique_ptr<Workbook> workbook =
         OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
@@ -43,7 +43,9 @@ ImportedWorkbook Import(const QString& path) {
         return imported;
     }
     imported.takeFolder = TakeFolderOf(path);
-    MakeFolderIfMissing(imported.takeFolder);
+    if (makeTakeFolder) {
+        MakeFolderIfMissing(imported.takeFolder);
+    }
     for (std::size_t i = 0; i < workbook->SheetCount(); ++i) {
         if (const XlsSheet* sheet = workbook->SheetAt(i)) {
             ProbeImport(ImportStep::Sheet, i);
@@ -66,9 +68,9 @@ void ImportedWorkbook::RanOutOfMemory() {
     sheets = {};
 }
 
-ImportedWorkbook ImportWorkbook(const QString& path) {
+ImportedWorkbook ImportWorkbook(const QString& path, bool makeTakeFolder) {
     try {
-        return Import(path);
+        return Import(path, makeTakeFolder);
     } catch (const std::bad_alloc&) {
         // The sheets made so far went with the stack.
         ImportedWorkbook failed;

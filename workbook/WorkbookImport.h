@@ -27,5 +27,5 @@ struct ImportedWorkbook {
 // missing (one level, as the start of a take does; a failure shows when a take cannot be
 // written). A file that is no workbook gets no take folder beside it. A workbook too large for
 // the memory fails with XlsError::OutOfMemory and no sheets, wherever in the import the memory
-// ran out.
-ImportedWorkbook ImportWorkbook(const QString& path);
+// ran out. makeTakeFolder false reads the workbook only, for a mode that changes nothing.
+ImportedWorkbook ImportWorkbook(const QString& path, bool makeTakeFolder = true);

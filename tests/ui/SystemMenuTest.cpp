@@ -1,13 +1,20 @@
 #include "RecordDlgFixture.h"
 
 #include "app/CRecordApp.h"
+#include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
+#include "tests/support/CollectedMessages.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/HeaderRowWorkbook.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowMenu.h"
+#include "tests/support/WrittenTake.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CTakeLine.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -67,12 +74,13 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
                   popup->close();
               });
     RightClick(&Dialog(), kFreeArea);
-    EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
-                                  "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
-                                  "&Next row to do\tN", "Pre&vious row to do\tShift+N",
-                                  "Res&tore the earlier take", "-", "&Input",
-                                  "Keep the &half second before each Enter",
-                                  "The &first row is a header", "-", "&About Sonimer Sample..."}));
+    EXPECT_EQ(items,
+              QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
+                           "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
+                           "&Next row to do\tN", "Pre&vious row to do\tShift+N",
+                           "Res&tore the earlier take", "-", "&Input",
+                           "Keep the &half second before each Enter", "The &first row is a header",
+                           "Export the take &list\u2026", "-", "&About Sonimer Sample..."}));
 }
 
 TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
@@ -238,6 +246,52 @@ TEST_F(RecordDlgTest, EndingTheSessionClosesTheBoxesAboveTheDialogToo) {
     EXPECT_FALSE(leftOpen);
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_EQ(Dialog().result(), QDialog::Rejected);
+}
+
+// "Export the take list…" asks in a save dialog where to write the list of the workbook on
+// show, its filters the formats; it writes the list in the format chosen, the take line says
+// how many rows went in, and what could not be listed is told. The format chosen is offered
+// first the next time.
+TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
+    QTemporaryDir root;
+    WriteFile(root.filePath("day.csv"), "one \"1\",a\ntwo,b\n");
+    ASSERT_TRUE(Dialog().OpenWorkbook(root.filePath("day.csv")));
+    WriteTakeFile(root.filePath("day/a.wav"), synthetic::Framed(synthetic::Sine(1, -6)));
+    g_messages.clear();
+    SetUserMessageHandler(&CollectMessage);
+    const QString jsonl = QStringLiteral("JSON lines for NeMo and Hugging Face (*.jsonl)");
+    QStringList filters;
+    ChooseFromPopup("Export the take &list\u2026");
+    WhenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+              [&](QWidget* widget) {
+                  auto* dialog = static_cast<QFileDialog*>(widget);
+                  filters = dialog->nameFilters();
+                  dialog->selectNameFilter(jsonl);
+                  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                  ASSERT_NE(name, nullptr);
+                  name->setText(root.filePath("day.jsonl"));
+                  QTest::keyClick(name, Qt::Key_Return);
+              });
+    RightClick(&Dialog(), kFreeArea);
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(root.filePath("day.jsonl")); }));
+    EXPECT_EQ(filters, QStringList({"Tab-separated list (*.tsv)", "LJSpeech metadata (*.csv)",
+                                    jsonl, "Kaldi wav.scp and text (*.wav.scp *.text)"}));
+    EXPECT_EQ(ReadFileBytes(root.filePath("day.jsonl")),
+              "{\"audio_filepath\": \"a.wav\", \"duration\": 1.6, \"text\": \"one \\\"1\\\"\", "
+              "\"sheet\": \"day\", \"row\": 1, \"verdict\": \"ok\"}\n");
+    EXPECT_EQ(Dialog().TakeLine().text(), "Wrote 1 row to day.jsonl");
+    EXPECT_EQ(g_messages, QStringList({"1 row has no take yet"}));
+    SetUserMessageHandler(nullptr);
+
+    QString offered;
+    ChooseFromPopup("Export the take &list\u2026");
+    WhenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+              [&](QWidget* widget) {
+                  offered = static_cast<QFileDialog*>(widget)->selectedNameFilter();
+                  static_cast<QFileDialog*>(widget)->reject();
+              });
+    RightClick(&Dialog(), kFreeArea);
+    EXPECT_EQ(offered, jsonl);
 }
 
 } // namespace

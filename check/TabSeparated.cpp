@@ -1,4 +1,4 @@
-#include "app/TabSeparated.h"
+#include "check/TabSeparated.h"
 
 QString TabSeparatedCell(const QString& text) {
     QString cell;

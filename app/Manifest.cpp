@@ -1,0 +1,94 @@
+#include "app/Manifest.h"
+
+#include "app/CCommandLine.h"
+#include "app/CRecordApp.h"
+#include "recording/RecordingControl.h"
+#include "recording/TakeList.h"
+#include "ui/WorkbookSettings.h"
+#include "workbook/WorkbookImport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The prompt and take-name texts of one sheet's rows.
+struct SheetColumns {
+    std::vector<QString> prompts;
+    std::vector<QString> names;
+};
+
+PromptSheet PromptSheetOf(const SheetData& sheet, int firstRow,
+                          std::shared_ptr<SheetColumns> columns) {
+    columns->prompts.resize(std::size_t(sheet.rows));
+    columns->names.resize(std::size_t(sheet.rows));
+    for (const SheetCell& cell : sheet.cells) {
+        if (cell.column == kPromptColumn) {
+            columns->prompts[std::size_t(cell.row)] = cell.text;
+        } else if (cell.column == kTakeNameColumn) {
+            columns->names[std::size_t(cell.row)] = cell.text;
+        }
+    }
+    return {sheet.title, sheet.rows, firstRow, [columns](int row, int column) {
+                const auto& texts = column == kPromptColumn ? columns->prompts : columns->names;
+                return texts[std::size_t(row)];
+            }};
+}
+
+void Report(const QString& text) {
+    std::fprintf(stderr, "sonimer: %s\n", text.toLocal8Bit().constData());
+}
+
+// Writes the list's files, or the one text to standard output; false once reported.
+bool Write(const CCommandLine& commandLine, const QString& workbook,
+           const QList<QByteArray>& texts) {
+    if (commandLine.Output().isEmpty()) {
+        std::fwrite(texts.first().constData(), 1, std::size_t(texts.first().size()), stdout);
+        if (std::fflush(stdout) != 0) {
+            Report(QStringLiteral("cannot write the list to standard output"));
+            return false;
+        }
+        return true;
+    }
+    const QStringList files = ManifestFiles(commandLine.Format(), commandLine.Output());
+    QString error = OutputRefusal(files, workbook);
+    if (!error.isEmpty() || !SaveManifest(files, texts, &error)) {
+        Report(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunManifest(const CCommandLine& commandLine) {
+    // Numbers are the prompt lists' texts, in the user's locale.
+    std::setlocale(LC_ALL, "");
+    const QString path = QFileInfo(QFile::decodeName(commandLine.Workbook())).absoluteFilePath();
+    const ImportedWorkbook workbook = ImportWorkbook(path, false);
+    if (!workbook.Opened()) {
+        Report(QStringLiteral("cannot open %1: %2").arg(path, workbook.FailureReason()));
+        return 1;
+    }
+    // Row 0 is left out when the window was told that it is the header.
+    CRecordApp::NameSettings();
+    const int firstRow = HeaderRowSetting(path) ? 1 : 0;
+    std::vector<PromptSheet> sheets;
+    for (const SheetData& sheet : workbook.sheets) {
+        sheets.push_back(PromptSheetOf(sheet, firstRow, std::make_shared<SheetColumns>()));
+    }
+    const TakeListOptions options{commandLine.Format(), commandLine.OnlyOk(), commandLine.Missing(),
+                                  commandLine.Absolute()};
+    CVerdictCache verdicts(workbook.takeFolder);
+    const TakeList list = MakeTakeList(sheets, verdicts, options);
+    for (const QString& note : list.notes) {
+        Report(note);
+    }
+    const bool written =
+        Write(commandLine, path, ManifestTexts(options.format, list.entries, !options.missing));
+    return written && !list.Failed() ? 0 : 1;
+}

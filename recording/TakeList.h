@@ -1,0 +1,41 @@
+#pragma once
+
+#include "check/CVerdictCache.h"
+#include "check/TakeManifest.h"
+#include "recording/PromptSheet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What goes into a take list of a workbook's sheets and how.
+struct TakeListOptions {
+    ManifestFormat format = ManifestFormat::Tsv;
+    bool onlyOk = false;   // leave out the takes whose verdict has a fault
+    bool missing = false;  // list the rows that have no take yet instead of the takes
+    bool absolute = false; // absolute paths rather than paths in the take folder
+};
+
+// The lines of a take list, in sheet and row order, and what the user is to be told of it.
+struct TakeList {
+    std::vector<ManifestEntry> entries;
+    // The rows with a prompt but no take name, the names that several rows use, the takes left
+    // out and why; one message each.
+    QStringList notes;
+    int missing = 0; // rows with a take name and no take yet
+    int faults = 0;  // takes with a fault, or that cannot be read
+    int leftOut = 0; // takes the list cannot hold as they are (see MakeTakeList)
+
+    // A take is missing, has a fault or is left out.
+    bool Failed() const { return missing > 0 || faults > 0 || leftOut > 0; }
+};
+
+// The take list of the sheets whose takes go to the folder of verdicts, with the verdicts of
+// `--check` from that cache (a take is read only when it is new or changed), which is saved. A
+// row's take is NAME.wav in the folder, NAME its take name. A name that several rows use is one
+// file: it is listed once, at its first row, when those rows hold the same prompt, and left
+// out when they do not, as nothing tells which prompt the file holds. A take whose name or
+// prompt the format cannot hold as it is is left out too.
+TakeList MakeTakeList(const std::vector<PromptSheet>& sheets, CVerdictCache& verdicts,
+                      const TakeListOptions& options);

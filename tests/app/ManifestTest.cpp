@@ -1,0 +1,384 @@
+#include "tests/support/FileBytes.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/RunWithoutDisplay.h"
+#include "tests/support/SyntheticTakes.h"
+#include "tests/support/WrittenTake.h"
+#include "tests/support/ZipImage.h"
+
+#include "check/CVerdictCache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const synthetic::Samples& GoodTake() {
+    static const synthetic::Samples take = synthetic::Framed(synthetic::Sine(1, -6));
+    return take;
+}
+
+const synthetic::Samples& ClippedTake() {
+    static const synthetic::Samples take = synthetic::Framed(synthetic::Sine(1, 6));
+    return take;
+}
+
+// One prompt row of the test workbook: its prompt as the cell holds it, the cell's ODF text
+// and its take name.
+struct Row {
+    QString prompt;
+    std::string odf;
+    std::string name;
+};
+
+std::string OdsCell(const std::string& odf) {
+    return "<table:table-cell office:value-type=\"string\"><text:p>" + odf +
+           "</text:p></table:table-cell>";
+}
+
+std::string OdsTable(const std::string& title, const std::vector<Row>& rows) {
+    std::string table = "<table:table table:name=\"" + title + "\">";
+    for (const Row& row : rows) {
+        table += "<table:table-row>" + OdsCell(row.odf) +
+                 (row.name.empty() ? std::string() : OdsCell(row.name)) + "</table:table-row>";
+    }
+    return table + "</table:table>";
+}
+
+std::string Ods(const std::string& tables) {
+    return ZipImage(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+         {"content.xml",
+          "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:"
+          "1.0\" xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+          "<office:spreadsheet>" +
+              tables + "</office:spreadsheet></office:body></office:document-content>"}});
+}
+
+// Two sheets without a header row. Takes: utt03 clipped, utt05 missing, utt01 named by a row
+// of each sheet with the same prompt (listed once), dup named by two rows with different
+// prompts (left out), and a row with no take name.
+const std::vector<Row> kDay1{
+    {"Hello, world.", "Hello, world.", "utt01"},
+    {"He said \"hi\"\tthen \\ left", "He said \"hi\"<text:tab/>then \\ left", "utt02"},
+    {"a | b", "a | b", "utt03"},
+    {"two\nlines", "two<text:line-break/>lines", "utt04"},
+    {"no take yet", "no take yet", "utt05"},
+    {"没有名字", "没有名字", ""},
+};
+const std::vector<Row> kDay2{
+    {"下雨了。", "下雨了。", "utt06"},
+    {"Hello, world.", "Hello, world.", "utt01"},
+    {"first", "first", "dup"},
+    {"second", "second", "dup"},
+};
+
+class ManifestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        WriteFile(Workbook(), QByteArray::fromStdString(
+                                  Ods(OdsTable("day1", kDay1) + OdsTable("day2", kDay2))));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("prompts"));
+        for (const char* name : {"utt01", "utt02", "utt04", "utt06", "dup"}) {
+            WriteTakeFile(Take(name), GoodTake());
+        }
+        WriteTakeFile(Take("utt03"), ClippedTake());
+    }
+    QString Workbook() const { return m_dir.filePath("prompts.ods"); }
+    QString Take(const QString& name) const { return m_dir.filePath("prompts/" + name + ".wav"); }
+
+    // Runs `sonimer --manifest` on the workbook with arguments; the exit status.
+    int Manifest(const QStringList& arguments) {
+        const ProcessResult result =
+            RunWithoutDisplay(QStringList{"--manifest", Workbook()} + arguments, m_dir.path(),
+                              SONIMER_EXECUTABLE, 60000);
+        EXPECT_TRUE(result.finished);
+        m_out = result.out;
+        m_errors = result.err;
+        return result.status;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_out;
+    QString m_errors;
+};
+
+QString Fixture(const std::string& name) {
+    return QString::fromUtf8(
+        ReadFileBytes(QString::fromStdString(FixturePath("manifest/" + name))));
+}
+
+// The prompts of the workbook by take name, for reading them back.
+QString PromptOf(const QString& id) {
+    for (const auto* rows : {&kDay1, &kDay2}) {
+        for (const Row& row : *rows) {
+            if (QString::fromStdString(row.name) == id) {
+                return row.prompt;
+            }
+        }
+    }
+    return {};
+}
+
+QStringList Lines(const QString& text) {
+    QStringList lines = text.split('\n');
+    EXPECT_EQ(lines.takeLast(), "") << "the text ends in a line end";
+    return lines;
+}
+
+// A TSV cell as written, read back.
+QString Unescaped(const QString& cell) {
+    QString text;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '\\' || i + 1 == cell.size()) {
+            text += cell[i];
+            continue;
+        }
+        const QChar letter = cell[++i];
+        text += letter == 't'   ? QChar('\t')
+                : letter == 'n' ? QChar('\n')
+                : letter == 'r' ? QChar('\r')
+                                : letter;
+    }
+    return text;
+}
+
+// Each format's lines read back as a toolkit's reader splits them: (id, prompt).
+std::vector<std::pair<QString, QString>> ReadBack(const QString& format, const QString& text) {
+    std::vector<std::pair<QString, QString>> read;
+    const QStringList lines = Lines(text);
+    for (qsizetype i = format == "tsv" ? 1 : 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (format == "tsv") {
+            const QStringList cells = line.split('\t');
+            EXPECT_EQ(cells.size(), 6) << line.toStdString();
+            read.emplace_back(cells[0].chopped(4), Unescaped(cells[1]));
+        } else if (format == "ljspeech") {
+            const QStringList cells = line.split('|');
+            EXPECT_EQ(cells.size(), 3) << line.toStdString();
+            EXPECT_EQ(cells[1], cells[2]);
+            read.emplace_back(cells[0], cells[1]);
+        } else if (format == "jsonl") {
+            QJsonParseError error;
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+            read.emplace_back(object["audio_filepath"].toString().chopped(4),
+                              object["text"].toString());
+        } else {
+            read.emplace_back(line.section(' ', 0, 0), line.section(' ', 1));
+        }
+    }
+    return read;
+}
+
+// Every format: the lines of a hand-written fixture, in sheet and row order (kaldi's by id),
+// and the prompts read back as they are in the workbook. LJSpeech cannot hold a "|" or a line
+// break and Kaldi's text no line break, so those takes are left out and named; every run
+// reports once the row without a take name, the duplicate names and the missing take, and
+// exits 1 for the missing take and the clipped one.
+TEST_F(ManifestTest, EachFormatMatchesItsFixtureAndKeepsThePrompts) {
+    struct Case {
+        const char* format;
+        std::vector<const char*> fixtures;
+        std::vector<const char*> leftOut;
+    };
+    const Case cases[] = {
+        {"tsv", {"two-sheets.tsv"}, {}},
+        {"ljspeech", {"two-sheets-metadata.csv"}, {"utt03.wav", "utt04.wav"}},
+        {"jsonl", {"two-sheets.jsonl"}, {}},
+        {"kaldi", {"two-sheets.wav.scp", "two-sheets.text"}, {"utt04.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString output = m_dir.filePath(QStringLiteral("out-%1").arg(c.format));
+        EXPECT_EQ(Manifest({"--format", c.format, "--output", output}), 1);
+        EXPECT_EQ(m_out, "");
+        const QStringList files = c.fixtures.size() == 1
+                                      ? QStringList{output}
+                                      : QStringList{output + ".wav.scp", output + ".text"};
+        for (std::size_t i = 0; i < c.fixtures.size(); ++i) {
+            const QString written = QString::fromUtf8(ReadFileBytes(files[qsizetype(i)]));
+            EXPECT_EQ(written, Fixture(c.fixtures[i])) << c.fixtures[i];
+        }
+        const QString text = QString::fromUtf8(ReadFileBytes(files.last()));
+        for (const auto& [id, prompt] : ReadBack(c.format, text)) {
+            EXPECT_EQ(prompt, PromptOf(id)) << id.toStdString();
+        }
+        for (const char* file : c.leftOut) {
+            EXPECT_TRUE(m_errors.contains(QStringLiteral(", %1: ").arg(file))) << file;
+        }
+        EXPECT_EQ(m_errors.count("Rows with a prompt but no take name"), 1);
+        EXPECT_TRUE(m_errors.contains("day1 row 6"));
+        EXPECT_EQ(m_errors.count("Take names used by more than one row"), 1);
+        EXPECT_TRUE(m_errors.contains("\"utt01\": day1 row 1; day2 row 2"));
+        EXPECT_TRUE(m_errors.contains("different prompts and one file cannot hold them all: "
+                                      "\"dup\""));
+        EXPECT_TRUE(m_errors.contains("1 row has no take yet"));
+    }
+}
+
+// Standard output by default; --only-ok drops the clipped take but keeps the exit status, as
+// the take has a fault all the same; --absolute names the files in full.
+TEST_F(ManifestTest, OnlyOkAndAbsolutePathsOnStandardOutput) {
+    EXPECT_EQ(Manifest({}), 1);
+    EXPECT_EQ(m_out, Fixture("two-sheets.tsv"));
+    EXPECT_EQ(Manifest({"--only-ok", "--absolute"}), 1);
+    const QStringList lines = Lines(m_out);
+    ASSERT_EQ(lines.size(), 5) << m_out.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(Take("utt04") + '\t')) << lines[3].toStdString();
+    EXPECT_FALSE(m_out.contains("utt03"));
+    EXPECT_TRUE(m_errors.contains("1 take with a fault left out"));
+}
+
+// --missing lists the rows without a take; once every row has a good take and no name is in
+// doubt, both lists exit 0.
+TEST_F(ManifestTest, MissingRowsAndACompleteWorkbookExitZero) {
+    EXPECT_EQ(Manifest({"--missing"}), 1);
+    EXPECT_EQ(m_out, "file\tprompt\tsheet\trow\nutt05.wav\tno take yet\tday1\t5\n");
+    EXPECT_EQ(Manifest({"--missing", "--format", "jsonl"}), 1);
+    EXPECT_EQ(m_out, "{\"audio_filepath\": \"utt05.wav\", \"text\": \"no take yet\", \"sheet\": "
+                     "\"day1\", \"row\": 5}\n");
+
+    WriteFile(Workbook(), QByteArray::fromStdString(Ods(OdsTable("day1", kDay1))));
+    WriteTakeFile(Take("utt03"), GoodTake());
+    WriteTakeFile(Take("utt05"), GoodTake());
+    EXPECT_EQ(Manifest({"--missing"}), 0);
+    EXPECT_EQ(m_out, "file\tprompt\tsheet\trow\n");
+    EXPECT_EQ(Manifest({"--format", "jsonl"}), 0) << m_errors.toStdString();
+    EXPECT_EQ(Lines(m_out).size(), 5);
+}
+
+// Usage errors exit 2 and write nothing; a list that cannot be written or would replace the
+// workbook or a take, or a workbook that cannot be opened, exits 1 and leaves no file behind.
+TEST_F(ManifestTest, UsageErrorsAndUnwritableOutput) {
+    const QStringList usageErrors[] = {
+        {"--format", "csv"},
+        {"--format", "kaldi"},
+        {"--missing", "--format", "kaldi", "--output", "x"},
+        {"--missing", "--only-ok"},
+        {"--seconds", "3"},
+    };
+    for (const QStringList& arguments : usageErrors) {
+        EXPECT_EQ(Manifest(arguments), 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(m_out, "");
+    }
+    WriteFile(m_dir.filePath("plain"), "not a folder");
+    for (const char* format : {"tsv", "kaldi"}) {
+        EXPECT_EQ(Manifest({"--format", format, "--output", m_dir.filePath("plain/list")}), 1);
+        EXPECT_TRUE(m_errors.contains("cannot write " + m_dir.filePath("plain/list")))
+            << m_errors.toStdString();
+    }
+    // Neither the workbook nor a take is ever written over.
+    const QByteArray take = ReadFileBytes(Take("utt01"));
+    const QByteArray workbook = ReadFileBytes(Workbook());
+    for (const QString& output : {Take("utt01"), Workbook(), m_dir.filePath("./prompts.ods")}) {
+        EXPECT_EQ(Manifest({"--output", output}), 1);
+        EXPECT_TRUE(m_errors.contains("the list is not written over it")) << m_errors.toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(Take("utt01")), take);
+    EXPECT_EQ(ReadFileBytes(Workbook()), workbook);
+    EXPECT_EQ(RunWithoutDisplay({"--manifest", m_dir.filePath("none.ods")}).status, 1);
+    // A workbook never recorded gets no take folder from being listed.
+    WriteFile(m_dir.filePath("new.csv"), "a,b\n");
+    EXPECT_EQ(RunWithoutDisplay({"--manifest", m_dir.filePath("new.csv")}).status, 1);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("new")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"*.tsv", "list*"}), QStringList());
+}
+
+// A Kaldi utterance id cannot hold white space: such a take is named and left out, and the
+// pair goes into a folder as wav.scp and text.
+TEST_F(ManifestTest, KaldiLeavesOutWhiteSpaceAndWritesIntoAFolder) {
+    WriteFile(Workbook(), QByteArray::fromStdString(
+                              Ods(OdsTable("day1", {{"a", "a", "utt 01"}, {"b", "b", "utt02"}}))));
+    WriteTakeFile(Take("utt 01"), GoodTake());
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("data"));
+    EXPECT_EQ(Manifest({"--format", "kaldi", "--output", m_dir.filePath("data")}), 1);
+    EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/wav.scp")), "utt02 utt02.wav\n");
+    EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/text")), "utt02 b\n");
+    EXPECT_TRUE(m_errors.contains("day1 row 1, utt 01.wav: the take name holds white space"))
+        << m_errors.toStdString();
+}
+
+// The second list of 1000 takes reads none of them: their bytes are zeroed behind the cache's
+// back, size and time kept, and the list stays the same. A take replaced on disk is judged
+// again, and a cache that was tampered with is not trusted but written anew.
+TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
+    QByteArray csv;
+    const synthetic::Samples take = synthetic::Framed(synthetic::Sine(0.02, -6));
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QStringLiteral("t%1").arg(i, 4, 10, QChar('0'));
+        csv += "prompt " + name.toUtf8() + ',' + name.toUtf8() + '\n';
+    }
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("list"));
+    for (int i = 0; i < 1000; ++i) {
+        WriteTakeFile(m_dir.filePath(QStringLiteral("list/t%1.wav").arg(i, 4, 10, QChar('0'))),
+                      take);
+    }
+    WriteFile(m_dir.filePath("list.csv"), csv);
+    const auto list = [&](int status) {
+        const ProcessResult result = RunWithoutDisplay({"--manifest", m_dir.filePath("list.csv")},
+                                                       m_dir.path(), SONIMER_EXECUTABLE, 120000);
+        EXPECT_EQ(result.status, status);
+        return result.out;
+    };
+    const QString cold = list(0);
+    ASSERT_EQ(Lines(cold).size(), 1001);
+    EXPECT_TRUE(cold.contains("t0999.wav\tprompt t0999\t0.62\tlist\t1000\tok\n"));
+    const QByteArray zeros(ReadFileBytes(m_dir.filePath("list/t0000.wav")).size(), '\0');
+    for (int i = 0; i < 1000; ++i) {
+        OverwriteKeepingSizeAndTime(
+            m_dir.filePath(QStringLiteral("list/t%1.wav").arg(i, 4, 10, QChar('0'))), zeros);
+    }
+    EXPECT_EQ(list(0), cold);
+
+    WriteTakeFile(m_dir.filePath("list/t0001.wav"), ClippedTake());
+    EXPECT_TRUE(list(1).contains("t0001.wav\tprompt t0001\t1.60\tlist\t2\tclipped 882×\n"));
+
+    // One changed figure, the checksum left as it was: the whole file is ignored, so the
+    // zeroed takes are read and found to be no WAV files.
+    const QString cache = m_dir.filePath("list/") + CVerdictCache::kCacheFile;
+    QByteArray bytes = ReadFileBytes(cache);
+    ASSERT_TRUE(bytes.contains("\t882\t"));
+    bytes.replace("\t882\t", "\t881\t");
+    WriteFile(cache, bytes);
+    const QString tampered = list(1);
+    EXPECT_EQ(Lines(tampered).size(), 2) << "only the clipped take is still a WAV file";
+    EXPECT_TRUE(tampered.contains("clipped 882×"));
+    EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 1\n"));
+    EXPECT_FALSE(ReadFileBytes(cache).contains("\t881\t"));
+}
+
+// A workbook whose first row the window was told is its header leaves that row out here too:
+// the setting is read from where the window keeps it.
+TEST_F(ManifestTest, TheHeaderRowTheWindowWasToldOfIsLeftOut) {
+    WriteFile(Workbook(),
+              QByteArray::fromStdString(Ods(OdsTable(
+                  "day1", {{"text", "text", "id"}, {"Hello, world.", "Hello, world.", "utt01"}}))));
+    const QString config = m_dir.filePath("config");
+    const QByteArray hash =
+        QCryptographicHash::hash(Workbook().toUtf8(), QCryptographicHash::Sha1).toHex();
+    QSettings(config + "/Local AppWizard-Generated Applications/Sonimer Sample.conf",
+              QSettings::IniFormat)
+        .setValue("workbooks/" + hash + "/headerRow", true);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config);
+    process.setProcessEnvironment(environment);
+    process.start(SONIMER_EXECUTABLE, {"--manifest", Workbook()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+              "file\tprompt\tseconds\tsheet\trow\tverdict\n"
+              "utt01.wav\tHello, world.\t1.60\tday1\t2\tok\n");
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "check/CVerdictCache.h"
+#include "recording/CReportList.h"
+#include "recording/CTakeMarkDelegate.h"
+#include "recording/CTakeMarks.h"
+#include "recording/CTakeVerdicts.h"
+#include "tests/support/WrittenTake.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The marks of a list take the verdicts that `--manifest` and `--check` keep in the take
+// folder: with the cache written first and the take files zeroed behind its back (size and
+// time kept), the clipped take's bar is red and the good one's green, so no take was read.
+// A take replaced on disk is judged again and its bar changes.
+TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
+    QTemporaryDir root;
+    const QString folder = root.filePath("takes");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const synthetic::Samples good = synthetic::Framed(synthetic::Sine(1, -6));
+    const synthetic::Samples clipped = synthetic::Framed(synthetic::Sine(1, 6));
+    WriteTakeFile(folder + "/good.wav", good);
+    WriteTakeFile(folder + "/clipped.wav", clipped);
+    {
+        CVerdictCache cache(folder);
+        TakeVerdict verdict;
+        QString error;
+        for (const char* name : {"good.wav", "clipped.wav"}) {
+            ASSERT_EQ(cache.Verdict(name, &verdict, &error), CVerdictCache::Lookup::Judged);
+        }
+        ASSERT_TRUE(cache.Save());
+    }
+    const QByteArray zeros(ReadFileBytes(folder + "/good.wav").size(), '\0');
+    OverwriteKeepingSizeAndTime(folder + "/good.wav", zeros);
+    OverwriteKeepingSizeAndTime(folder + "/clipped.wav", zeros);
+
+    CTakeVerdicts::Shared().Clear();
+    CReportList list;
+    list.Cells().BeginFill(2, 2);
+    list.Cells().SetCellText(0, 1, u"good");
+    list.Cells().SetCellText(1, 1, u"clipped");
+    list.Cells().EndFill();
+    CTakeMarks marks(list);
+    marks.SetTakeFolder(folder);
+    list.resize(400, 200);
+    const auto barAt = [&](int row) {
+        const QRect cell = list.visualRect(list.model()->index(row, 0));
+        return list.viewport()->grab().toImage().pixelColor(
+            cell.left() + CTakeMarkDelegate::kBarWidth / 2, cell.center().y());
+    };
+    const auto isRed = [&](int row) { return barAt(row).red() > 2 * barAt(row).green(); };
+    const auto isGreen = [&](int row) { return barAt(row).green() > 2 * barAt(row).red(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(1); }, 5000));
+    EXPECT_TRUE(isGreen(0));
+
+    WriteTakeFile(folder + "/good.wav", clipped);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(0); }, 5000));
+    CVerdictCache cache(folder);
+    TakeVerdict verdict;
+    QString error;
+    OverwriteKeepingSizeAndTime(folder + "/good.wav",
+                                QByteArray(ReadFileBytes(folder + "/good.wav").size(), '\0'));
+    ASSERT_EQ(cache.Verdict("good.wav", &verdict, &error), CVerdictCache::Lookup::Judged)
+        << "the window kept the new take's verdict in the folder's cache";
+    EXPECT_EQ(verdict.Text(), "clipped 882\u00D7");
+}
+
+} // namespace
