@@ -279,7 +279,7 @@ TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
     EXPECT_EQ(ReadFileBytes(root.filePath("day.jsonl")),
               "{\"audio_filepath\": \"a.wav\", \"duration\": 1.6, \"text\": \"one \\\"1\\\"\", "
               "\"sheet\": \"day\", \"row\": 1, \"verdict\": \"ok\"}\n");
-    EXPECT_EQ(Dialog().TakeLine().text(), "Wrote 1 row to day.jsonl");
+    EXPECT_EQ(Dialog().TakeLine().Head(), "Wrote 1 row to day.jsonl");
     EXPECT_EQ(g_messages, QStringList({"1 row has no take yet"}));
     SetUserMessageHandler(nullptr);
 
