@@ -3,8 +3,8 @@
 #include "platform/CInputStream.h"
 #include "platform/CWinThread.h"
 #include "platform/ServerErrorText.h"
+#include "platform/WaveCallFailure.h"
 #include "platform/WaveHeader.h"
-#include "platform/WaveInScript.h"
 
 #include <pulse/rtclock.h>
 

@@ -4,8 +4,8 @@
 #include "platform/CSoundServer.h"
 #include "platform/CWinThread.h"
 #include "platform/ServerErrorText.h"
+#include "platform/WaveCallFailure.h"
 #include "platform/WaveHeader.h"
-#include "platform/WaveOutScript.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "AudioTestSupport.h"
+#include "tests/support/WaveInScript.h"
 
 #include "audio/CMonitorTarget.h"
 #include "audio/CSoundIn.h"
-#include "platform/WaveInScript.h"
 
 #include <mutex>
 

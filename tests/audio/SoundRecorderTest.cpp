@@ -2,10 +2,10 @@
 #include "OutcomeRecorder.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaveInScript.h"
 
 #include "platform/CInputStream.h"
 #include "platform/UserMessage.h"
-#include "platform/WaveInScript.h"
 #include "wave/CWaveFile.h"
 
 #include <QDir>
