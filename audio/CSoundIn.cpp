@@ -56,7 +56,7 @@ MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs) {
 }
 
 bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
-    if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
+    if (CMonitorTarget* monitor = m_pMonitor.load()) {
         monitor->RestartMonitor();
     }
     if (m_bRecording || !m_pCallback || !m_pOwner) {
@@ -168,7 +168,7 @@ void CSoundIn::OnWIM_DATA(WPARAM wParam, LPARAM lParam) {
 
 void CSoundIn::Deliver(WAVEHDR* header) {
     CBuffer buffer(header->lpData, header->dwBytesRecorded);
-    if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
+    if (CMonitorTarget* monitor = m_pMonitor.load()) {
         monitor->DrawSamples(reinterpret_cast<const short*>(buffer.m_pData), buffer.m_dwLength / 2);
     }
     m_nDelivering = header->dwUser;

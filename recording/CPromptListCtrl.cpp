@@ -35,6 +35,7 @@ CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
     connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
     m_pMarks = new CTakeMarks(*this);
+    SetMonitor(session.m_pMonitor);
 }
 
 CPromptListCtrl::~CPromptListCtrl() {
