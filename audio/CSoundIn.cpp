@@ -31,11 +31,6 @@ CSoundIn::~CSoundIn() {
     }
 }
 
-bool CSoundIn::InitInstance() {
-    m_dwThreadId = m_nThreadID;
-    return true;
-}
-
 std::chrono::milliseconds CSoundIn::OnIdle() {
     return m_pIdleCallback ? m_pIdleCallback(m_pOwner) : std::chrono::milliseconds(0);
 }
@@ -68,7 +63,7 @@ bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
     }
     CreateThread(); // on first use; a running thread is kept
     HWAVEIN device = nullptr;
-    MMRESULT result = waveInOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
+    MMRESULT result = waveInOpen(&device, WAVE_MAPPER, &m_Format, Callback(), 0, CALLBACK_THREAD);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Start()");
         m_nLastStartError = result;

@@ -76,7 +76,6 @@ public:
     IdleCallback m_pIdleCallback = nullptr;
 
 protected:
-    bool InitInstance() override;
     std::chrono::milliseconds OnIdle() override;
     void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWIM_DATA(WPARAM wParam, LPARAM lParam);
@@ -88,7 +87,6 @@ protected:
     std::atomic<bool> m_bRecording{false};
     std::atomic<HWAVEIN> m_hWaveIn{nullptr}; // the running capture's device
     std::atomic<int> m_nQueuedBuffers{0};
-    DWORD m_dwThreadId = 0;
 
 private:
     struct Capture {

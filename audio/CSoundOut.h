@@ -36,7 +36,6 @@ public:
     void* m_pOwner = nullptr;
 
 protected:
-    bool InitInstance() override;
     void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWOM_DONE(WPARAM wParam, LPARAM lParam);
     void AddOutputBufferToQueue(CBuffer* buffer);
@@ -46,7 +45,6 @@ protected:
     std::atomic<bool> m_bPlaying{false};
     // Open from Start until the last buffer of that playback has come back.
     std::atomic<HWAVEOUT> m_hWaveOut{nullptr};
-    DWORD m_dwThreadId = 0;
     std::atomic<int> m_nQueuedBuffers{0};
 
 private:

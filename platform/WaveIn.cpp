@@ -34,7 +34,7 @@ std::chrono::milliseconds FinishWait(CInputStream& stream) {
 struct WaveInDevice final : CInputStream::Tap {
     CInputStream& stream = CInputStream::Shared();
     pa_sample_spec spec{};
-    DWORD threadId = 0;
+    std::shared_ptr<CThreadQueue> thread; // where its buffers go back
     std::deque<WAVEHDR*> queue;
     bool started = false;
     bool positioned = false; // the start mark is placed and the cursor set
@@ -63,7 +63,7 @@ struct WaveInDevice final : CInputStream::Tap {
 
 void WaveInDevice::HandBack(WAVEHDR* header) {
     MarkDone(header);
-    PostThreadMessage(threadId, MM_WIM_DATA, WPARAM(this), LPARAM(header));
+    PostThreadMessage(thread, MM_WIM_DATA, WPARAM(this), LPARAM(header));
 }
 
 void WaveInDevice::HandBackAll() {
@@ -81,7 +81,7 @@ void WaveInDevice::Finish(UINT message, WPARAM code) {
     }
     done = true;
     HandBackAll();
-    PostThreadMessage(threadId, message, code, LPARAM(this));
+    PostThreadMessage(thread, message, code, LPARAM(this));
 }
 
 // Sound that left the ring before a buffer could take it is lost.
@@ -171,7 +171,7 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
         return scripted;
     }
     auto* opened = new WaveInDevice;
-    opened->threadId = DWORD(callback);
+    opened->thread = ThreadOfCallback(callback);
     if (!SampleSpecFor(*format, &opened->spec)) {
         delete opened;
         return WAVERR_BADFORMAT;

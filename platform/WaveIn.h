@@ -25,7 +25,7 @@ struct WaveInDevice;
 using HWAVEIN = WaveInDevice*;
 
 // Opens a connection to the running sound server (PULSE_SERVER or the session's) for
-// recording in the given format; callback is the identifier of a CWinThread and flags
+// recording in the given format; callback is the Callback() of a CWinThread and flags
 // must be CALLBACK_THREAD.
 MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags);
