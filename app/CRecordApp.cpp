@@ -21,6 +21,17 @@ bool HasDisplay(const CCommandLine& commandLine) {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The main dialog while it is open, or null: what a message box stands over.
+CRecordDlg* MainDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<CRecordDlg*>(window);
+        if (dialog && dialog->IsOpen()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CRecordApp::CRecordApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -69,7 +80,7 @@ void CRecordApp::ShowMessageBox(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::Warning, LoadString(IDS_APP_TITLE), text, QMessageBox::Ok,
-                    g_pMainDlg);
+                    MainDialog());
     box.exec();
 }
 

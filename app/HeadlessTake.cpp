@@ -8,6 +8,7 @@
 #include "check/DecibelText.h"
 #include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
+#include "wave/TakeName.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,14 +21,6 @@
 #include <span>
 
 namespace {
-
-constexpr QLatin1String kWaveSuffix(".wav");
-
-// The take's file without its ".wav", which the recorder adds: NAME itself, or NAME less
-// its ".wav" when it already ends in one.
-QString TakeStem(const QString& name) {
-    return name.endsWith(kWaveSuffix) ? name.chopped(kWaveSuffix.size()) : name;
-}
 
 // Reads the finished take back and measures it: its length and its peak and RMS level. On
 // failure returns why, otherwise an empty text.
@@ -115,8 +108,9 @@ bool ReportTake(const QString& fileName, const TakeOutcome& outcome, bool endedB
 } // namespace
 
 int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
-    const QString stem = TakeStem(commandLine.TakeName());
-    const QString fileName = stem + kWaveSuffix;
+    // NAME itself, or NAME less its ".wav" when it already ends in one: the recorder adds it.
+    const QString stem = TakeName::StemOf(commandLine.TakeName());
+    const QString fileName = TakeName::FileOf(stem);
     UINT input = WAVE_MAPPER;
     if (!commandLine.Input().isEmpty()) {
         if (const int status = FindInputDevice(commandLine.Input(), &input)) {

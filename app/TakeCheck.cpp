@@ -4,7 +4,7 @@
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
 #include "check/TabSeparated.h"
-#include "wave/EarlierTakeFiles.h"
+#include "wave/TakeName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,10 +72,12 @@ void CheckFolder(const QString& path, CheckCounts& counts) {
     for (const QFileInfo& entry : entries) {
         const QString entryPath = folder.filePath(entry.fileName());
         if (!entry.isDir()) {
-            if (entry.fileName().endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+            if (entry.fileName().endsWith(QLatin1StringView(TakeName::kSuffix),
+                                          Qt::CaseInsensitive)) {
                 CheckFile(entryPath, counts);
             }
-        } else if (!entry.isSymLink() && entry.fileName() != QLatin1StringView(kPreviousFolder)) {
+        } else if (!entry.isSymLink() &&
+                   entry.fileName() != QLatin1StringView(TakeName::kPreviousFolder)) {
             CheckFolder(entryPath, counts);
         }
     }

@@ -31,11 +31,6 @@ CSoundIn::~CSoundIn() {
     }
 }
 
-bool CSoundIn::InitInstance() {
-    m_dwThreadId = m_nThreadID;
-    return true;
-}
-
 std::chrono::milliseconds CSoundIn::OnIdle() {
     return m_pIdleCallback ? m_pIdleCallback(m_pOwner) : std::chrono::milliseconds(0);
 }
@@ -56,7 +51,7 @@ MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs, UINT input) {
 }
 
 bool CSoundIn::Start(WAVEFORMATEX* format, bool following, UINT input) {
-    if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
+    if (CMonitorTarget* monitor = m_pMonitor.load()) {
         monitor->RestartMonitor();
     }
     if (m_bRecording || !m_pCallback || !m_pOwner) {
@@ -68,7 +63,7 @@ bool CSoundIn::Start(WAVEFORMATEX* format, bool following, UINT input) {
     }
     CreateThread(); // on first use; a running thread is kept
     HWAVEIN device = nullptr;
-    MMRESULT result = waveInOpen(&device, input, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
+    MMRESULT result = waveInOpen(&device, input, &m_Format, Callback(), 0, CALLBACK_THREAD);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveInError(result, "in Start()");
         m_nLastStartError = result;
@@ -168,7 +163,7 @@ void CSoundIn::OnWIM_DATA(WPARAM wParam, LPARAM lParam) {
 
 void CSoundIn::Deliver(WAVEHDR* header) {
     CBuffer buffer(header->lpData, header->dwBytesRecorded);
-    if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
+    if (CMonitorTarget* monitor = m_pMonitor.load()) {
         monitor->DrawSamples(reinterpret_cast<const short*>(buffer.m_pData), buffer.m_dwLength / 2);
     }
     m_nDelivering = header->dwUser;

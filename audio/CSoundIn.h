@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CMonitorTarget;
+
 // The capture thread: keeps three buffers at a sound input while a capture runs
 // and hands every filled one to its owner through m_pCallback, on this thread. A capture
 // begins at the moment of Start and ends at the moment of Stop; the sound up to that moment
@@ -58,6 +60,10 @@ public:
     bool AwaitCaptures(std::chrono::milliseconds timeout);
     // Ends every capture at once: sound that has not arrived yet is lost (and counted).
     void EndAllNow();
+    // What every capture is drawn on from now on: each Start restarts it and each buffer is
+    // drawn on it before it is handed over; null draws nothing. The monitor must outlive this
+    // object, or be replaced first.
+    void SetMonitor(CMonitorTarget* monitor) { m_pMonitor = monitor; }
     // The code of the device call that made the last Start fail, 0 after a successful one.
     MMRESULT LastStartError() const { return m_nLastStartError.load(); }
     // With preRollMs above 0: the sound input opens now and stays open, and every capture
@@ -71,7 +77,6 @@ public:
     IdleCallback m_pIdleCallback = nullptr;
 
 protected:
-    bool InitInstance() override;
     std::chrono::milliseconds OnIdle() override;
     void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWIM_DATA(WPARAM wParam, LPARAM lParam);
@@ -83,7 +88,6 @@ protected:
     std::atomic<bool> m_bRecording{false};
     std::atomic<HWAVEIN> m_hWaveIn{nullptr}; // the running capture's device
     std::atomic<int> m_nQueuedBuffers{0};
-    DWORD m_dwThreadId = 0;
 
 private:
     struct Capture {
@@ -106,6 +110,7 @@ private:
     Capture* Find(DWORD_PTR id);
     Capture* FindDevice(HWAVEIN device);
 
+    std::atomic<CMonitorTarget*> m_pMonitor{nullptr};
     std::atomic<MMRESULT> m_nLastStartError{0};
     // Numbers the captures; every buffer carries its capture's number in dwUser.
     std::atomic<DWORD_PTR> m_nGeneration{0};

@@ -44,11 +44,6 @@ CSoundOut::~CSoundOut() {
     }
 }
 
-bool CSoundOut::InitInstance() {
-    m_dwThreadId = m_nThreadID;
-    return true;
-}
-
 void CSoundOut::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == MM_WOM_DONE) {
         OnWOM_DONE(wParam, lParam);
@@ -80,7 +75,7 @@ bool CSoundOut::Start(WAVEFORMATEX* format) {
 bool CSoundOut::Open() {
     HWAVEOUT device = nullptr;
     const MMRESULT result =
-        waveOutOpen(&device, WAVE_MAPPER, &m_Format, m_dwThreadId, 0, CALLBACK_THREAD);
+        waveOutOpen(&device, WAVE_MAPPER, &m_Format, Callback(), 0, CALLBACK_THREAD);
     if (result != MMSYSERR_NOERROR) {
         ReportWaveOutError(result, "in start()");
         return false;

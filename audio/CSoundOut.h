@@ -41,7 +41,6 @@ public:
     void (*m_pStartFailed)(void* owner) = nullptr;
 
 protected:
-    bool InitInstance() override;
     void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWOM_DONE(WPARAM wParam, LPARAM lParam);
     void AddOutputBufferToQueue(CBuffer* buffer);
@@ -51,7 +50,6 @@ protected:
     std::atomic<bool> m_bPlaying{false};
     // Open from Start until the last buffer of that playback has come back.
     std::atomic<HWAVEOUT> m_hWaveOut{nullptr};
-    DWORD m_dwThreadId = 0;
     std::atomic<int> m_nQueuedBuffers{0};
     // A start waits for the earlier playback's buffers; set and cleared under m_lock.
     std::atomic<bool> m_bStartPending{false};

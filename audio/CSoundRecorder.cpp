@@ -3,6 +3,7 @@
 #include "platform/ReportDiagnostic.h"
 #include "platform/ServerErrorText.h"
 #include "wave/CTakeFile.h"
+#include "wave/TakeName.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -32,7 +33,7 @@ CSoundRecorder::~CSoundRecorder() {
 }
 
 bool CSoundRecorder::StartRecording(const QString& path, bool followsOn, UINT input) {
-    const QString fileName = path + QStringLiteral(".wav");
+    const QString fileName = TakeName::FileOf(path);
     // A take still running ends at this moment, and the new one begins exactly there.
     followsOn = followsOn || m_pWaveFile.load() != nullptr;
     if (IsFinishing(fileName)) {

@@ -59,6 +59,9 @@ public:
     TakeOutcome StopRecording(std::chrono::milliseconds wait = kStopWait);
     // True while a take captures into its file.
     bool IsRecording() const;
+    // What the takes' sound is drawn on, from the capture thread; null (the default) draws
+    // nothing. It must outlive the recorder, or be replaced first.
+    void SetMonitor(CMonitorTarget* monitor) { m_SoundIn.SetMonitor(monitor); }
 
     // How long StopRecording waits by default for the sound up to the end of a take, and how
     // long a take still held when the recorder goes may wait.

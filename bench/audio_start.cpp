@@ -120,11 +120,11 @@ void BM_StartToFirstBuffer(benchmark::State& state) {
     }
     QTemporaryDir dir;
     FirstBuffer monitor;
-    g_pRecordDlg = &monitor;
     for (auto _ : state) {
         std::vector<double> ours;
         std::vector<double> bare;
         CSoundRecorder recorder;
+        recorder.SetMonitor(&monitor);
         for (int take = 0; take < kTakes; ++take) {
             const auto start = Clock::now();
             recorder.StartRecording(dir.filePath("start"));
@@ -142,7 +142,6 @@ void BM_StartToFirstBuffer(benchmark::State& state) {
         Report(state, "sonimer", ours);
         Report(state, "bare_client", bare);
     }
-    g_pRecordDlg = nullptr;
 }
 
 } // namespace

@@ -110,7 +110,7 @@ struct Session {
     ~Session() { StopRunningTake(state); }
 
     QTemporaryDir folder;
-    CRecordingSession state;
+    CRecordingSession state{nullptr, &g_clock};
     CPromptListCtrl list{state};
 };
 
@@ -228,6 +228,7 @@ void BM_KeyToBoundary(benchmark::State& state) {
             return;
         }
         CSoundRecorder recorder;
+        recorder.SetMonitor(&g_clock);
         if (state.range(1)) {
             recorder.StartRecording(folder.filePath("warm-up"));
             QThread::msleep(2000);
@@ -278,8 +279,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    g_pRecordDlg = &g_clock;
-    const int result = RunBenchmarks(argc, argv);
-    g_pRecordDlg = nullptr;
-    return result;
+    return RunBenchmarks(argc, argv);
 }

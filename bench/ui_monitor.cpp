@@ -11,7 +11,6 @@
 #include "ui/CLevelMeter.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CWaveMonitor.h"
-#include "ui/MonitorGlobals.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -42,7 +41,7 @@ std::vector<short> MakeSignal(Signal signal, size_t count) {
 
 // Fills the store with a whole sweep but its last sample, as just before a wrap.
 void StoreFullSweep(CRecordDlg& dialog, Signal signal) {
-    const std::vector<short> samples = MakeSignal(signal, g_nMonitorCapacity - 1);
+    const std::vector<short> samples = MakeSignal(signal, kMonitorCapacity - 1);
     dialog.RestartMonitor();
     dialog.DrawSamples(samples.data(), samples.size());
 }
@@ -53,7 +52,7 @@ void BM_ReplayFullSweep(benchmark::State& state) {
     for (auto _ : state) {
         dialog.RedrawMonitor();
     }
-    state.counters["samples"] = g_nMonitorPos;
+    state.counters["samples"] = dialog.m_wndMonitor.Trace().Position();
 }
 BENCHMARK(BM_ReplayFullSweep)
     ->Arg(kTone)

@@ -1,7 +1,9 @@
-# Each layer library links on its own with every one of its objects and only the layers below
-# it, so a call from a layer into one above it (the engine into the dialog, the workbook import
-# into the prompt lists, the dialog into the application object) fails the build with an
-# undefined reference. The programs are built and never run.
+# Each folder's library links on its own with every one of its objects and only the folders
+# below it, so a call from a folder into one above it (the platform layer into the audio
+# engine, the workbook import into the prompt lists, the dialog into the application object)
+# fails the build with an undefined reference. The programs are built and never run. An
+# include of a higher folder, which a header alone can make without any call, is caught by
+# tools/layer-check.py.
 set(SONIMER_LAYER_CHECK_MAIN ${CMAKE_CURRENT_LIST_DIR}/LayerCheckMain.cpp)
 
 function(sonimer_layer_check layer)
@@ -13,8 +15,6 @@ endfunction()
 if(SONIMER_XLS_SOURCES)
     sonimer_layer_check(sonimer_xls)
 endif()
-sonimer_layer_check(sonimer_engine)
-sonimer_layer_check(sonimer_workbook)
-sonimer_layer_check(sonimer_recording)
-sonimer_layer_check(sonimer_gui)
-sonimer_layer_check(sonimer_app)
+foreach(layer platform wave audio check workbook recording ui app)
+    sonimer_layer_check(sonimer_${layer})
+endforeach()

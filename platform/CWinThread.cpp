@@ -1,17 +1,29 @@
 #include "platform/CWinThread.h"
 
-#include <atomic>
-#include <unordered_map>
+bool CThreadQueue::Post(const Message& message) {
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_bOpen) {
+            return false;
+        }
+        m_messages.push_back(message);
+    }
+    m_changed.notify_one();
+    return true;
+}
 
-namespace {
+void CThreadQueue::Push(const Message& message) {
+    {
+        std::lock_guard lock(m_lock);
+        m_messages.push_back(message);
+    }
+    m_changed.notify_one();
+}
 
-// Every running CWinThread by identifier. Posting looks the thread up under this lock and
-// queues the message before releasing it, so a thread cannot end halfway through a post.
-std::mutex g_threadsLock;
-std::unordered_map<DWORD, CWinThread*> g_threads;
-std::atomic<DWORD> g_nextThreadId{1};
-
-} // namespace
+void CThreadQueue::SetOpen(bool open) {
+    std::lock_guard lock(m_lock);
+    m_bOpen = open;
+}
 
 CWinThread::~CWinThread() {
     ExitThread();
@@ -32,7 +44,7 @@ void CWinThread::ExitThread() {
     if (!m_thread.joinable()) {
         return;
     }
-    Post({WM_QUIT, 0, 0});
+    m_pQueue->Push({WM_QUIT, 0, 0});
     m_thread.join();
 }
 
@@ -43,11 +55,7 @@ bool CWinThread::IsCurrentThread() const {
 void CWinThread::OnThreadMessage(UINT, WPARAM, LPARAM) {}
 
 void CWinThread::Run() {
-    {
-        std::lock_guard threads(g_threadsLock);
-        m_nThreadID = g_nextThreadId++;
-        g_threads[m_nThreadID] = this;
-    }
+    m_pQueue->SetOpen(true);
     bool running = InitInstance();
     {
         std::lock_guard lock(m_startLock);
@@ -55,38 +63,38 @@ void CWinThread::Run() {
     }
     m_started.notify_all();
     while (running) {
-        const std::optional<Message> message = NextMessage();
+        const std::optional<CThreadQueue::Message> message = NextMessage();
         if (message) {
             running = Dispatch(*message);
         }
     }
-    std::lock_guard threads(g_threadsLock);
-    g_threads.erase(m_nThreadID);
+    m_pQueue->SetOpen(false);
 }
 
 // The next message, waiting for it; when none waits, OnIdle runs first and may ask to run again
 // after a while, when there is no message yet either.
-std::optional<CWinThread::Message> CWinThread::NextMessage() {
-    std::unique_lock lock(m_queueLock);
-    if (m_queue.empty()) {
+std::optional<CThreadQueue::Message> CWinThread::NextMessage() {
+    CThreadQueue& queue = *m_pQueue;
+    std::unique_lock lock(queue.m_lock);
+    if (queue.m_messages.empty()) {
         lock.unlock();
         const std::chrono::milliseconds again = OnIdle();
         lock.lock();
-        const auto waiting = [this] { return !m_queue.empty(); };
+        const auto waiting = [&queue] { return !queue.m_messages.empty(); };
         if (again.count() > 0) {
-            if (!m_queueChanged.wait_for(lock, again, waiting)) {
+            if (!queue.m_changed.wait_for(lock, again, waiting)) {
                 return std::nullopt;
             }
         } else {
-            m_queueChanged.wait(lock, waiting);
+            queue.m_changed.wait(lock, waiting);
         }
     }
-    const Message message = m_queue.front();
-    m_queue.pop_front();
+    const CThreadQueue::Message message = queue.m_messages.front();
+    queue.m_messages.pop_front();
     return message;
 }
 
-bool CWinThread::Dispatch(const Message& message) {
+bool CWinThread::Dispatch(const CThreadQueue::Message& message) {
     if (message.message == WM_QUIT) {
         return false;
     }
@@ -94,20 +102,11 @@ bool CWinThread::Dispatch(const Message& message) {
     return true;
 }
 
-void CWinThread::Post(const Message& message) {
-    {
-        std::lock_guard lock(m_queueLock);
-        m_queue.push_back(message);
-    }
-    m_queueChanged.notify_one();
+std::shared_ptr<CThreadQueue> ThreadOfCallback(DWORD_PTR callback) {
+    return callback ? reinterpret_cast<CWinThread*>(callback)->Queue() : nullptr;
 }
 
-bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard threads(g_threadsLock);
-    const auto found = g_threads.find(threadId);
-    if (found == g_threads.end()) {
-        return false;
-    }
-    found->second->Post({message, wParam, lParam});
-    return true;
+bool PostThreadMessage(const std::shared_ptr<CThreadQueue>& queue, UINT message, WPARAM wParam,
+                       LPARAM lParam) {
+    return queue && queue->Post({message, wParam, lParam});
 }

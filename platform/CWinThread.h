@@ -5,15 +5,43 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+// The messages waiting for one worker thread. Whoever posts to the thread holds its queue by
+// shared pointer (a device takes it from the thread its open was given), so a post that comes
+// after the thread has ended, or after the thread's object has gone, is refused rather than
+// lost in freed memory.
+class CThreadQueue {
+public:
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    // Queues the message; false when the thread does not run.
+    bool Post(const Message& message);
+
+private:
+    friend class CWinThread;
+
+    void Push(const Message& message);
+    void SetOpen(bool open);
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Message> m_messages;
+    bool m_bOpen = false; // the thread runs and takes posts
+};
+
 // A worker thread with a message loop of its own. CreateThread starts it: InitInstance
 // runs first on the new thread, then the loop hands every posted message, one at a time
 // and in the order posted, to OnThreadMessage (the derived class's message map).
-// Messages are posted by thread identifier with PostThreadMessage, from any thread;
-// a message posted to a thread that has ended is refused. The thread ends when it takes
+// Messages are posted to its queue with PostThreadMessage, from any thread; a message posted
+// before the thread runs or after it has ended is refused. The thread ends when it takes
 // a quit message; the owner posts it and joins the thread with ExitThread, which the
 // derived class calls in its destructor so that no message reaches a half-destroyed object.
 class CWinThread {
@@ -29,8 +57,11 @@ public:
     void ExitThread();
     bool IsCurrentThread() const;
 
-    // The thread's identifier, set by the thread itself before InitInstance.
-    DWORD m_nThreadID = 0;
+    // Where messages for this thread go; it lasts as long as anyone holds it.
+    const std::shared_ptr<CThreadQueue>& Queue() const { return m_pQueue; }
+    // What a device's open takes as its callback to hand its buffers back to this thread
+    // (ThreadOfCallback turns it back).
+    DWORD_PTR Callback() { return DWORD_PTR(this); }
 
 protected:
     virtual bool InitInstance() { return true; }
@@ -40,22 +71,12 @@ protected:
     virtual void OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    struct Message {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    friend bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
-
     void Run();
-    std::optional<Message> NextMessage();
-    void Post(const Message& message);
-    bool Dispatch(const Message& message);
+    std::optional<CThreadQueue::Message> NextMessage();
+    bool Dispatch(const CThreadQueue::Message& message);
 
     std::thread m_thread;
-    std::mutex m_queueLock;
-    std::condition_variable m_queueChanged;
-    std::deque<Message> m_queue;
+    const std::shared_ptr<CThreadQueue> m_pQueue = std::make_shared<CThreadQueue>();
     std::mutex m_startLock;
     std::condition_variable m_started;
     bool m_bInitialised = false;
@@ -63,4 +84,8 @@ private:
 
 constexpr UINT WM_QUIT = 0x0012;
 
-bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// The queue of the thread whose Callback a device's open was given, or null for 0.
+std::shared_ptr<CThreadQueue> ThreadOfCallback(DWORD_PTR callback);
+// Posts to the thread of queue; false for null or when the thread does not run.
+bool PostThreadMessage(const std::shared_ptr<CThreadQueue>& queue, UINT message, WPARAM wParam,
+                       LPARAM lParam);

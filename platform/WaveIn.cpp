@@ -4,8 +4,8 @@
 #include "platform/CWinThread.h"
 #include "platform/ServerErrorText.h"
 #include "platform/SoundSources.h"
+#include "platform/WaveCallFailure.h"
 #include "platform/WaveHeader.h"
-#include "platform/WaveInScript.h"
 
 #include <pulse/rtclock.h>
 
@@ -37,7 +37,7 @@ struct WaveInDevice final : CInputStream::Tap {
 
     CInputStream& stream;
     pa_sample_spec spec{};
-    DWORD threadId = 0;
+    std::shared_ptr<CThreadQueue> thread; // where its buffers go back
     std::deque<WAVEHDR*> queue;
     bool started = false;
     bool positioned = false; // the start mark is placed and the cursor set
@@ -66,7 +66,7 @@ struct WaveInDevice final : CInputStream::Tap {
 
 void WaveInDevice::HandBack(WAVEHDR* header) {
     MarkDone(header);
-    PostThreadMessage(threadId, MM_WIM_DATA, WPARAM(this), LPARAM(header));
+    PostThreadMessage(thread, MM_WIM_DATA, WPARAM(this), LPARAM(header));
 }
 
 void WaveInDevice::HandBackAll() {
@@ -84,7 +84,7 @@ void WaveInDevice::Finish(UINT message, WPARAM code) {
     }
     done = true;
     HandBackAll();
-    PostThreadMessage(threadId, message, code, LPARAM(this));
+    PostThreadMessage(thread, message, code, LPARAM(this));
 }
 
 // Sound that left the ring before a buffer could take it is lost.
@@ -180,7 +180,7 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
         }
     }
     auto* opened = new WaveInDevice(CInputStream::For(source));
-    opened->threadId = DWORD(callback);
+    opened->thread = ThreadOfCallback(callback);
     if (!SampleSpecFor(*format, &opened->spec)) {
         delete opened;
         return WAVERR_BADFORMAT;

@@ -27,7 +27,7 @@ using HWAVEIN = WaveInDevice*;
 
 // Opens a connection to the running sound server (PULSE_SERVER or the session's) for
 // recording in the given format from deviceId (MMSYSERR_BADDEVICEID when the server has no
-// such source); callback is the identifier of a CWinThread and flags must be CALLBACK_THREAD.
+// such source); callback is the Callback() of a CWinThread and flags must be CALLBACK_THREAD.
 MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags);
 // With preRollMs above 0: opens the process's record stream on deviceId now, in format, and

@@ -4,8 +4,8 @@
 #include "platform/CSoundServer.h"
 #include "platform/CWinThread.h"
 #include "platform/ServerErrorText.h"
+#include "platform/WaveCallFailure.h"
 #include "platform/WaveHeader.h"
-#include "platform/WaveOutScript.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +45,7 @@ struct WaveOutDevice {
     std::shared_ptr<CPulseConnection> connection;
     pa_sample_spec spec{};
     DWORD frameBytes = 0;
-    DWORD threadId = 0;
+    std::shared_ptr<CThreadQueue> thread; // where its buffers go back
     pa_stream* stream = nullptr;
     std::deque<Queued> queue;
     std::int64_t writeIndex = 0;   // bytes written into the current stream
@@ -122,7 +122,7 @@ void WaveOutDevice::HandBackPlayed(std::int64_t readIndex) {
 
 void WaveOutDevice::HandBack(WAVEHDR* header) {
     MarkDone(header);
-    PostThreadMessage(threadId, MM_WOM_DONE, WPARAM(this), LPARAM(header));
+    PostThreadMessage(thread, MM_WOM_DONE, WPARAM(this), LPARAM(header));
 }
 
 void WaveOutDevice::HandBackAll() {
@@ -314,7 +314,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
         return scripted;
     }
     auto* opened = new WaveOutDevice;
-    opened->threadId = DWORD(callback);
+    opened->thread = ThreadOfCallback(callback);
     if (!SampleSpecFor(*format, &opened->spec)) {
         delete opened;
         return WAVERR_BADFORMAT;

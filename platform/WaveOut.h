@@ -16,7 +16,7 @@ using HWAVEOUT = WaveOutDevice*;
 
 // Takes the process's connection to the running sound server (PULSE_SERVER or the
 // session's), connecting when there is none, for playing in the given format; callback is the
-// identifier of a CWinThread and flags must be CALLBACK_THREAD. The playback stream is connected at
+// Callback() of a CWinThread and flags must be CALLBACK_THREAD. The playback stream is connected at
 // the first write.
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
                      DWORD_PTR callback, DWORD_PTR instance, DWORD flags);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <vector>
 
+class CMonitorTarget;
 class CPromptListCtrl;
 class CRecordingView;
 
@@ -37,12 +38,15 @@ enum class RecordMode { Select, Continuous };
 // playback counter.
 class CRecordingSession {
 public:
-    // view: where the prompt, the status and the take line are shown; null shows nothing.
-    explicit CRecordingSession(CRecordingView* view = nullptr) : m_pView(view) {}
+    // view: where the prompt, the status and the take line are shown; monitor: what the
+    // takes' sound is drawn on, from the capture thread; null shows nothing.
+    explicit CRecordingSession(CRecordingView* view = nullptr, CMonitorTarget* monitor = nullptr)
+        : m_pView(view), m_pMonitor(monitor) {}
     CRecordingSession(const CRecordingSession&) = delete;
     CRecordingSession& operator=(const CRecordingSession&) = delete;
 
     CRecordingView* const m_pView;
+    CMonitorTarget* const m_pMonitor;
 
     bool IsRecording() const { return m_state == SessionState::Recording; }
     bool IsPlaying() const { return m_state == SessionState::Playing; }

@@ -16,7 +16,9 @@ void ShowTakeMessages(const TakeOutcome& outcome) {
 
 } // namespace
 
-CSessionRecorder::CSessionRecorder(CRecordingSession& session) : m_session(session) {}
+CSessionRecorder::CSessionRecorder(CRecordingSession& session) : m_session(session) {
+    SetMonitor(session.m_pMonitor);
+}
 
 // No playback callback runs once StopPlaying has returned, so none reaches this object while it
 // is taken apart.

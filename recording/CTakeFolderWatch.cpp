@@ -1,5 +1,7 @@
 #include "recording/CTakeFolderWatch.h"
 
+#include "wave/TakeName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +14,7 @@
 
 namespace {
 
-constexpr char kTakeSuffix[] = ".wav";
-constexpr size_t kTakeSuffixLength = sizeof kTakeSuffix - 1;
+constexpr size_t kTakeSuffixLength = sizeof TakeName::kSuffix - 1;
 // Long enough to gather the few changes a take start or a copy makes.
 constexpr int kRescanDelayMs = 20;
 
@@ -45,7 +46,7 @@ QSet<QByteArray> ReadTakeNames(const QString& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const size_t length = std::strlen(entry->d_name);
         if (length <= kTakeSuffixLength ||
-            std::memcmp(entry->d_name + length - kTakeSuffixLength, kTakeSuffix,
+            std::memcmp(entry->d_name + length - kTakeSuffixLength, TakeName::kSuffix,
                         kTakeSuffixLength) != 0 ||
             !IsFile(dir, entry)) {
             continue;
@@ -121,7 +122,7 @@ void CTakeFolderWatch::Recheck(const QString& name) {
     if (name.isEmpty()) {
         return;
     }
-    const QFileInfo file(m_strFolder + u'/' + name + QLatin1StringView(kTakeSuffix));
+    const QFileInfo file(TakeName(m_strFolder, name).FilePath());
     if (file.isFile()) {
         m_present.insert(QFile::encodeName(name));
     } else {

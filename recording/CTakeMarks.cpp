@@ -1,6 +1,7 @@
 #include "recording/CTakeMarks.h"
 
 #include "recording/CTakeVerdicts.h"
+#include "wave/TakeName.h"
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/CReportList.h"
@@ -74,8 +75,7 @@ QString CTakeMarks::TakeFileOf(int row) const {
     if (!m_pWatch || row < 0 || row >= int(m_nextRow.size()) || m_nextRow[row] == kUnnamed) {
         return {};
     }
-    return m_pWatch->Folder() + u'/' + m_list.GetItemText(row, kTakeNameColumn) +
-           QStringLiteral(".wav");
+    return TakeName(m_pWatch->Folder(), m_list.GetItemText(row, kTakeNameColumn)).FilePath();
 }
 
 int CTakeMarks::NextToDo(int from, int step) const {

@@ -13,10 +13,6 @@
 
 namespace {
 
-QString KeptFolder(const QString& folder, const QString& name) {
-    return folder + u'/' + QLatin1StringView(kPreviousFolder) + u'/' + name;
-}
-
 // Closes a descriptor when it goes out of scope.
 struct Descriptor {
     int fd;
@@ -33,16 +29,12 @@ int OpenFolder(const QString& path) {
 
 } // namespace
 
-EarlierTakeNumbers FindEarlierTakes(const QString& folder, const QString& name) {
-    const Descriptor kept{OpenFolder(KeptFolder(folder, name))};
+EarlierTakeNumbers FindEarlierTakes(const TakeName& take) {
+    const Descriptor kept{OpenFolder(take.KeptFolder())};
     if (kept.fd < 0) {
         return {};
     }
     return ReadEarlierTakeNumbers(kept.fd);
-}
-
-QString EarlierTakePath(const QString& folder, const QString& name, unsigned long n) {
-    return KeptFolder(folder, name) + u'/' + QString::number(n) + QStringLiteral(".wav");
 }
 
 QString EarlierTakesText(int count) {
@@ -53,18 +45,17 @@ QString EarlierTakesText(int count) {
                       : QStringLiteral("%1 earlier takes kept").arg(count);
 }
 
-bool RestoreEarlierTake(const QString& folder, const QString& name, QString* failure) {
-    const QString what =
-        QStringLiteral("Cannot restore the earlier take of %1")
-            .arg(QDir::toNativeSeparators(folder + u'/' + name + QStringLiteral(".wav")));
-    const Descriptor takes{OpenFolder(folder)};
-    const Descriptor kept{OpenFolder(KeptFolder(folder, name))};
+bool RestoreEarlierTake(const TakeName& take, QString* failure) {
+    const QString what = QStringLiteral("Cannot restore the earlier take of %1")
+                             .arg(QDir::toNativeSeparators(take.FilePath()));
+    const Descriptor takes{OpenFolder(take.Folder())};
+    const Descriptor kept{OpenFolder(take.KeptFolder())};
     const EarlierTakeNumbers earlier = ReadEarlierTakeNumbers(kept.fd);
     if (earlier.highest == 0 || takes.fd < 0 || kept.fd < 0) {
         *failure = QStringLiteral("%1: no earlier take is kept").arg(what);
         return false;
     }
-    const QByteArray fileName = QFile::encodeName(name) + ".wav";
+    const QByteArray fileName = TakeName::FileOf(QFile::encodeName(take.Stem()));
     const CTakeNameLock lock(takes.fd, fileName);
     if (lock.Error() != 0) {
         *failure = lock.Error() == EWOULDBLOCK
@@ -80,7 +71,7 @@ bool RestoreEarlierTake(const QString& folder, const QString& name, QString* fai
         *failure = TakeFailureText(what, errno);
         return false;
     }
-    const QByteArray restored = QByteArray::number(qulonglong(earlier.highest)) + ".wav";
+    const QByteArray restored = TakeName::KeptFileName(earlier.highest);
     if (::renameat(kept.fd, restored.constData(), takes.fd, fileName.constData()) != 0) {
         *failure = TakeFailureText(what, errno);
         if (!keptName.isEmpty()) {

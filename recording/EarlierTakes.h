@@ -1,16 +1,15 @@
 #pragma once
 
 #include "wave/EarlierTakeFiles.h"
+#include "wave/TakeName.h"
 
 #include <QString>
 
-// The earlier takes of a take name that the take folder keeps: previous/NAME/N.wav, the
-// highest N the most recent (see CTakeFile).
+// The earlier takes of a take that its folder keeps: previous/STEM/N.wav, the highest N the
+// most recent (see CTakeFile and TakeName).
 
-// How many earlier takes of name folder keeps, and the number of the most recent (0: none).
-EarlierTakeNumbers FindEarlierTakes(const QString& folder, const QString& name);
-// The file of earlier take number n of name.
-QString EarlierTakePath(const QString& folder, const QString& name, unsigned long n);
+// How many earlier takes of take its folder keeps, and the number of the most recent (0: none).
+EarlierTakeNumbers FindEarlierTakes(const TakeName& take);
 // "2 earlier takes kept", or an empty string for none.
 QString EarlierTakesText(int count);
 
@@ -18,4 +17,4 @@ QString EarlierTakesText(int count);
 // as an earlier take first (one above the highest number), then the earlier file takes the
 // name in one step, so the name always holds a whole take and no file is lost. Refused while
 // a take of that name is being written. On false nothing changed and failure says why.
-bool RestoreEarlierTake(const QString& folder, const QString& name, QString* failure);
+bool RestoreEarlierTake(const TakeName& take, QString* failure);

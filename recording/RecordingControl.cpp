@@ -50,7 +50,7 @@ QString SeparatorReason(const QString& text) {
 
 // The file, and the verdict on the take in it when one ended in this session.
 void ShowTakeFile(CRecordingView& view, const QString& path) {
-    const QString fileName = path + QStringLiteral(".wav");
+    const QString fileName = TakeName::FileOf(path);
     const TakeVerdict* verdict = CTakeVerdicts::Shared().Find(fileName);
     view.ShowTakeFile(QFileInfo(fileName).fileName(), QFileInfo(path).path(),
                       verdict ? verdict->Text() : QString());
@@ -67,7 +67,7 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
         return;
     }
     StopTakePlayback(session);
-    const QString path = TakePath(session, list.GetItemText(row, kTakeNameColumn));
+    const QString path = TakeOfRow(session, list, row).Path();
     session.m_takeClock.start(); // the moment of the key
     if (!session.m_recorder.StartRecording(path, followsOn, session.m_nInput)) {
         ShowStatus(session, false);
@@ -166,7 +166,7 @@ void ShowTakeLine(const CRecordingSession& session) {
         view.ShowReason(reason);
         return;
     }
-    ShowTakeFile(view, TakePath(session, list->GetItemText(row, kTakeNameColumn)));
+    ShowTakeFile(view, TakeOfRow(session, *list, row).Path());
 }
 
 void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list) {
@@ -198,8 +198,8 @@ bool IsTakeName(const QString& text) {
     return NoTakeNameReason(text).isEmpty();
 }
 
-QString TakePath(const CRecordingSession& session, const QString& name) {
-    return session.m_strTakeFolder + u'/' + name;
+TakeName TakeOfRow(const CRecordingSession& session, const CPromptListCtrl& list, int row) {
+    return TakeName(session.m_strTakeFolder, list.GetItemText(row, kTakeNameColumn));
 }
 
 void ToggleTake(CRecordingSession& session, CPromptListCtrl& list) {

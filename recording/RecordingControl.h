@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wave/TakeName.h"
+
 #include <QString>
 
 class CPromptListCtrl;
@@ -28,8 +30,8 @@ void ShowRefusal(const CRecordingSession& session, const QString& reason);
 // Why row of list starts no take (no such row, the sheet's header row, or no take name), or an
 // empty string.
 QString NoTakeReason(const CPromptListCtrl& list, int row);
-// The path handed to the recorder, which appends ".wav": the take folder, "/" and the name.
-QString TakePath(const CRecordingSession& session, const QString& name);
+// The take of row of list: the session's take folder and the row's name cell.
+TakeName TakeOfRow(const CRecordingSession& session, const CPromptListCtrl& list, int row);
 
 // Shows on the take line below the status where the next Enter's take goes: the file being
 // written and the time since its key while a take runs, else the file of the current row of

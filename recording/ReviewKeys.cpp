@@ -67,8 +67,7 @@ void RestoreEarlierTakeOfRow(CRecordingSession& session, CPromptListCtrl& list) 
     }
     StopTakePlayback(session);
     QString failure;
-    if (!RestoreEarlierTake(session.m_strTakeFolder, list.GetItemText(row, kTakeNameColumn),
-                            &failure)) {
+    if (!RestoreEarlierTake(TakeOfRow(session, list, row), &failure)) {
         ShowUserMessage(failure);
     }
     emit CReviewEvents::Instance().changed();

@@ -33,21 +33,20 @@ QString FileToPlay(const CRecordingSession& session, const CPromptListCtrl& list
     if (!reason->isEmpty()) {
         return {};
     }
-    const QString name = list.GetItemText(row, kTakeNameColumn);
+    const TakeName take = TakeOfRow(session, list, row);
     if (earlier) {
-        const QString& folder = session.m_strTakeFolder;
-        const EarlierTakeNumbers kept = FindEarlierTakes(folder, name);
+        const EarlierTakeNumbers kept = FindEarlierTakes(take);
         if (kept.highest == 0) {
             *reason = kNoEarlierTake;
             return {};
         }
-        return QDir(folder).relativeFilePath(EarlierTakePath(folder, name, kept.highest));
+        return QDir(take.Folder()).relativeFilePath(take.KeptFilePath(kept.highest));
     }
-    if (!QFileInfo(TakePath(session, name) + QStringLiteral(".wav")).isFile()) {
+    if (!QFileInfo(take.FilePath()).isFile()) {
         *reason = kNoTake;
         return {};
     }
-    return name + QStringLiteral(".wav");
+    return take.FileName();
 }
 
 } // namespace

@@ -16,6 +16,8 @@ esac
 if $pipewire; then tools/setup.sh pipewire; else tools/setup.sh test; fi
 cmake --preset debug >/dev/null
 cmake --build --preset debug
+# No folder includes a header of a folder above it (the build links each folder alone too).
+tools/layer-check.py .
 # Everything builds with clang as well, warnings as errors.
 cmake --preset clang >/dev/null
 cmake --build --preset clang

@@ -1,10 +1,16 @@
 #pragma once
 
-#include "ui/MonitorGlobals.h"
-
 #include <QImage>
 #include <QPoint>
 #include <QRgb>
+
+// A rectangle as left, top, right, bottom; right and bottom lie just outside it.
+struct MonitorRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
 
 // Draws one-pixel lines into an image the way a window's device context does: a line runs
 // from the current position to the given point, leaving out its last pixel, and that point

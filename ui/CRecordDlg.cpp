@@ -16,7 +16,6 @@
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
-#include "ui/MonitorGlobals.h"
 #include "ui/Resources.h"
 #include "ui/StaticText.h"
 #include "ui/WorkbookSettings.h"
@@ -31,9 +30,6 @@
 #include <QSettings>
 
 #include <clocale>
-
-CRecordDlg* g_pMainDlg = nullptr;
-QFont g_fontPrompt;
 
 enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor, Level };
 
@@ -149,7 +145,7 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 } // namespace
 
 CRecordDlg::CRecordDlg(QWidget* parent)
-    : QDialog(parent), m_session(this), m_wndMonitor(this), m_levelMeter(this),
+    : QDialog(parent), m_wndMonitor(this), m_levelMeter(this), m_session(this, this),
       m_tabSheets(m_session, this), m_hIcon(LoadIcon()), m_layout(DesignedLayout()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -167,13 +163,7 @@ CRecordDlg::~CRecordDlg() {
     // status on a dialog, and look at lists, already taken apart.
     StopRunningTake(m_session);
     StopTakePlayback(m_session);
-    CMonitorTarget* self = this;
-    g_pRecordDlg.compare_exchange_strong(self, nullptr);
-    // A drawing routine that had already found this dialog finishes before it goes.
-    const std::lock_guard lock(g_mtxMonitor);
-    if (g_pMainDlg == this) {
-        g_pMainDlg = nullptr;
-    }
+    m_bOpen = false;
 }
 
 void CRecordDlg::CreateControls() {
@@ -189,10 +179,7 @@ void CRecordDlg::CreateControls() {
     m_tabSheets.SetDesignedWidth(m_tabSheets.width());
     m_btnContinuous = static_cast<QRadioButton*>(GetDlgItem(IDC_RADIO_CONTINUOUS));
     m_btnOpen = static_cast<QPushButton*>(GetDlgItem(IDC_OPEN_FILE));
-    {
-        const std::lock_guard lock(g_mtxMonitor);
-        ResizeMonitorImage(m_wndMonitor.width(), m_wndMonitor.height());
-    }
+    m_wndMonitor.Trace().Resize(m_wndMonitor.width(), m_wndMonitor.height());
     connect(m_btnOpen, &QPushButton::clicked, this, &CRecordDlg::OnOpenFile);
     connect(ModeButtons().at(1), &QAbstractButton::clicked, this, &CRecordDlg::OnRadioSelect);
     connect(m_btnContinuous, &QAbstractButton::clicked, this, &CRecordDlg::OnRadioContinuous);
@@ -247,13 +234,8 @@ void CRecordDlg::UpdateData(bool bSaveAndValidate) {
 
 void CRecordDlg::OnInitDialog() {
     UpdateData(false);
-    {
-        const std::lock_guard lock(g_mtxMonitor);
-        // Without a sample store the monitor stays blank; the dialog works on.
-        AllocateMonitorStore();
-        g_nMonitorPos = 0;
-    }
-    g_pRecordDlg = this;
+    // Without a sample store the monitor stays blank; the dialog works on.
+    m_wndMonitor.Trace().AllocateStore();
     m_pReview = new CReviewPanel(this, m_session);
     m_pReview->AddToLayout(m_layout);
     // A verdict on a take of this session that comes in shows on the take line of the take it
@@ -276,7 +258,7 @@ void CRecordDlg::OnInitDialog() {
     setWindowTitle("Qirun录音");
     SetRadioGroup(ModeButtons(), 0);
     m_session.m_mode = RecordMode::Continuous;
-    g_pMainDlg = this;
+    m_bOpen = true;
     SetDlgItemText(IDC_LEVEL_INFINITY, QStringLiteral("-\u221E"));
     m_btnOpen->setFocus();
 }
@@ -322,10 +304,10 @@ void CRecordDlg::EnsureFonts() {
         return;
     }
     m_fontList = CreateFontIndirect({50, kFontWeightDefault, "Arial"});
-    g_fontPrompt = CreateFontIndirect({120, kFontWeightDefault, "Arial"});
+    m_fontPrompt = CreateFontIndirect({120, kFontWeightDefault, "Arial"});
     m_fontStatus = CreateFontIndirect({30, kFontWeightBold, "Arial"});
     m_fontTakeLine = CreateFontIndirect({20, kFontWeightDefault, "Arial"});
-    GetDlgItem(IDC_PROMPT)->setFont(g_fontPrompt);
+    GetDlgItem(IDC_PROMPT)->setFont(m_fontPrompt);
     GetDlgItem(IDC_STATUS_CAPTION)->setFont(m_fontStatus);
     GetDlgItem(IDC_STATUS)->setFont(m_fontStatus);
     TakeLine().setFont(m_fontTakeLine);
@@ -366,10 +348,7 @@ void CRecordDlg::ShowCurrentSheet() {
 }
 
 void CRecordDlg::RedrawMonitor() {
-    {
-        const std::lock_guard lock(g_mtxMonitor);
-        RedrawMonitorImage();
-    }
+    m_wndMonitor.Trace().Redraw();
     m_wndMonitor.RequestRepaint();
 }
 
@@ -410,20 +389,13 @@ void CRecordDlg::ShowWorkbookName() {
 }
 
 void CRecordDlg::RestartMonitor() {
-    {
-        const std::lock_guard lock(g_mtxMonitor);
-        g_nMonitorPos = 0;
-        RedrawMonitorImage();
-    }
+    m_wndMonitor.Trace().Restart();
     m_wndMonitor.RequestRepaint();
 }
 
 void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
     m_levelMeter.Feed(samples, count);
-    {
-        const std::lock_guard lock(g_mtxMonitor);
-        DrawMonitorSamples(samples, count);
-    }
+    m_wndMonitor.Trace().Draw(samples, count);
     m_wndMonitor.RequestRepaint();
 }
 

@@ -113,16 +113,22 @@ public:
 
     // A command of the window menu: IDM_ABOUTBOX or one of the usual window commands.
     void OnSysCommand(unsigned command);
+    // From the end of the initialisation until the destructor has ended the takes: message
+    // boxes stand over the dialog meanwhile.
+    bool IsOpen() const { return m_bOpen; }
 
     unsigned m_crStatus = 0;                // text colour of the status line
+    QFont m_fontPrompt;                     // the prompt display 1011, from the first paint on
     QFont m_fontStatus;                     // statics 1020 and 1021, from the first paint on
     QFont m_fontList;                       // every prompt list, from the first paint on
     QFont m_fontTakeLine;                   // the take line 1024, from the first paint on
     CPromptListCtrl* m_pLastList = nullptr; // the prompt list created last
-    // The recording state and the open sheets of this window; it outlives the lists.
+    CWaveMonitor m_wndMonitor;              // control 1023
+    CLevelMeter m_levelMeter;               // control 1028
+    // The recording state, the recorder and the open sheets of this window; it outlives the
+    // lists, which go with m_tabSheets. Its recorder's capture thread draws on this dialog's
+    // monitor and level (CMonitorTarget), so both outlive the session.
     CRecordingSession m_session;
-    CWaveMonitor m_wndMonitor;               // control 1023
-    CLevelMeter m_levelMeter;                // control 1028
     QRadioButton* m_btnContinuous = nullptr; // control 1018
     QPushButton* m_btnOpen = nullptr;        // control 1012
     QString m_strPrompt;                     // text of 1011 in data exchange
@@ -164,6 +170,7 @@ private:
     QHash<int, QWidget*> m_controls; // the controls by id (the level labels have none)
     CGrowingLayout m_layout;         // where the controls go in a window larger than designed
     bool m_bFontsCreated = false;
+    bool m_bOpen = false;
     QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
     QAction* m_pActPreRoll = nullptr;
     CInputMenu* m_pInputMenu = nullptr;
@@ -173,9 +180,3 @@ private:
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;
 };
-
-// The main dialog once it has initialised; the prompt lists reach the prompt display, the
-// status text and its colour through it. User-interface thread only.
-extern CRecordDlg* g_pMainDlg;
-// The font of the prompt display 1011, from the first paint on.
-extern QFont g_fontPrompt;

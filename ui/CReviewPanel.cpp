@@ -59,8 +59,7 @@ QString CReviewPanel::EarlierTakesLine(CPromptListCtrl* list, int row) const {
     if (list == nullptr || !NoTakeReason(*list, row).isEmpty()) {
         return {};
     }
-    return EarlierTakesText(
-        FindEarlierTakes(m_session.m_strTakeFolder, list->GetItemText(row, kTakeNameColumn)).count);
+    return EarlierTakesText(FindEarlierTakes(TakeOfRow(m_session, *list, row)).count);
 }
 
 void CReviewPanel::Refresh() {

@@ -1,7 +1,5 @@
 #include "ui/CWaveMonitor.h"
 
-#include "ui/MonitorGlobals.h"
-
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
@@ -46,14 +44,9 @@ void CWaveMonitor::paintEvent(QPaintEvent*) {
     // (the window uncovered, restored, shown) replays the stored trace first.
     const bool imageCurrent = std::exchange(m_bRepaintRequested, false);
     QPainter painter(this);
-    const std::lock_guard lock(g_mtxMonitor);
-    if (!imageCurrent) {
-        RedrawMonitorImage();
-    }
-    painter.drawImage(0, 0, g_imgMonitor);
+    m_trace.Paint(painter, imageCurrent);
 }
 
 void CWaveMonitor::resizeEvent(QResizeEvent* event) {
-    const std::lock_guard lock(g_mtxMonitor);
-    ResizeMonitorImage(event->size().width(), event->size().height());
+    m_trace.Resize(event->size().width(), event->size().height());
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ui/CMonitorTrace.h"
+
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
 #include <chrono>
 
-// The waveform monitor panel (control 1023). It shows the monitor's backing image, which
-// the drawing routines fill from any thread; when the window system asks for a repaint it
+// The waveform monitor panel (control 1023). It shows its trace's backing image, which the
+// drawing routines fill from any thread; when the window system asks for a repaint it
 // replays the stored trace into the image first.
 class CWaveMonitor : public QWidget {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
     // draws every buffer) the panel repaints once every kPaintInterval, showing all that was
     // drawn meanwhile.
     void RequestRepaint();
+
+    // The samples and the image the panel shows; drawn on from any thread.
+    CMonitorTrace& Trace() { return m_trace; }
 
     // At most 30 paints a second: the pace of a display, slower than the buffers arrive.
     static constexpr std::chrono::milliseconds kPaintInterval{34};
@@ -39,4 +44,5 @@ private:
     std::atomic<bool> m_bPacing{false};  // the pace timer runs, or its start is on its way
     bool m_bRepaintRequested = false;    // a paint asked for by the tick is on its way
     QTimer m_paceTimer;
+    CMonitorTrace m_trace;
 };

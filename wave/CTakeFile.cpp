@@ -2,6 +2,7 @@
 
 #include "wave/EarlierTakeFiles.h"
 #include "wave/LeftoverTakeFiles.h"
+#include "wave/TakeName.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,7 @@ bool CTakeFile::TakeTheName() {
 // Links the file under the name as previous/STEM/N.wav, so it stays on disk once the new
 // file takes the name.
 bool CTakeFile::KeepEarlierTake(KeptTake* kept) {
-    const int previous = OpenSubfolder(m_nFolder, kPreviousFolder);
+    const int previous = OpenSubfolder(m_nFolder, TakeName::kPreviousFolder);
     kept->folder = previous >= 0 ? OpenSubfolder(previous, Stem()) : -1;
     int error = errno;
     if (previous >= 0) {
@@ -209,13 +210,13 @@ bool CTakeFile::KeepEarlierTake(KeptTake* kept) {
 // After a failed start: the folders that would have held the earlier file go again when
 // nothing is in them.
 void CTakeFile::RemoveEmptyKeptFolders() {
-    const QByteArray keptFolder = QByteArray(kPreviousFolder) + '/' + Stem();
+    const QByteArray keptFolder = TakeName::KeptFolderOf(Stem());
     ::unlinkat(m_nFolder, keptFolder.constData(), AT_REMOVEDIR);
-    ::unlinkat(m_nFolder, kPreviousFolder, AT_REMOVEDIR);
+    ::unlinkat(m_nFolder, TakeName::kPreviousFolder, AT_REMOVEDIR);
 }
 
 QByteArray CTakeFile::Stem() const {
-    return m_name.endsWith(".wav") ? m_name.chopped(4) : m_name;
+    return TakeName::StemOf(m_name);
 }
 
 void CTakeFile::Fail(const QString& what, int error) {

@@ -1,7 +1,8 @@
 #include "wave/CWaveFile.h"
 
+#include "wave/LeadingSilence.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -14,8 +15,6 @@ constexpr FOURCC kData = MakeFourCC("data");
 constexpr DWORD kCreateFlags = MMIO_ALLOCBUF | MMIO_CREATE | MMIO_EXCLUSIVE | MMIO_WRITE;
 // The end of a file whose offsets are all 32-bit, the data chunk's pad byte included.
 constexpr std::uint64_t kLargestFileEnd = 0xFFFFFFFFull;
-
-std::atomic<DWORD> g_nLeadingSilence{0};
 
 } // namespace
 
@@ -72,7 +71,7 @@ bool CWaveFile::WriteHeader() {
     m_file.Ascend(&m_ckSub);
     m_ckSub.ckid = kData;
     m_file.CreateChunk(&m_ckSub, 0);
-    if (const DWORD silence = g_nLeadingSilence.load(); silence > 0 && m_file.Skip(silence)) {
+    if (const DWORD silence = LeadingSilenceBytes(); silence > 0 && m_file.Skip(silence)) {
         m_nDataBytes = silence;
     }
     if (!m_file.Flush()) {
@@ -210,8 +209,4 @@ DWORD CWaveFile::RoomFor(DWORD bytes) const {
     const std::uint64_t largest = room / frame * frame;
     const std::uint64_t left = largest > m_nDataBytes ? largest - m_nDataBytes : 0;
     return DWORD(std::min<std::uint64_t>(bytes, left));
-}
-
-void CWaveFile::SetLeadingSilence(DWORD bytes) {
-    g_nLeadingSilence = bytes;
 }

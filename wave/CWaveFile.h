@@ -58,11 +58,6 @@ public:
     // that keep every size and offset of the file within the 32 bits of RIFF, short of 4 GiB.
     DWORD RoomFor(DWORD bytes) const;
 
-    // For tests: every file written from now on begins its samples with this many bytes of
-    // silence that are never written, a hole in the file, so that a test reaches the 4 GiB
-    // limit without writing 4 GiB. 0, the default, begins them empty.
-    static void SetLeadingSilence(DWORD bytes);
-
 protected:
     // A writer whose file is not open yet: IsOK is false until WriteInto succeeds.
     explicit CWaveFile(const WAVEFORMATEX* format);

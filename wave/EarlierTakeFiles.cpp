@@ -1,6 +1,7 @@
 #include "wave/EarlierTakeFiles.h"
 
 #include "wave/FolderEntries.h"
+#include "wave/TakeName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +9,8 @@
 #include <unistd.h>
 
 unsigned long EarlierTakeNumber(const QByteArray& fileName) {
-    const QByteArray digits = fileName.endsWith(".wav") ? fileName.chopped(4) : QByteArray();
+    const QByteArray digits =
+        TakeName::IsTakeFile(fileName) ? TakeName::StemOf(fileName) : QByteArray();
     if (digits.isEmpty() ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return 0;
@@ -35,7 +37,7 @@ EarlierTakeNumbers ReadEarlierTakeNumbers(int folder) {
 bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByteArray* keptName) {
     const unsigned long highest = ReadEarlierTakeNumbers(kept).highest;
     for (unsigned long n = highest + 1; n > highest; ++n) {
-        const QByteArray link = QByteArray::number(qulonglong(n)) + ".wav";
+        const QByteArray link = TakeName::KeptFileName(n);
         if (::linkat(folder, name.constData(), kept, link.constData(), 0) == 0) {
             *keptName = link;
             return true;
@@ -50,10 +52,9 @@ bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByte
 
 QString TakeFailureText(const QString& what, int error) {
     if (error == kNoEarlierTakeNumberLeft) {
-        return QStringLiteral("%1: the earlier takes kept already reach the largest number, "
-                              "%2.wav")
-            .arg(what)
-            .arg(std::numeric_limits<unsigned long>::max());
+        return QStringLiteral("%1: the earlier takes kept already reach the largest number, %2")
+            .arg(what, QString::fromLatin1(
+                           TakeName::KeptFileName(std::numeric_limits<unsigned long>::max())));
     }
     return QStringLiteral("%1: %2").arg(what, qt_error_string(error));
 }

@@ -9,8 +9,6 @@
 // the take's file name less ".wav" and N from 1 up; the highest N is the most recent. A take
 // that replaces a file under its name first links that file there, so no take is ever lost.
 
-inline constexpr char kPreviousFolder[] = "previous";
-
 // The number N of a file name "N.wav" (decimal digits only), or 0 when it is no such name.
 unsigned long EarlierTakeNumber(const QByteArray& fileName);
 

@@ -8,7 +8,6 @@
 #include "tests/support/MonitorProbe.h"
 #include "tests/support/PrivateServer.h"
 #include "ui/CRecordDlg.h"
-#include "ui/MonitorGlobals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "AudioTestSupport.h"
+#include "tests/support/WaveInScript.h"
 
 #include "audio/CMonitorTarget.h"
 #include "audio/CSoundIn.h"
-#include "platform/WaveInScript.h"
 
 #include <mutex>
 
@@ -82,14 +82,13 @@ class SoundInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RequirePrivateServer();
-        g_pRecordDlg = &m_monitor;
+        m_soundIn.SetMonitor(&m_monitor);
         m_soundIn.m_pCallback = &CountDelivery;
         m_soundIn.m_pOwner = &m_deliveries;
     }
     void TearDown() override {
         m_soundIn.Stop();
         m_soundIn.AwaitCaptures(std::chrono::seconds(5));
-        g_pRecordDlg = nullptr;
         ClearWaveInScript();
     }
     bool WaitForDeliveries(int count) {

@@ -10,7 +10,7 @@ protected:
     void SetUp() override {
         RequirePrivateServer();
         ASSERT_TRUE(m_collector.CreateThread());
-        ASSERT_EQ(waveOutOpen(&m_device, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0,
+        ASSERT_EQ(waveOutOpen(&m_device, WAVE_MAPPER, &m_format, m_collector.Callback(), 0,
                               CALLBACK_THREAD),
                   MMSYSERR_NOERROR);
     }
@@ -106,9 +106,9 @@ TEST_F(SoundOutDeviceTest, MisuseIsRefusedWithACode) {
     HWAVEOUT other = nullptr;
     WAVEFORMATEX odd = m_format;
     odd.wBitsPerSample = 12;
-    EXPECT_EQ(waveOutOpen(&other, WAVE_MAPPER, &odd, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+    EXPECT_EQ(waveOutOpen(&other, WAVE_MAPPER, &odd, m_collector.Callback(), 0, CALLBACK_THREAD),
               WAVERR_BADFORMAT);
-    EXPECT_EQ(waveOutOpen(&other, 0, &m_format, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+    EXPECT_EQ(waveOutOpen(&other, 0, &m_format, m_collector.Callback(), 0, CALLBACK_THREAD),
               MMSYSERR_INVALFLAG);
     EXPECT_EQ(other, nullptr);
     char text[100];
@@ -123,7 +123,7 @@ TEST_F(SoundOutDeviceTest, WithoutAServerOpenSaysSo) {
     qputenv("PULSE_SERVER", QByteArray("unix:" SONIMER_BINARY_DIR "/no-such-server"));
     HWAVEOUT other = nullptr;
     EXPECT_EQ(
-        waveOutOpen(&other, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+        waveOutOpen(&other, WAVE_MAPPER, &m_format, m_collector.Callback(), 0, CALLBACK_THREAD),
         WAVERR_NOSERVER);
     EXPECT_EQ(other, nullptr);
     char text[100];

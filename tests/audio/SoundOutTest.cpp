@@ -1,7 +1,7 @@
 #include "AudioTestSupport.h"
+#include "tests/support/WaveOutScript.h"
 
 #include "audio/CSoundOut.h"
-#include "platform/WaveOutScript.h"
 
 #include <atomic>
 #include <map>

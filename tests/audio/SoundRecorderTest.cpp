@@ -2,10 +2,11 @@
 #include "OutcomeRecorder.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LeadingSilence.h"
+#include "tests/support/WaveInScript.h"
 
 #include "platform/CInputStream.h"
 #include "platform/UserMessage.h"
-#include "platform/WaveInScript.h"
 #include "wave/CWaveFile.h"
 
 #include <QDir>
@@ -228,9 +229,9 @@ TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile
 TEST_F(SoundRecorderTest, ATakeThatReachesTheSizeLimitEndsWithItsFileCompleteToTheLimit) {
     constexpr DWORD kLargestData = 4294967248u; // (2^32 - 1 - 46) less its odd byte
     Recorder recorder;
-    CWaveFile::SetLeadingSilence(kLargestData - 44100);
+    SetLeadingSilence(kLargestData - 44100);
     const bool started = recorder.StartRecording(Take("long"));
-    CWaveFile::SetLeadingSilence(0);
+    SetLeadingSilence(0);
     ASSERT_TRUE(started) << recorder.StartFailureText().toStdString();
     ASSERT_TRUE(WaitFor([&] { return recorder.m_nTakesEnded > 0; }));
     EXPECT_FALSE(recorder.IsRecording());

@@ -49,9 +49,9 @@ protected:
     }
     // A take into one buffer far longer than the test.
     void Record() {
-        ASSERT_EQ(waveInOpen(&m_input, WAVE_MAPPER, &m_format, m_captured.m_nThreadID, 0,
-                             CALLBACK_THREAD),
-                  MMSYSERR_NOERROR);
+        ASSERT_EQ(
+            waveInOpen(&m_input, WAVE_MAPPER, &m_format, m_captured.Callback(), 0, CALLBACK_THREAD),
+            MMSYSERR_NOERROR);
         ASSERT_EQ(waveInPrepareHeader(m_input, &m_take, sizeof(WAVEHDR)), 0u);
         ASSERT_EQ(waveInAddBuffer(m_input, &m_take, sizeof(WAVEHDR)), 0u);
         ASSERT_EQ(waveInStart(m_input), MMSYSERR_NOERROR);
@@ -62,7 +62,7 @@ protected:
         header = {block.data(), bytes, 0, 0, 0};
         HWAVEOUT output = nullptr;
         ASSERT_EQ(
-            waveOutOpen(&output, WAVE_MAPPER, &m_format, m_played.m_nThreadID, 0, CALLBACK_THREAD),
+            waveOutOpen(&output, WAVE_MAPPER, &m_format, m_played.Callback(), 0, CALLBACK_THREAD),
             MMSYSERR_NOERROR);
         m_outputs.push_back(output);
         ASSERT_EQ(waveOutPrepareHeader(output, &header, sizeof(WAVEHDR)), 0u);

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
         ASSERT_TRUE(m_collector.CreateThread());
-        ASSERT_EQ(waveInOpen(&m_device, WAVE_MAPPER, &m_format, m_collector.m_nThreadID, 0,
+        ASSERT_EQ(waveInOpen(&m_device, WAVE_MAPPER, &m_format, m_collector.Callback(), 0,
                              CALLBACK_THREAD),
                   MMSYSERR_NOERROR);
         for (int i = 0; i < 3; ++i) {
@@ -127,7 +127,7 @@ TEST_F(WaveInDeviceTest, MisuseIsRefusedWithACode) {
     HWAVEIN other = nullptr;
     WAVEFORMATEX odd = m_format;
     odd.wBitsPerSample = 12;
-    EXPECT_EQ(waveInOpen(&other, WAVE_MAPPER, &odd, m_collector.m_nThreadID, 0, CALLBACK_THREAD),
+    EXPECT_EQ(waveInOpen(&other, WAVE_MAPPER, &odd, m_collector.Callback(), 0, CALLBACK_THREAD),
               WAVERR_BADFORMAT);
     EXPECT_EQ(other, nullptr);
     char text[100];

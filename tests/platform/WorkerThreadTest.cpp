@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -33,29 +34,36 @@ private:
 };
 
 TEST(WorkerThread, HandlesMessagesInOrderOnItsOwnThreadAndRefusesPostsOnceEnded) {
-    RecordingThread thread;
-    ASSERT_TRUE(thread.CreateThread());
-    ASSERT_NE(thread.m_nThreadID, 0u);
-    EXPECT_FALSE(thread.IsCurrentThread());
-    std::vector<WPARAM> posted;
-    for (WPARAM i = 0; i < 1000; ++i) {
-        ASSERT_TRUE(PostThreadMessage(thread.m_nThreadID, 0x400, i, 0));
-        posted.push_back(i);
+    std::shared_ptr<CThreadQueue> queue;
+    {
+        RecordingThread thread;
+        queue = thread.Queue();
+        EXPECT_FALSE(PostThreadMessage(queue, 0x400, 0, 0)) << "posted before the thread runs";
+        ASSERT_TRUE(thread.CreateThread());
+        EXPECT_FALSE(thread.IsCurrentThread());
+        EXPECT_EQ(ThreadOfCallback(thread.Callback()), queue);
+        std::vector<WPARAM> posted;
+        for (WPARAM i = 0; i < 1000; ++i) {
+            ASSERT_TRUE(PostThreadMessage(queue, 0x400, i, 0));
+            posted.push_back(i);
+        }
+        thread.ExitThread(); // handles what was posted before the quit, then ends
+        EXPECT_EQ(thread.Seen(), posted);
+        EXPECT_TRUE(thread.m_bOnOwnThread);
+        EXPECT_FALSE(PostThreadMessage(queue, 0x400, 0, 0));
     }
-    const DWORD id = thread.m_nThreadID;
-    thread.ExitThread(); // handles what was posted before the quit, then ends
-    EXPECT_EQ(thread.Seen(), posted);
-    EXPECT_TRUE(thread.m_bOnOwnThread);
-    EXPECT_FALSE(PostThreadMessage(id, 0x400, 0, 0));
-    EXPECT_FALSE(PostThreadMessage(0, 0x400, 0, 0));
+    // A device that outlives the thread's object still holds the queue, and is refused.
+    EXPECT_FALSE(PostThreadMessage(queue, 0x400, 0, 0));
+    EXPECT_FALSE(PostThreadMessage(nullptr, 0x400, 0, 0));
+    EXPECT_EQ(ThreadOfCallback(0), nullptr);
 }
 
-TEST(WorkerThread, TwoThreadsHaveTheirOwnIdentifiers) {
+TEST(WorkerThread, TwoThreadsHaveTheirOwnQueues) {
     RecordingThread first;
     RecordingThread second;
     ASSERT_TRUE(first.CreateThread());
     ASSERT_TRUE(second.CreateThread());
-    EXPECT_NE(first.m_nThreadID, second.m_nThreadID);
+    EXPECT_NE(first.Queue(), second.Queue());
     EXPECT_FALSE(first.CreateThread()); // already running
 }
 

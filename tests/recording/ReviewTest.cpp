@@ -479,7 +479,7 @@ TEST(RestoreEarlierTakeTest, IsRefusedWhenNoNumberIsLeftAboveTheHighest) {
     WriteFile(root.filePath("previous/take01/18446744073709551615.wav"), EarlierTake('b'));
     const FolderTree before = ReadFolderTree(root.path());
     QString failure;
-    EXPECT_FALSE(RestoreEarlierTake(root.path(), "take01", &failure));
+    EXPECT_FALSE(RestoreEarlierTake(TakeName(root.path(), "take01"), &failure));
     EXPECT_EQ(failure.toStdString(),
               "Cannot restore the earlier take of " + root.filePath("take01.wav").toStdString() +
                   ": the earlier takes kept already reach the largest number, "

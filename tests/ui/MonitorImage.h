@@ -1,18 +1,16 @@
 #pragma once
 
-// Reading the monitor's image back in the monitor tests: a copy taken under the monitor's
+// Reading the monitor's image back in the monitor tests: a copy taken under the trace's
 // lock, since the capture thread draws into it while a take runs, and the columns a colour
 // stands in.
-#include "ui/MonitorGlobals.h"
+#include "ui/CRecordDlg.h"
 
 #include <QImage>
 
-#include <mutex>
 #include <set>
 
-inline QImage MonitorImage() {
-    const std::lock_guard lock(g_mtxMonitor);
-    return g_imgMonitor.copy();
+inline QImage MonitorImage(CRecordDlg& dialog) {
+    return dialog.m_wndMonitor.Trace().Image();
 }
 
 // The columns that hold any pixel of colour.

@@ -2,7 +2,6 @@
 
 #include "tests/support/WaitFor.h"
 #include "ui/CTakeLine.h"
-#include "ui/MonitorGlobals.h"
 
 #include <QDir>
 #include <QLabel>

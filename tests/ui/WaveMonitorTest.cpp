@@ -2,7 +2,7 @@
 #include "RecordDlgFixture.h"
 #include "tests/support/PaintCounter.h"
 
-#include "ui/MonitorGlobals.h"
+#include "tests/support/MonitorProbe.h"
 
 #include <QCoreApplication>
 
@@ -41,15 +41,18 @@ void SettleRepaints() {
     }
 }
 
-using WaveMonitorTest = RecordDlgTest;
+class WaveMonitorTest : public RecordDlgTest {
+protected:
+    CMonitorTrace& Trace() { return Dialog().m_wndMonitor.Trace(); }
+};
 
 TEST_F(WaveMonitorTest, GridLinesLieAtTheLevelOffsetsOverTheLightGreyPanel) {
     Dialog().RestartMonitor();
-    const QImage image = MonitorImage();
+    const QImage image = MonitorImage(Dialog());
     ASSERT_EQ(image.size(), QSize(434, 301));
     const std::set<int> gridRows = {23, 86, 118, 134, 150, 165, 181, 213, 277};
     for (int y = 0; y < image.height(); ++y) {
-        const QRgb expected = gridRows.count(y) ? g_penGrid : kMonitorPanelColour;
+        const QRgb expected = gridRows.count(y) ? kMonitorGridPen : kMonitorPanelColour;
         for (int x = 0; x < image.width(); ++x) {
             ASSERT_EQ(image.pixel(x, y), expected) << x << "," << y;
         }
@@ -71,11 +74,11 @@ TEST_F(WaveMonitorTest, SamplesAreDrawnAtTheirHeightAboveTheCentreLine) {
         Dialog().RestartMonitor();
         const std::vector<short> buffer(1000, c.sample);
         Dialog().DrawSamples(buffer.data(), buffer.size());
-        EXPECT_EQ(g_nMonitorPos, 1000);
-        EXPECT_DOUBLE_EQ(g_pMonitorSamples[999], c.stored) << c.sample;
-        const QImage image = MonitorImage();
-        EXPECT_EQ(RowsIn(image, 0, g_penTrace), Span(c.top, c.bottom)) << c.sample;
-        EXPECT_EQ(ColumnsWith(image, g_penTrace), std::set<int>{0}) << c.sample;
+        EXPECT_EQ(Trace().Position(), 1000);
+        EXPECT_DOUBLE_EQ(Trace().StoredHeight(999), c.stored) << c.sample;
+        const QImage image = MonitorImage(Dialog());
+        EXPECT_EQ(RowsIn(image, 0, kMonitorTracePen), Span(c.top, c.bottom)) << c.sample;
+        EXPECT_EQ(ColumnsWith(image, kMonitorTracePen), std::set<int>{0}) << c.sample;
     }
 }
 
@@ -83,32 +86,33 @@ TEST_F(WaveMonitorTest, TheSweepWrapsAfter216000SamplesOntoAClearedPanel) {
     Dialog().RestartMonitor();
     const std::vector<short> buffer(1000, 32767);
     // The capture thread draws; the user-interface thread only repaints.
+    CMonitorTarget& monitor = Dialog();
     std::thread capture([&] {
         for (int i = 0; i < 216; ++i) {
-            g_pRecordDlg.load()->DrawSamples(buffer.data(), buffer.size());
+            monitor.DrawSamples(buffer.data(), buffer.size());
         }
     });
     capture.join();
-    EXPECT_EQ(g_nMonitorPos, 0);
-    EXPECT_TRUE(ColumnsWith(MonitorImage(), g_penTrace).empty());
+    EXPECT_EQ(Trace().Position(), 0);
+    EXPECT_TRUE(ColumnsWith(MonitorImage(Dialog()), kMonitorTracePen).empty());
 
     Dialog().DrawSamples(buffer.data(), buffer.size());
-    EXPECT_EQ(g_nMonitorPos, 1000);
-    EXPECT_EQ(ColumnsWith(MonitorImage(), g_penTrace), std::set<int>{0});
+    EXPECT_EQ(Trace().Position(), 1000);
+    EXPECT_EQ(ColumnsWith(MonitorImage(Dialog()), kMonitorTracePen), std::set<int>{0});
     QTRY_COMPARE(Dialog().m_wndMonitor.grab().toImage().convertToFormat(QImage::Format_RGB32),
-                 MonitorImage());
+                 MonitorImage(Dialog()));
 }
 
 TEST_F(WaveMonitorTest, ARepaintReplaysTheStoredTraceOverTheGrid) {
     Dialog().RestartMonitor();
-    const QImage grid = MonitorImage();
+    const QImage grid = MonitorImage(Dialog());
     std::vector<short> buffer(1000);
     for (size_t i = 0; i < buffer.size(); ++i) {
         buffer[i] = static_cast<short>(30000 * std::sin(i * 0.0627));
     }
     Dialog().DrawSamples(buffer.data(), buffer.size());
-    const QImage drawn = MonitorImage();
-    EXPECT_EQ(ColumnsWith(drawn, g_penTrace), (std::set<int>{0, 1}));
+    const QImage drawn = MonitorImage(Dialog());
+    EXPECT_EQ(ColumnsWith(drawn, kMonitorTracePen), (std::set<int>{0, 1}));
 
     // During or after a take the repaint shows the trace; once the next take has started,
     // the grid alone.
@@ -117,12 +121,9 @@ TEST_F(WaveMonitorTest, ARepaintReplaysTheStoredTraceOverTheGrid) {
             Dialog().RestartMonitor();
         }
         SettleRepaints();
-        {
-            const std::lock_guard lock(g_mtxMonitor);
-            g_imgMonitor.fill(Qt::black);
-        }
+        MonitorTraceProbe::FillImage(Trace(), qRgb(0, 0, 0));
         Dialog().m_wndMonitor.repaint();
-        EXPECT_EQ(MonitorImage(), restarted ? grid : drawn) << restarted;
+        EXPECT_EQ(MonitorImage(Dialog()), restarted ? grid : drawn) << restarted;
     }
 }
 
@@ -134,11 +135,11 @@ TEST_F(WaveMonitorTest, EveryBufferDrawnIsShownByAPaintAfterIt) {
     SettleRepaints();
     PaintCounter counter(Dialog().m_wndMonitor);
     const std::vector<short> buffer(1000, 12000);
+    CMonitorTarget& monitor = Dialog();
     for (const int pauseMs : {0, 0, 5, 20, 0, 200, 0, 60}) {
         QTest::qWait(pauseMs);
         const int before = counter.paints;
-        std::thread capture(
-            [&] { g_pRecordDlg.load()->DrawSamples(buffer.data(), buffer.size()); });
+        std::thread capture([&] { monitor.DrawSamples(buffer.data(), buffer.size()); });
         capture.join();
         EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 2000))
             << "after a pause of " << pauseMs << " ms";
@@ -147,15 +148,14 @@ TEST_F(WaveMonitorTest, EveryBufferDrawnIsShownByAPaintAfterIt) {
 
 TEST_F(WaveMonitorTest, WithoutASampleStoreNothingIsStoredOrDrawn) {
     Dialog().RestartMonitor();
-    const QImage before = MonitorImage();
-    double* store = g_pMonitorSamples;
-    g_pMonitorSamples = nullptr;
+    const QImage before = MonitorImage(Dialog());
+    std::unique_ptr<double[]> store = MonitorTraceProbe::TakeStore(Trace());
     const std::vector<short> buffer(1000, 32767);
     Dialog().DrawSamples(buffer.data(), buffer.size());
     Dialog().RedrawMonitor();
-    const int position = g_nMonitorPos;
-    const QImage after = MonitorImage();
-    g_pMonitorSamples = store;
+    const int position = Trace().Position();
+    const QImage after = MonitorImage(Dialog());
+    MonitorTraceProbe::GiveStore(Trace(), std::move(store));
     EXPECT_EQ(position, 0);
     EXPECT_EQ(after, before);
 }

@@ -2,6 +2,7 @@
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LeadingSilence.h"
 #include "wave/CWaveFile.h"
 
 #include <QByteArray>
@@ -265,13 +266,13 @@ TEST_F(WaveFileTest, AFileTakesWholeFramesUpToTheLimitOfRiffSizes) {
         const WORD frame = WORD(c.channels * c.bits / 8);
         const WAVEFORMATEX format{1, c.channels, 44100, 44100u * frame, frame, c.bits, 0};
         const DWORD start = c.largestData / frame * frame - 2000 * frame;
-        CWaveFile::SetLeadingSilence(start);
+        SetLeadingSilence(start);
         std::vector<char> samples(1500 * frame, '\x5a');
         CBuffer buffer(samples.data(), DWORD(samples.size()));
         DWORD written = 0;
         {
             CWaveFile file(path, &format);
-            CWaveFile::SetLeadingSilence(0);
+            SetLeadingSilence(0);
             ASSERT_TRUE(file.IsOK());
             EXPECT_EQ(file.RoomFor(buffer.m_dwLength), buffer.m_dwLength);
             for (DWORD room; (room = file.RoomFor(buffer.m_dwLength)) > 0; written += room) {

@@ -1,6 +1,6 @@
-#include "platform/WaveOutScript.h"
+#include "tests/support/WaveOutScript.h"
 
-#include "platform/CCallScript.h"
+#include "tests/support/CCallScript.h"
 
 namespace {
 

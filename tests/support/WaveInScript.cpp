@@ -1,6 +1,6 @@
-#include "platform/WaveInScript.h"
+#include "tests/support/WaveInScript.h"
 
-#include "platform/CCallScript.h"
+#include "tests/support/CCallScript.h"
 
 namespace {
 

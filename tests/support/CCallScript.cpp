@@ -1,4 +1,4 @@
-#include "platform/CCallScript.h"
+#include "tests/support/CCallScript.h"
 
 #include "platform/ServerErrorText.h"
 

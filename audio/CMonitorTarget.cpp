@@ -1,3 +1,0 @@
-#include "audio/CMonitorTarget.h"
-
-std::atomic<CMonitorTarget*> g_pRecordDlg{nullptr};

@@ -1,0 +1,123 @@
+#include "ui/CMonitorTrace.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+// The level lines in dB, drawn above and below the centre line. The two lowest levels
+// lie on the centre line itself.
+constexpr double kLevels[] = {0, -6, -12, -18, -9999, -9999};
+constexpr double kFullScaleHeight = 127.0; // pixels above the centre line at full scale
+
+double SampleHeight(short sample) {
+    return sample * kFullScaleHeight / 32767.0;
+}
+
+} // namespace
+
+bool CMonitorTrace::AllocateStore() {
+    const std::lock_guard lock(m_lock);
+    if (!m_pSamples) {
+        m_pSamples.reset(new (std::nothrow) double[kMonitorCapacity]);
+    }
+    m_nPos = 0;
+    return m_pSamples != nullptr;
+}
+
+void CMonitorTrace::Resize(int width, int height) {
+    const std::lock_guard lock(m_lock);
+    m_image = QImage(width, height, QImage::Format_RGB32);
+    m_image.fill(kMonitorPanelColour);
+    m_rc = {0, 0, width, height};
+    RedrawLocked();
+}
+
+void CMonitorTrace::Redraw() {
+    const std::lock_guard lock(m_lock);
+    RedrawLocked();
+}
+
+void CMonitorTrace::Restart() {
+    const std::lock_guard lock(m_lock);
+    m_nPos = 0;
+    RedrawLocked();
+}
+
+void CMonitorTrace::Paint(QPainter& painter, bool imageCurrent) {
+    const std::lock_guard lock(m_lock);
+    if (!imageCurrent) {
+        RedrawLocked();
+    }
+    painter.drawImage(0, 0, m_image);
+}
+
+int CMonitorTrace::Position() const {
+    const std::lock_guard lock(m_lock);
+    return m_nPos;
+}
+
+double CMonitorTrace::StoredHeight(int index) const {
+    const std::lock_guard lock(m_lock);
+    return m_pSamples[index];
+}
+
+QImage CMonitorTrace::Image() const {
+    const std::lock_guard lock(m_lock);
+    return m_image.copy();
+}
+
+void CMonitorTrace::RedrawLocked() {
+    if (!m_pSamples || m_image.isNull()) {
+        return;
+    }
+    m_rc = {0, 0, m_image.width(), m_image.height()};
+    CMonitorDC dc(m_image);
+    DrawGrid(dc);
+    if (m_nPos > 0) {
+        ReplayTrace(dc);
+    }
+}
+
+void CMonitorTrace::DrawGrid(CMonitorDC& dc) const {
+    dc.SelectObject(kMonitorGridPen);
+    dc.FillSolidRect(m_rc, kMonitorPanelColour);
+    const int mid = m_rc.top + (m_rc.bottom - m_rc.top) / 2;
+    for (const double level : kLevels) {
+        const double offset = kFullScaleHeight * std::pow(10.0, level / 20.0);
+        for (const double y : {mid + offset, mid - offset}) {
+            dc.MoveTo(m_rc.left, static_cast<int>(y));
+            dc.LineTo(m_rc.right, static_cast<int>(y));
+        }
+    }
+}
+
+void CMonitorTrace::ReplayTrace(CMonitorDC& dc) const {
+    dc.SelectObject(kMonitorTracePen);
+    dc.MoveTo(0, CentreLine());
+    for (int i = 0; i < m_nPos; ++i) {
+        dc.LineTo(i / kMonitorSamplesPerColumn, static_cast<int>(CentreLine() - m_pSamples[i]));
+    }
+}
+
+void CMonitorTrace::Draw(const short* samples, unsigned count) {
+    const std::lock_guard lock(m_lock);
+    if (!m_pSamples) {
+        return;
+    }
+    CMonitorDC dc(m_image);
+    dc.SelectObject(kMonitorTracePen);
+    dc.MoveTo(m_nPos / kMonitorSamplesPerColumn, CentreLine());
+    for (unsigned i = 0; i < count; ++i) {
+        const double height = SampleHeight(samples[i]);
+        m_pSamples[m_nPos] = height;
+        dc.LineTo(m_nPos / kMonitorSamplesPerColumn, static_cast<int>(CentreLine() - height));
+        if (++m_nPos == kMonitorCapacity) {
+            m_nPos = 0;
+            RedrawLocked();
+            dc.MoveTo(0, CentreLine());
+        }
+    }
+}

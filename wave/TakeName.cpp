@@ -1,0 +1,32 @@
+#include "wave/TakeName.h"
+
+namespace {
+
+constexpr qsizetype kSuffixLength = sizeof TakeName::kSuffix - 1;
+
+} // namespace
+
+QString TakeName::KeptFolder() const {
+    return m_folder + u'/' + QLatin1StringView(kPreviousFolder) + u'/' + m_stem;
+}
+
+QString TakeName::KeptFilePath(unsigned long n) const {
+    return KeptFolder() + u'/' + QString::fromLatin1(KeptFileName(n));
+}
+
+QString TakeName::StemOf(const QString& fileName) {
+    return fileName.endsWith(QLatin1StringView(kSuffix)) ? fileName.chopped(kSuffixLength)
+                                                         : fileName;
+}
+
+QByteArray TakeName::StemOf(const QByteArray& fileName) {
+    return IsTakeFile(fileName) ? fileName.chopped(kSuffixLength) : fileName;
+}
+
+QByteArray TakeName::KeptFolderOf(const QByteArray& stem) {
+    return QByteArray(kPreviousFolder) + '/' + stem;
+}
+
+QByteArray TakeName::KeptFileName(unsigned long n) {
+    return FileOf(QByteArray::number(qulonglong(n)));
+}
