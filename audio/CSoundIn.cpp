@@ -55,6 +55,10 @@ MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs) {
     return waveInKeepOpen(format.GetFormat(), preRollMs, format.BufferBytes());
 }
 
+int CSoundIn::InputPeakSince(std::uint64_t& position) {
+    return waveInPeakSince(&position);
+}
+
 bool CSoundIn::Start(WAVEFORMATEX* format, bool following) {
     if (CMonitorTarget* monitor = g_pRecordDlg.load()) {
         monitor->RestartMonitor();

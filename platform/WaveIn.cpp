@@ -193,6 +193,10 @@ MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmen
                                            std::chrono::milliseconds(preRollMs));
 }
 
+int waveInPeakSince(std::uint64_t* position) {
+    return position ? CInputStream::Shared().PeakSince(*position) : -1;
+}
+
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size) {
     if (!device) {
         return MMSYSERR_INVALHANDLE;

@@ -402,6 +402,13 @@ void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
 void CRecordDlg::SetPreRoll(bool on) {
     m_pActPreRoll->setChecked(on);
     CSoundIn::KeepInputOpen(on ? kPreRollMs : 0);
+    ShowIdleLevel();
+}
+
+// While the input is kept open and a workbook is open, the live level shows the input before
+// the first take too, so the speaker can set the gain.
+void CRecordDlg::ShowIdleLevel() {
+    m_levelMeter.ShowIdleInput(m_pActPreRoll->isChecked() && !m_session.m_sheets.empty());
 }
 
 // Off for a workbook at first; the choice is remembered for that workbook and holds for all of

@@ -139,6 +139,7 @@ private:
     QList<QRadioButton*> ModeButtons() const;
     void CreateSystemMenu();
     void SetPreRoll(bool on);
+    void ShowIdleLevel();
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
     void DoDataExchange(bool bSaveAndValidate);
