@@ -140,6 +140,8 @@ private:
     void CreateSystemMenu();
     void SetPreRoll(bool on);
     void ShowIdleLevel();
+    // Whether a control that takes input lies at pos (or holds what lies there).
+    bool TakesInputAt(QPoint pos) const;
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
     void DoDataExchange(bool bSaveAndValidate);

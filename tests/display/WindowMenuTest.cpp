@@ -1,6 +1,6 @@
-// The window menu in a real window: opened by a right click as a user opens it, its items
-// chosen with the mouse, with the arrow keys and Enter, and by their mnemonics, and what it
-// shows read from the screen.
+// The window menu in a real window: opened by a right click or the Menu key as a user opens
+// it, its items chosen with the mouse, with the arrow keys and Enter, and by their mnemonics,
+// and what it shows read from the screen.
 #include "tests/display/DisplayTest.h"
 
 #include <QTest>
@@ -14,7 +14,9 @@ const QRect kLevel(849, 11, 129, 20);
 
 const char* const kPreRoll = "capture/preRoll";
 
-enum class Way { Mouse, Keyboard, Mnemonic };
+// How the menu is opened and the item chosen: a right click, then a click on the item, the
+// arrow keys and Enter, or its mnemonic; or the Menu key and the mnemonic.
+enum class Way { Mouse, Keyboard, Mnemonic, MenuKey };
 
 // The pre-roll item as the open menu shows it: where on the screen, and its pixels while it
 // is highlighted.
@@ -25,10 +27,15 @@ struct ShownItem {
 
 class WindowMenuTest : public DisplayTest, public ::testing::WithParamInterface<Way> {
 protected:
-    // Opens the window menu; its window, or empty (a test failure) when none came.
-    QString OpenMenu() {
+    // Opens the window menu with a right click on the free area, or with the Menu key; its
+    // window, or empty (a test failure) when none came.
+    QString OpenMenu(bool byKey = false) {
         const QStringList before = WindowsOf(Program().Pid());
-        ClickAt(Program().OnScreen(kFreeArea), 3);
+        if (byKey) {
+            PressKeys({"Menu"});
+        } else {
+            ClickAt(Program().OnScreen(kFreeArea), 3);
+        }
         const QString menu = Program().AwaitNewWindow(before);
         EXPECT_FALSE(menu.isEmpty()) << "no window menu";
         return menu;
@@ -68,7 +75,7 @@ protected:
 
     // Chooses the pre-roll item in the way of the test, at where it was shown.
     void ChoosePreRoll(const ShownItem& shown) {
-        const QString menu = OpenMenu();
+        const QString menu = OpenMenu(GetParam() == Way::MenuKey);
         if (menu.isEmpty()) {
             return;
         }
@@ -80,6 +87,7 @@ protected:
             PressKeys({"Up", "Up", "Up", "Return"});
             break;
         case Way::Mnemonic:
+        case Way::MenuKey:
             PressKeys({"h"});
             break;
         }
@@ -154,12 +162,13 @@ TEST_P(WindowMenuTest, ThePreRollItemTurnsOnAndOffAndIsRemembered) {
     EXPECT_TRUE(LookAtPreRoll().image == off.image) << "the tick stays";
 }
 
+std::string WayName(const ::testing::TestParamInfo<Way>& info) {
+    const char* const names[] = {"Mouse", "Keyboard", "Mnemonic", "MenuKey"};
+    return names[int(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, WindowMenuTest,
-                         ::testing::Values(Way::Mouse, Way::Keyboard, Way::Mnemonic),
-                         [](const ::testing::TestParamInfo<Way>& info) {
-                             return info.param == Way::Mouse      ? "Mouse"
-                                    : info.param == Way::Keyboard ? "Keyboard"
-                                                                  : "Mnemonic";
-                         });
+                         ::testing::Values(Way::Mouse, Way::Keyboard, Way::Mnemonic, Way::MenuKey),
+                         WayName);
 
 } // namespace
