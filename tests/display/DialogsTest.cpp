@@ -62,4 +62,26 @@ TEST_F(DialogsTest, AWorkbookThatCannotBeOpenedIsToldAndTheKeysGoBackToTheList) 
     ExpectCompleteTake(take);
 }
 
+// The About box from the window menu, opened and chosen with the keys (the Menu key, its
+// mnemonic); Enter closes it and the keyboard is back in the list.
+TEST_F(DialogsTest, TheAboutBoxGivesTheKeysBackToTheList) {
+    Workbook("gnumeric-formulas.xls", "day1.xls");
+    Start({"day1.xls"});
+    ASSERT_TRUE(AwaitOpened("day1.xls"));
+    PressKeys({"Menu"});
+    ASSERT_FALSE(Program().AwaitNewWindow({Program().MainWindow()}).isEmpty()) << "no menu";
+    PressKeys({"a"});
+    const QString about = Program().AwaitWindow(QStringLiteral("About Sonimer"));
+    ASSERT_FALSE(about.isEmpty()) << "no About box";
+    Keep(Screenshot().copy(WindowGeometry(about)), "about");
+    PressKeys({"Return"});
+    EXPECT_TRUE(Program().AwaitWindowGone(about));
+
+    PressKeys({"space", "Return"});
+    const QString take = TakeFolder("day1.xls") + "/3.000000.wav";
+    ASSERT_TRUE(AwaitSound(take, 0.5)) << "the keys did not reach the list";
+    PressKeys({"Return"});
+    ExpectCompleteTake(take);
+}
+
 } // namespace

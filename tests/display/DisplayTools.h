@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 // What the window tests use of the X display: xdotool for real input events (XTEST) and
@@ -76,6 +77,21 @@ inline QRect WindowGeometry(const QString& window) {
 inline QImage Screenshot() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
+}
+
+// The area of the screen once it has stopped changing (a window just mapped may not have
+// painted yet): two grabs in a row alike, or the last one after timeoutMs.
+inline QImage SettledScreenshot(const QRect& area, int timeoutMs = 10000) {
+    QImage last = Screenshot().copy(area);
+    (void)QTest::qWaitFor(
+        [&] {
+            QImage next = Screenshot().copy(area);
+            const bool same = next == last;
+            last = std::move(next);
+            return same;
+        },
+        timeoutMs);
+    return last;
 }
 
 // Whether the area shows anything but one colour (text, a tick, a frame).

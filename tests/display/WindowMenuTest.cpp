@@ -46,18 +46,19 @@ protected:
     // highlights it. Read from the screen where it is and how it looks.
     ShownItem HighlightPreRoll(const QString& menu) {
         const QRect area = WindowGeometry(menu);
-        const QImage plain = Screenshot().copy(area);
+        const QImage plain = SettledScreenshot(area);
         PressKeys({"Up", "Up", "Up"});
         QImage lit;
         QRect band;
         const bool shown = QTest::qWaitFor(
             [&] {
-                lit = Screenshot().copy(area);
+                lit = SettledScreenshot(area);
                 band = ChangedRows(plain, lit);
                 return !band.isEmpty();
             },
             10000);
         EXPECT_TRUE(shown) << "no item highlighted";
+        EXPECT_LT(band.height(), area.height() / 4) << "more than one item changed";
         return {band.translated(area.topLeft()), lit.copy(band)};
     }
 
