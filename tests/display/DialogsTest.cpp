@@ -2,8 +2,6 @@
 // the keyboard is once they have closed.
 #include "tests/display/DisplayTest.h"
 
-#include "tests/support/CompleteTake.h"
-
 namespace {
 
 using DialogsTest = DisplayTest;
@@ -27,11 +25,7 @@ TEST_F(DialogsTest, TheOpenDialogOpensAWorkbookFromTheKeyboard) {
     EXPECT_TRUE(Program().AwaitWindowGone(open));
     ASSERT_TRUE(AwaitOpened("day1.ods"));
 
-    PressKeys({"space", "Return"}); // the first row's take, named 1
-    const QString take = TakeFolder("day1.ods") + "/1.wav";
-    ASSERT_TRUE(AwaitSound(take, 0.5)) << "no take from the keys after the open dialog";
-    PressKeys({"Return"});
-    ExpectCompleteTake(take);
+    RecordTheFirstRow(TakeFolder("day1.ods") + "/1.wav");
 }
 
 // A workbook that cannot be opened, chosen after a click on the open button: a message box
@@ -55,11 +49,7 @@ TEST_F(DialogsTest, AWorkbookThatCannotBeOpenedIsToldAndTheKeysGoBackToTheList) 
     PressKeys({"Return"}); // the box's OK
     EXPECT_TRUE(Program().AwaitWindowGone(message));
 
-    PressKeys({"space", "Return"});
-    const QString take = TakeFolder("day1.xls") + "/3.000000.wav";
-    ASSERT_TRUE(AwaitSound(take, 0.5)) << "the keys did not reach the list";
-    PressKeys({"Return"});
-    ExpectCompleteTake(take);
+    RecordTheFirstRow(TakeFolder("day1.xls") + "/3.000000.wav");
 }
 
 // The About box from the window menu, opened and chosen with the keys (the Menu key, its
@@ -77,11 +67,7 @@ TEST_F(DialogsTest, TheAboutBoxGivesTheKeysBackToTheList) {
     PressKeys({"Return"});
     EXPECT_TRUE(Program().AwaitWindowGone(about));
 
-    PressKeys({"space", "Return"});
-    const QString take = TakeFolder("day1.xls") + "/3.000000.wav";
-    ASSERT_TRUE(AwaitSound(take, 0.5)) << "the keys did not reach the list";
-    PressKeys({"Return"});
-    ExpectCompleteTake(take);
+    RecordTheFirstRow(TakeFolder("day1.xls") + "/3.000000.wav");
 }
 
 } // namespace

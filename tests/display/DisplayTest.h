@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/display/ProgramOnDisplay.h"
+#include "tests/support/CompleteTake.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/PrivateServer.h"
 
@@ -56,6 +57,15 @@ protected:
     static bool AwaitSound(const QString& path, double seconds) {
         const qint64 bytes = 46 + qint64(seconds * 88200);
         return QTest::qWaitFor([&] { return QFileInfo(path).size() >= bytes; }, 30000);
+    }
+
+    // Space and Enter, as the keyboard is now: the first row is chosen and its take, recorded
+    // into path, starts (so the keys reached the list); Enter again ends it, complete.
+    static void RecordTheFirstRow(const QString& path) {
+        PressKeys({"space", "Return"});
+        ASSERT_TRUE(AwaitSound(path, 0.5)) << "no take from the keys: they did not reach the list";
+        PressKeys({"Return"});
+        ExpectCompleteTake(path);
     }
 
     // Writes the image to display-shots/TEST-label.png in the build folder.
