@@ -50,6 +50,10 @@ MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs, UINT input) {
     return waveInKeepOpen(format.GetFormat(), preRollMs, format.BufferBytes(), input);
 }
 
+int CSoundIn::InputPeakSince(std::uint64_t& position) {
+    return waveInPeakSince(&position);
+}
+
 bool CSoundIn::Start(WAVEFORMATEX* format, bool following, UINT input) {
     if (CMonitorTarget* monitor = m_pMonitor.load()) {
         monitor->RestartMonitor();

@@ -70,6 +70,10 @@ public:
     // that does not follow on from another begins preRollMs before its start; with 0, as
     // before. For every capture of the process from input, in the default format.
     static MMRESULT KeepInputOpen(unsigned preRollMs, UINT input = WAVE_MAPPER);
+    // While KeepInputOpen keeps the input open: the largest sample magnitude (0 to 32768) of
+    // the sound that has come since position, whether or not a take records it, and position
+    // moved past it (start from 0); -1 when none has come since.
+    static int InputPeakSince(std::uint64_t& position);
 
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;

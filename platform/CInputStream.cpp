@@ -3,6 +3,7 @@
 #include <pulse/rtclock.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -456,6 +457,32 @@ void CInputStream::CopyOut(std::uint64_t from, char* target, size_t size) const 
         from += part;
         size -= part;
     }
+}
+
+int CInputStream::PeakSince(std::uint64_t& position) const {
+    std::lock_guard lock(m_mutex);
+    if (m_preRoll.count() == 0 || m_spec.format != PA_SAMPLE_S16NE || m_ring.empty()) {
+        return -1;
+    }
+    const std::uint64_t end = m_nWritten;
+    const std::uint64_t second = BytesPerSecond();
+    const std::uint64_t earliest = std::max(Oldest(), end > second ? end - second : 0);
+    // A position past the end is one of a stream that has since been opened anew.
+    std::uint64_t from = position > end ? earliest : std::max(position, earliest);
+    from -= from % sizeof(std::int16_t);
+    position = end;
+    if (from >= end) {
+        return -1;
+    }
+    std::vector<char> sound(size_t(end - from));
+    CopyOut(from, sound.data(), sound.size());
+    int peak = 0;
+    for (size_t at = 0; at + sizeof(std::int16_t) <= sound.size(); at += sizeof(std::int16_t)) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, sound.data() + at, sizeof sample);
+        peak = std::max(peak, std::abs(int(sample)));
+    }
+    return peak;
 }
 
 std::uint32_t CInputStream::BytesPerSecond() const {

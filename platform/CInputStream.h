@@ -102,6 +102,11 @@ public:
     MMRESULT KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
                       std::chrono::milliseconds preRoll);
 
+    // While the stream is kept open: the largest sample magnitude (0 to 32768) of the 16-bit
+    // sound received since position, of the last second at most, and position moved past it;
+    // -1 when none has come since, or the stream is not kept open. Takes Mutex().
+    int PeakSince(std::uint64_t& position) const;
+
     // The description of the input the stream records from, once the server has named it.
     // Mutex() held.
     const std::string& InputName() const { return m_strInputName; }

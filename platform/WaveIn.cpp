@@ -31,6 +31,16 @@ std::chrono::milliseconds FinishWait(CInputStream& stream) {
 
 } // namespace
 
+namespace {
+
+// The stream that waveInKeepOpen keeps open, null when none is; user-interface thread.
+CInputStream*& KeptOpenStream() {
+    static CInputStream* kept = nullptr;
+    return kept;
+}
+
+} // namespace
+
 // A tap on the process's input stream. Everything in it is guarded by the stream's mutex.
 struct WaveInDevice final : CInputStream::Tap {
     explicit WaveInDevice(CInputStream& input) : stream(input) {}
@@ -197,7 +207,7 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
 // from one thread only (the window's).
 MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes,
                         UINT deviceId) {
-    static CInputStream* kept = nullptr;
+    CInputStream*& kept = KeptOpenStream();
     pa_sample_spec spec{};
     if (!format || !SampleSpecFor(*format, &spec)) {
         return MMSYSERR_INVALPARAM;
@@ -215,6 +225,11 @@ MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmen
     kept = stream;
     return stream ? stream->KeepOpen(spec, fragmentBytes, std::chrono::milliseconds(preRollMs))
                   : MMSYSERR_NOERROR;
+}
+
+int waveInPeakSince(std::uint64_t* position) {
+    CInputStream* kept = KeptOpenStream();
+    return position && kept ? kept->PeakSince(*position) : -1;
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size) {

@@ -38,6 +38,11 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
 // fragments of at most fragmentBytes, and no longer than 25 ms, whichever opens it first.
 MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmentBytes,
                         UINT deviceId = WAVE_MAPPER);
+// While waveInKeepOpen keeps the record stream open: the largest sample magnitude (0 to
+// 32768) of the sound that has come since *position (of the last second at most), whether or
+// not a device records it, and *position moved past it; -1 when none has come since. A first
+// call passes 0.
+int waveInPeakSince(std::uint64_t* position);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT size);
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size);

@@ -13,16 +13,9 @@
 #                 pid is in $dir/player.pid, if any, then the server)
 # and then calls sound_server_main.
 
-usage() {
-    echo "usage: $0 start|stop|env DIR [FREQUENCY]" >&2
-    exit 2
-}
-
-cmd=${1:-}
-dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || usage
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
+usage_tail=" [FREQUENCY]"
+take_arguments "$@"
 freq=${3:-440}
 
 print_env() {
@@ -35,25 +28,6 @@ print_env() {
 # Runs a client of the private server.
 client() {
     PULSE_SERVER="unix:$dir/native" PULSE_CLIENTCONFIG="$dir/client.conf" "$@"
-}
-
-# Whether the process runs (an ended one that nobody has reaped yet does not).
-running() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]
-}
-
-# Ends the process whose pid is in the file, with its process group when it leads one.
-stop_pid() {
-    local file=$1 pid
-    [ -f "$file" ] || return 0
-    pid=$(cat "$file")
-    if running "$pid"; then
-        kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
-        kill -9 -- "-$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$file"
 }
 
 # Runs the rest of the arguments in the background in the server's environment (server_env),

@@ -42,6 +42,10 @@ grep -E '^Done [0-9]+ runs' build/fuzz-run.log || true
 server_dir=build/debug/pulse
 eval "$(tools/pulse-server.sh start "$server_dir" 440)"
 trap 'tools/pulse-server.sh stop "$server_dir"' EXIT
+# The window tests (tests/display) run on a private X server with a window manager.
+x_dir=build/debug/x
+eval "$(tools/x-server.sh start "$x_dir")"
+trap 'tools/pulse-server.sh stop "$server_dir"; tools/x-server.sh stop "$x_dir"' EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
@@ -54,11 +58,13 @@ ctest --preset debug -j "$(nproc)" -E 'ToneMarkedTakes.*blocks'
 $pipewire || exit 0
 
 # The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
-# server of most desktops. Left out: the tests of sources its server script does not have
-# (plain.monitor and blocks, which SourceKinds and the kill -9 of a take also run), and the
-# tone-marked takes from the relayed source of blocks, whose pipe source tells PipeWire
-# nothing of how late its sound comes.
+# server of most desktops; the window tests, which have run against PulseAudio, are not among
+# them. Left out: the tests of sources its server script does not have (plain.monitor and
+# blocks, which SourceKinds and the kill -9 of a take also run), and the tone-marked takes
+# from the relayed source of blocks, whose pipe source tells PipeWire nothing of how late its
+# sound comes.
 tools/pulse-server.sh stop "$server_dir"
+tools/x-server.sh stop "$x_dir"
 pipewire_dir=build/debug/pipewire
 eval "$(tools/pipewire-server.sh start "$pipewire_dir" 440)"
 trap 'tools/pipewire-server.sh stop "$pipewire_dir"' EXIT

@@ -1,5 +1,6 @@
 #include "ui/CLevelMeter.h"
 
+#include "audio/CSoundIn.h"
 #include "check/DecibelText.h"
 
 #include <QPalette>
@@ -34,6 +35,11 @@ void CLevelMeter::Feed(const short* samples, unsigned count) {
     }
 }
 
+void CLevelMeter::ShowIdleInput(bool on) {
+    m_bIdleInput = on;
+    m_nIdlePosition = 0;
+}
+
 QString CLevelMeter::LevelText(int peak) {
     return DecibelText(20 * std::log10(std::clamp(peak, 0, 32768) / 32768.0)) +
            QStringLiteral(" dBFS");
@@ -43,7 +49,10 @@ QString CLevelMeter::LevelText(int peak) {
 // long enough; otherwise the held one stays.
 void CLevelMeter::Update() {
     const auto now = std::chrono::steady_clock::now();
-    const int peak = m_nPeak.exchange(-1, std::memory_order_relaxed);
+    int peak = m_nPeak.exchange(-1, std::memory_order_relaxed);
+    if (m_bIdleInput) {
+        peak = std::max(peak, CSoundIn::InputPeakSince(m_nIdlePosition));
+    }
     if (peak >= 0) {
         m_lastSound = now;
         if (peak >= m_nShown || now - m_shownSince >= kHold) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 
 // The live input level beside the monitor: the peak of the sound captured in the last
 // fraction of a second in dBFS, held for a moment so a short peak can be read, and red once
@@ -19,6 +20,9 @@ public:
 
     // Any thread: samples just captured.
     void Feed(const short* samples, unsigned count);
+    // On: the meter also shows the sound input that is kept open while nothing records, so
+    // the gain can be set before a take.
+    void ShowIdleInput(bool on);
     // The level shown for a peak sample (0 to 32768): "-6.0 dBFS", "-inf dBFS" for silence.
     static QString LevelText(int peak);
 
@@ -31,6 +35,8 @@ private:
     std::atomic<int> m_nPeak{-1}; // the largest sample since the last update; -1 for none
     QTimer m_timer;
     int m_nShown = -1; // the peak on show, -1 for none
+    bool m_bIdleInput = false;
+    std::uint64_t m_nIdlePosition = 0; // how far the kept-open input has been read
     std::chrono::steady_clock::time_point m_shownSince;
     std::chrono::steady_clock::time_point m_lastSound;
 };

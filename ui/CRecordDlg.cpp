@@ -404,6 +404,13 @@ void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
 void CRecordDlg::SetPreRoll(bool on) {
     m_pActPreRoll->setChecked(on);
     CSoundIn::KeepInputOpen(on ? kPreRollMs : 0, m_session.m_nInput);
+    ShowIdleLevel();
+}
+
+// While the input is kept open and a workbook is open, the live level shows the input before
+// the first take too, so the speaker can set the gain.
+void CRecordDlg::ShowIdleLevel() {
+    m_levelMeter.ShowIdleInput(m_pActPreRoll->isChecked() && !m_session.m_sheets.empty());
 }
 
 // The next take records from the input now chosen (a running take keeps its own), and the
@@ -516,13 +523,12 @@ void CRecordDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 // A right click on the dialog's own area, or on a control that takes no input (the
-// statics and the monitor), opens the window menu there.
+// statics and the monitor), opens the window menu there; so does the Menu key wherever the
+// keyboard is, so that the menu can be reached without a mouse.
 void CRecordDlg::contextMenuEvent(QContextMenuEvent* event) {
-    for (QWidget* w = childAt(event->pos()); w != nullptr && w != this; w = w->parentWidget()) {
-        if (w->focusPolicy() != Qt::NoFocus) {
-            event->ignore();
-            return;
-        }
+    if (event->reason() != QContextMenuEvent::Keyboard && TakesInputAt(event->pos())) {
+        event->ignore();
+        return;
     }
     const bool normal = !isMaximized() && !isMinimized();
     m_pActRestore->setEnabled(!normal);
@@ -531,4 +537,13 @@ void CRecordDlg::contextMenuEvent(QContextMenuEvent* event) {
     if (QAction* chosen = m_pSysMenu->exec(event->globalPos())) {
         OnSysCommand(chosen->data().toUInt());
     }
+}
+
+bool CRecordDlg::TakesInputAt(QPoint pos) const {
+    for (QWidget* w = childAt(pos); w != nullptr && w != this; w = w->parentWidget()) {
+        if (w->focusPolicy() != Qt::NoFocus) {
+            return true;
+        }
+    }
+    return false;
 }

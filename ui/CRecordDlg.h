@@ -157,6 +157,9 @@ private:
     void UseChosenInput();
     // The take line names the workbook on show.
     void ShowWorkbookName();
+    void ShowIdleLevel();
+    // Whether a control that takes input lies at pos (or holds what lies there).
+    bool TakesInputAt(QPoint pos) const;
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
     void OnExportTakeList();

@@ -179,6 +179,7 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
         }
         shown->setFocus(Qt::OtherFocusReason);
         OfferHeaderRow(m_session, fullPath, nFirstNew);
+        ShowIdleLevel();
     }
     RedrawMonitor();
     if (counts.leftOut > 0) {

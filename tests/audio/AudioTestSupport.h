@@ -22,6 +22,8 @@ inline void ExpectCompleteTake(const QByteArray& bytes) {
     ExpectCompleteTakeBytes(bytes, 0, QString());
 }
 
+// The samples of a take file; none for an empty take (or one shorter than its header), which
+// the caller's checks then report.
 inline std::vector<std::int16_t> Samples(const QByteArray& take) {
     std::vector<std::int16_t> samples(size_t(std::max<qsizetype>(take.size() - 46, 0)) / 2);
     if (!samples.empty()) {

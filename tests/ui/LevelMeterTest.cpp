@@ -1,5 +1,9 @@
 #include "ui/CLevelMeter.h"
 
+#include "audio/CSoundIn.h"
+#include "tests/support/PrivateServer.h"
+
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +61,23 @@ TEST(LevelMeter, HoldsAPeakThenFollowsAndGoesBlankWithoutSound) {
     EXPECT_FALSE(IsRed(meter));
     feeder.stop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return meter.text().isEmpty(); }, 3000));
+}
+
+// The input that the pre-roll keeps open shows on the meter while no take records it, once the
+// meter is told to show it, and no longer once it is told not to.
+TEST(LevelMeter, ShowsTheInputKeptOpenWhileNothingRecords) {
+    RequirePrivateServer();
+    ASSERT_EQ(CSoundIn::KeepInputOpen(500), 0u);
+    const auto closeAtEnd = qScopeGuard([] { CSoundIn::KeepInputOpen(0); });
+    CLevelMeter meter;
+    meter.ShowIdleInput(true);
+    // The private server's sine peaks well above silence.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return meter.text().endsWith(" dBFS") && meter.text() != "-inf dBFS"; }, 10000))
+        << meter.text().toStdString();
+    meter.ShowIdleInput(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meter.text().isEmpty(); }, 10000))
+        << meter.text().toStdString();
 }
 
 } // namespace
