@@ -41,13 +41,13 @@ protected:
         return menu;
     }
 
-    // The menu's items from the foot up are the About item, the header-row item and the
-    // pre-roll item (a workbook is open, so all are enabled): three times Up from none
-    // highlights it. Read from the screen where it is and how it looks.
+    // The menu's items from the foot up are the About item, the export item, the header-row
+    // item and the pre-roll item (a workbook is open, so all are enabled): four times Up from
+    // none highlights it. Read from the screen where it is and how it looks.
     ShownItem HighlightPreRoll(const QString& menu) {
         const QRect area = WindowGeometry(menu);
         const QImage plain = SettledScreenshot(area);
-        PressKeys({"Up", "Up", "Up"});
+        PressKeys({"Up", "Up", "Up", "Up"});
         QImage lit;
         QRect band;
         const bool shown = QTest::qWaitFor(
@@ -85,7 +85,7 @@ protected:
             ClickAt(shown.onScreen.center());
             break;
         case Way::Keyboard:
-            PressKeys({"Up", "Up", "Up", "Return"});
+            PressKeys({"Up", "Up", "Up", "Up", "Return"});
             break;
         case Way::Mnemonic:
         case Way::MenuKey:
