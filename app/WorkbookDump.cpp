@@ -78,7 +78,7 @@ void WriteOut(std::string& out) {
     out.clear();
 }
 
-void DumpSheet(std::size_t index, const XlsSheet& sheet, std::string& out) {
+void DumpSheet(std::size_t index, const Sheet& sheet, std::string& out) {
     out.append("# ").append(std::to_string(index)).push_back('\t');
     AppendEscaped(out, SheetTitle(sheet));
     out.append("\t").append(std::to_string(sheet.RowCount()));
@@ -86,7 +86,7 @@ void DumpSheet(std::size_t index, const XlsSheet& sheet, std::string& out) {
     // Walk the stored cells alongside the grid instead of looking each place up.
     const auto cells = sheet.Cells();
     auto next = cells.begin();
-    const XlsCell empty{};
+    const Cell empty{};
     std::u16string text;
     for (std::uint32_t row = 0; row < sheet.RowCount(); ++row) {
         for (std::uint32_t column = 0; column < sheet.ColumnCount(); ++column) {
@@ -114,7 +114,7 @@ void ReportFailure(const char* file, const std::string& reason) {
     std::fprintf(stderr, "sonimer: cannot open %s: %s\n", file, reason.c_str());
 }
 
-void ReportTooManyCells(const char* file, std::size_t index, const XlsSheet& sheet,
+void ReportTooManyCells(const char* file, std::size_t index, const Sheet& sheet,
                         std::uint64_t cells) {
     std::string title;
     AppendEscaped(title, SheetTitle(sheet));
@@ -132,7 +132,7 @@ int DumpWorkbook(const char* file, const Workbook& workbook) {
     std::string out;
     std::uint64_t cells = 0;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        const XlsSheet* sheet = workbook.SheetAt(i);
+        const Sheet* sheet = workbook.SheetAt(i);
         if (sheet == nullptr) {
             continue;
         }
@@ -158,15 +158,15 @@ int RunWorkbookDump(const CCommandLine& commandLine) {
     std::setlocale(LC_ALL, "");
     try {
         const std::unique_ptr<Workbook> workbook = OpenWorkbookFile(file);
-        if (workbook->Error() != XlsError::None) {
-            ReportFailure(file, XlsFailureText(workbook->Error(), workbook->Cause()));
+        if (workbook->Error() != WorkbookError::None) {
+            ReportFailure(file, WorkbookFailureText(workbook->Error(), workbook->Cause()));
             return 1;
         }
         return DumpWorkbook(file, *workbook);
     } catch (const std::bad_alloc&) {
         // What was written out stays; the text not yet written went with the stack.
         std::fflush(stdout);
-        ReportFailure(file, XlsFailureText(XlsError::OutOfMemory, 0));
+        ReportFailure(file, WorkbookFailureText(WorkbookError::OutOfMemory, 0));
         return 1;
     }
 }

@@ -5,12 +5,12 @@
 #include <string>
 
 void RenderWorkbook(const Workbook& workbook) {
-    if (workbook.Error() != XlsError::None) {
+    if (workbook.Error() != WorkbookError::None) {
         return;
     }
     std::u16string text;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        const XlsSheet* sheet = workbook.SheetAt(i);
+        const Sheet* sheet = workbook.SheetAt(i);
         text = SheetTitle(*sheet);
         for (const PlacedCell& placed : sheet->Cells()) {
             text.clear();

@@ -14,7 +14,7 @@
 namespace {
 
 // The text of every cell that has a record; the others stay out of the list.
-SheetData SheetDataOf(const XlsSheet& sheet, const QString& takeFolder) {
+SheetData SheetDataOf(const Sheet& sheet, const QString& takeFolder) {
     SheetData data;
     data.title = QString::fromStdU16String(SheetTitle(sheet));
     data.rows = int(sheet.RowCount());
@@ -45,7 +45,7 @@ ImportedWorkbook Import(const QString& path) {
     imported.takeFolder = TakeFolderOf(path);
     MakeFolderIfMissing(imported.takeFolder);
     for (std::size_t i = 0; i < workbook->SheetCount(); ++i) {
-        if (const XlsSheet* sheet = workbook->SheetAt(i)) {
+        if (const Sheet* sheet = workbook->SheetAt(i)) {
             ProbeImport(ImportStep::Sheet, i);
             imported.sheets.push_back(SheetDataOf(*sheet, imported.takeFolder));
         }
@@ -56,11 +56,11 @@ ImportedWorkbook Import(const QString& path) {
 } // namespace
 
 QString ImportedWorkbook::FailureReason() const {
-    return QString::fromStdString(XlsFailureText(error, cause));
+    return QString::fromStdString(WorkbookFailureText(error, cause));
 }
 
 void ImportedWorkbook::RanOutOfMemory() {
-    error = XlsError::OutOfMemory;
+    error = WorkbookError::OutOfMemory;
     cause = 0;
     takeFolder.clear();
     sheets = {};

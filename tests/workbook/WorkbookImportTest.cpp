@@ -53,7 +53,7 @@ TEST(WorkbookImportTest, GivesEverySheetWithItsTextCellsOnlyAndMakesTheTakeFolde
 
 struct FailureCase {
     const char* fixture; // copied into the scratch folder; null for a file that is not there
-    XlsError error;
+    WorkbookError error;
     const char* reasonPart;
 };
 
@@ -77,9 +77,9 @@ TEST_P(WorkbookImportFailureTest, GivesTheReasonAndNoSheetsOrTakeFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WorkbookImportFailureTest,
-    ::testing::Values(FailureCase{nullptr, XlsError::CannotRead, "No such file or directory"},
-                      FailureCase{"bad-not-compound.xls", XlsError::NotCompoundFile,
+    ::testing::Values(FailureCase{nullptr, WorkbookError::CannotRead, "No such file or directory"},
+                      FailureCase{"bad-not-compound.xls", WorkbookError::NotCompoundFile,
                                   "not an Excel 97-2003"},
-                      FailureCase{"bad-encrypted.xls", XlsError::Encrypted, "password"}));
+                      FailureCase{"bad-encrypted.xls", WorkbookError::Encrypted, "password"}));
 
 } // namespace

@@ -74,13 +74,12 @@ std::optional<double> ParseDuration(const char* text) {
 struct RowCell {
     std::uint32_t column;
     std::uint32_t repeat;
-    XlsCell cell;
+    Cell cell;
 };
 
 class ContentPart : public XmlHandler {
 public:
-    ContentPart(std::vector<XlsSheet>& sheets, TextArena& texts)
-        : m_sheets(sheets), m_texts(texts) {}
+    ContentPart(std::vector<Sheet>& sheets, TextArena& texts) : m_sheets(sheets), m_texts(texts) {}
     ~ContentPart() override { FinishSheet(); }
 
     void Start(std::string_view name, const char** attributes) override {
@@ -122,7 +121,7 @@ public:
             m_text.append(text);
         }
     }
-    XlsError Stopped() const override { return m_error; }
+    WorkbookError Stopped() const override { return m_error; }
 
 private:
     void StartTable(const char** attributes) {
@@ -174,11 +173,11 @@ private:
     }
     void EndCell() {
         m_inCell = false;
-        std::optional<XlsCell> cell;
+        std::optional<Cell> cell;
         if (m_isText) {
-            cell = XlsCell::FromWideText(CopyUtf8AsWide(m_texts, m_text));
+            cell = Cell::FromWideText(CopyUtf8AsWide(m_texts, m_text));
         } else if (m_value) {
-            cell = XlsCell::FromNumber(*m_value);
+            cell = Cell::FromNumber(*m_value);
         }
         if (cell && m_column < kGridColumns) {
             m_rowCells.push_back(
@@ -193,7 +192,7 @@ private:
             const std::uint32_t rows = std::min(m_rowRepeat, kGridRows - m_row);
             for (const RowCell& placed : m_rowCells) {
                 if ((m_cells += std::uint64_t{rows} * placed.repeat) > OdsWorkbook::kMaxCells) {
-                    m_error = XlsError::TooLarge;
+                    m_error = WorkbookError::TooLarge;
                     return;
                 }
             }
@@ -209,7 +208,7 @@ private:
             m_rowRepeat >= kGridRows - std::min(m_row, kGridRows) ? kGridRows : m_row + m_rowRepeat;
     }
 
-    std::vector<XlsSheet>& m_sheets;
+    std::vector<Sheet>& m_sheets;
     TextArena& m_texts;
     std::optional<SheetBuilder> m_builder;
     std::vector<RowCell> m_rowCells;
@@ -225,7 +224,7 @@ private:
     int m_paragraphs = 0;
     bool m_inCell = false;
     bool m_isText = false;
-    XlsError m_error = XlsError::None;
+    WorkbookError m_error = WorkbookError::None;
 };
 
 } // namespace
@@ -234,7 +233,7 @@ bool OdsWorkbook::OpenArchive(ZipArchive& archive) {
     return Run([&] { return Load(archive); });
 }
 
-XlsError OdsWorkbook::Load(ZipArchive& archive) {
+WorkbookError OdsWorkbook::Load(ZipArchive& archive) {
     ContentPart content(m_sheets, *m_texts);
     return ReadXmlEntry(archive, "content.xml", content);
 }

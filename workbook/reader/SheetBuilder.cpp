@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-void SheetBuilder::Add(std::uint32_t row, std::uint32_t column, const XlsCell& cell) {
+void SheetBuilder::Add(std::uint32_t row, std::uint32_t column, const Cell& cell) {
     m_sheet.m_cells.push_back({row, column, cell});
     Extend(row, column);
 }
@@ -53,7 +53,7 @@ void SheetBuilder::Order() {
 }
 
 void SheetBuilder::IndexRows() {
-    std::vector<XlsSheet::RowStart>& rows = m_sheet.m_rows;
+    std::vector<Sheet::RowStart>& rows = m_sheet.m_rows;
     const std::vector<PlacedCell>& cells = m_sheet.m_cells;
     rows.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbook/reader/XlsSheet.h"
+#include "workbook/reader/Sheet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,21 +10,21 @@
 inline constexpr std::uint32_t kGridRows = 1u << 20;
 inline constexpr std::uint32_t kGridColumns = 1u << 14;
 
-// Fills one XlsSheet as a reader meets its cells, in any order. The sheet's size is the extent
+// Fills one Sheet as a reader meets its cells, in any order. The sheet's size is the extent
 // of the places the file really holds, held to what the file claims when it claims less, so a
 // claim never costs more than the cells behind it.
 class SheetBuilder {
 public:
-    explicit SheetBuilder(XlsSheet& sheet) : m_sheet(sheet) {}
+    explicit SheetBuilder(Sheet& sheet) : m_sheet(sheet) {}
     // A new sheet at the end of sheets, named name (a text that lives as long as the sheet).
-    SheetBuilder(std::vector<XlsSheet>& sheets, const char16_t* name)
+    SheetBuilder(std::vector<Sheet>& sheets, const char16_t* name)
         : m_sheet(sheets.emplace_back()) {
         SetWideName(name);
     }
 
     void Reserve(std::size_t cells) { m_sheet.m_cells.reserve(cells); }
     // A cell holding a value; where two come for one place, the later one counts.
-    void Add(std::uint32_t row, std::uint32_t column, const XlsCell& cell);
+    void Add(std::uint32_t row, std::uint32_t column, const Cell& cell);
     // A place the file holds without a value (a formatted blank): it counts for the size only.
     void Extend(std::uint32_t row, std::uint32_t column);
 
@@ -39,7 +39,7 @@ private:
     void Order();
     void IndexRows();
 
-    XlsSheet& m_sheet;
+    Sheet& m_sheet;
     std::uint32_t m_rowExtent = 0;    // one past the last row met
     std::uint32_t m_columnExtent = 0; // one past the last column met
 };

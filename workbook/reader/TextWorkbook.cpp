@@ -50,7 +50,7 @@ char16_t FindSeparator(std::u16string_view text) {
     return best;
 }
 
-XlsError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& texts) {
+WorkbookError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& texts) {
     DelimitedText records(text, FindSeparator(text));
     std::u16string_view field;
     bool endsRecord = false;
@@ -58,11 +58,11 @@ XlsError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& tex
     std::uint32_t column = 0;
     while (records.Next(field, endsRecord)) {
         if (row >= kGridRows || column >= kGridColumns) {
-            return XlsError::TooLarge;
+            return WorkbookError::TooLarge;
         }
         // Every field is text as typed; an empty one is an empty cell.
         if (!field.empty()) {
-            sheet.Add(row, column, XlsCell::FromWideText(texts.CopyWide(field)));
+            sheet.Add(row, column, Cell::FromWideText(texts.CopyWide(field)));
         }
         ++column;
         if (endsRecord) {
@@ -70,7 +70,7 @@ XlsError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& tex
             column = 0;
         }
     }
-    return XlsError::None;
+    return WorkbookError::None;
 }
 
 } // namespace
@@ -79,9 +79,9 @@ bool TextWorkbook::OpenSource(const ByteSource& source, std::u16string_view name
     return Run([&] { return Load(source, name); });
 }
 
-XlsError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) {
+WorkbookError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) {
     if (source.Size() > kMaxBytes) {
-        return XlsError::TooLarge;
+        return WorkbookError::TooLarge;
     }
     std::string bytes(static_cast<std::size_t>(source.Size()), '\0');
     if (!source.Read(0, bytes.size(), bytes.data())) {
@@ -89,11 +89,11 @@ XlsError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) 
     }
     std::u16string text;
     if (!DecodeTextFile(bytes, text) || text.find(u'\0') != std::u16string::npos) {
-        return XlsError::NotText;
+        return WorkbookError::NotText;
     }
     bytes = std::string();
     SheetBuilder sheet(m_sheets, m_texts->CopyWide(name).data());
-    const XlsError error = FillSheet(text, sheet, *m_texts);
+    const WorkbookError error = FillSheet(text, sheet, *m_texts);
     sheet.Finish();
     return error;
 }

@@ -8,19 +8,19 @@ Workbook::~Workbook() = default;
 void Workbook::Clear() {
     m_sheets.clear();
     m_texts = std::make_unique<TextArena>();
-    m_error = XlsError::None;
+    m_error = WorkbookError::None;
     m_cause = 0;
 }
 
-const XlsSheet* Workbook::SheetAt(std::size_t index) const {
+const Sheet* Workbook::SheetAt(std::size_t index) const {
     return index < m_sheets.size() ? &m_sheets[index] : nullptr;
 }
 
-bool Workbook::Finish(XlsError error) {
+bool Workbook::Finish(WorkbookError error) {
     m_error = error;
-    if (error != XlsError::None) {
+    if (error != WorkbookError::None) {
         m_sheets.clear();
         m_texts.reset();
     }
-    return error == XlsError::None;
+    return error == WorkbookError::None;
 }

@@ -58,8 +58,8 @@ std::u16string DecodeEscapes(std::string_view utf8) {
 }
 
 // A text cell of a text that may hold _xHHHH_ escapes.
-XlsCell EscapedText(TextArena& texts, std::string_view utf8) {
-    return XlsCell::FromWideText(texts.CopyWide(DecodeEscapes(utf8)));
+Cell EscapedText(TextArena& texts, std::string_view utf8) {
+    return Cell::FromWideText(texts.CopyWide(DecodeEscapes(utf8)));
 }
 
 class WorkbookPart : public XmlHandler {
@@ -109,8 +109,8 @@ public:
             m_text.append(text);
         }
     }
-    XlsCell Store(TextArena& texts) {
-        const XlsCell cell = EscapedText(texts, m_text);
+    Cell Store(TextArena& texts) {
+        const Cell cell = EscapedText(texts, m_text);
         m_text.clear();
         return cell;
     }
@@ -124,7 +124,7 @@ private:
 class SharedStringsPart : public XmlHandler {
 public:
     explicit SharedStringsPart(TextArena& texts) : m_texts(texts) {}
-    std::vector<XlsCell> strings;
+    std::vector<Cell> strings;
 
     void Start(std::string_view name, const char**) override { m_item.Start(name); }
     void End(std::string_view name) override {
@@ -163,7 +163,7 @@ bool ParseReference(std::string_view reference, std::uint32_t& row, std::uint32_
 
 class WorksheetPart : public XmlHandler {
 public:
-    WorksheetPart(SheetBuilder& sheet, const std::vector<XlsCell>& strings, TextArena& texts)
+    WorksheetPart(SheetBuilder& sheet, const std::vector<Cell>& strings, TextArena& texts)
         : m_sheet(sheet), m_strings(strings), m_texts(texts) {}
 
     void Start(std::string_view name, const char** attributes) override {
@@ -245,7 +245,7 @@ private:
         } else if (m_type == "str" || m_type == "d") {
             m_sheet.Add(m_row, m_column, EscapedText(m_texts, m_value));
         } else if (m_type == "b") {
-            m_sheet.Add(m_row, m_column, XlsCell::FromInteger(m_value == "1" ? 1 : 0));
+            m_sheet.Add(m_row, m_column, Cell::FromInteger(m_value == "1" ? 1 : 0));
         } else if (m_type == "e") {
             m_sheet.Extend(m_row, m_column); // an error shows as an empty cell
         } else {
@@ -254,12 +254,12 @@ private:
     }
     void AddNumber() {
         if (const std::optional<double> value = XmlNumber<double>(m_value)) {
-            m_sheet.Add(m_row, m_column, XlsCell::FromNumber(*value));
+            m_sheet.Add(m_row, m_column, Cell::FromNumber(*value));
         }
     }
 
     SheetBuilder& m_sheet;
-    const std::vector<XlsCell>& m_strings;
+    const std::vector<Cell>& m_strings;
     TextArena& m_texts;
     StringItem m_inline;
     std::string m_type;
@@ -278,21 +278,21 @@ bool XlsxWorkbook::OpenArchive(ZipArchive& archive) {
     return Run([&] { return Load(archive); });
 }
 
-XlsError XlsxWorkbook::Load(ZipArchive& archive) {
+WorkbookError XlsxWorkbook::Load(ZipArchive& archive) {
     WorkbookPart workbook;
     RelationsPart relations;
-    XlsError error = ReadXmlEntry(archive, "xl/workbook.xml", workbook);
-    if (error == XlsError::None) {
+    WorkbookError error = ReadXmlEntry(archive, "xl/workbook.xml", workbook);
+    if (error == WorkbookError::None) {
         error = ReadXmlEntry(archive, "xl/_rels/workbook.xml.rels", relations);
     }
-    if (error != XlsError::None) {
+    if (error != WorkbookError::None) {
         return error;
     }
     SharedStringsPart shared(*m_texts);
     for (const auto& [id, relation] : relations.relations) {
         if (relation.type.ends_with("/sharedStrings") && archive.Has(PartPath(relation.target))) {
             error = ReadXmlEntry(archive, PartPath(relation.target), shared);
-            if (error != XlsError::None) {
+            if (error != WorkbookError::None) {
                 return error;
             }
         }
@@ -307,9 +307,9 @@ XlsError XlsxWorkbook::Load(ZipArchive& archive) {
         WorksheetPart part(sheet, shared.strings, *m_texts);
         error = ReadXmlEntry(archive, PartPath(relation->second.target), part);
         sheet.Finish();
-        if (error != XlsError::None) {
+        if (error != WorkbookError::None) {
             return error;
         }
     }
-    return XlsError::None;
+    return WorkbookError::None;
 }

@@ -37,7 +37,7 @@ struct Context {
 void OnStart(void* data, const char* name, const char** attributes) {
     auto* context = static_cast<Context*>(data);
     context->handler.Start(LocalName(name), attributes);
-    if (context->handler.Stopped() != XlsError::None) {
+    if (context->handler.Stopped() != WorkbookError::None) {
         XML_StopParser(context->parser, XML_FALSE);
     }
 }
@@ -71,10 +71,10 @@ const char* XmlAttribute(const char** attributes, std::string_view name) {
     return nullptr;
 }
 
-XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
+WorkbookError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
     const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
     if (!parser) {
-        return XlsError::OutOfMemory;
+        return WorkbookError::OutOfMemory;
     }
     Context context{parser.get(), handler};
     XML_SetUserData(parser.get(), &context);
@@ -82,20 +82,20 @@ XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& 
     XML_SetCharacterDataHandler(parser.get(), OnText);
     XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
     bool wellFormed = true;
-    const XlsError error = archive.Read(name, [&](std::string_view piece) {
+    const WorkbookError error = archive.Read(name, [&](std::string_view piece) {
         wellFormed = XML_Parse(parser.get(), piece.data(), static_cast<int>(piece.size()),
                                XML_FALSE) == XML_STATUS_OK;
         return wellFormed;
     });
-    if (error != XlsError::None) {
+    if (error != WorkbookError::None) {
         return error;
     }
-    if (handler.Stopped() != XlsError::None) {
+    if (handler.Stopped() != WorkbookError::None) {
         return handler.Stopped();
     }
     if (context.hasDoctype || !wellFormed ||
         XML_Parse(parser.get(), nullptr, 0, XML_TRUE) != XML_STATUS_OK) {
-        return XlsError::BadXml;
+        return WorkbookError::BadXml;
     }
-    return XlsError::None;
+    return WorkbookError::None;
 }

@@ -8,19 +8,19 @@
 
 // One worksheet cell: a kind and its payload. Text points into storage owned by the workbook
 // and stays valid until the workbook is released.
-class XlsCell {
+class Cell {
 public:
-    XlsCell() = default;
+    Cell() = default;
 
-    static XlsCell FromInteger(std::int32_t value);
-    static XlsCell FromReal(double value);
+    static Cell FromInteger(std::int32_t value);
+    static Cell FromReal(double value);
     // Integer when value is whole and fits 32 bits, else Real: how the formats that store
     // every number as text or as a double are read, so that 1, 2, 3 show as they were typed.
-    static XlsCell FromNumber(double value);
+    static Cell FromNumber(double value);
     // Texts hold at most 16,777,215 units, longer ones are cut there; a workbook's strings
     // hold at most 65,535.
-    static XlsCell FromNarrowText(std::string_view text);
-    static XlsCell FromWideText(std::u16string_view text);
+    static Cell FromNarrowText(std::string_view text);
+    static Cell FromWideText(std::u16string_view text);
 
     CellKind Kind() const { return m_kind; }
     std::int32_t AsInteger() const {

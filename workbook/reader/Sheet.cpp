@@ -1,9 +1,9 @@
-#include "workbook/reader/XlsSheet.h"
+#include "workbook/reader/Sheet.h"
 
 #include <algorithm>
 
-const XlsCell& XlsSheet::CellAt(std::uint32_t row, std::uint32_t column) const {
-    static const XlsCell empty{};
+const Cell& Sheet::CellAt(std::uint32_t row, std::uint32_t column) const {
+    static const Cell empty{};
     const auto found =
         std::lower_bound(m_rows.begin(), m_rows.end(), row,
                          [](const RowStart& start, std::uint32_t r) { return start.row < r; });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbook/reader/XlsCell.h"
+#include "workbook/reader/Cell.h"
 
 #include <cstdint>
 #include <span>
@@ -10,20 +10,20 @@
 struct PlacedCell {
     std::uint32_t row = 0;
     std::uint32_t column = 0;
-    XlsCell cell;
+    Cell cell;
 };
 
 // One worksheet: its name, its size (counted from row and column 0) and the cells that hold a
 // value. Cells without a value are Empty. It costs memory for the cells it holds only, never
 // for the places its size spans.
-class XlsSheet {
+class Sheet {
 public:
     std::uint32_t RowCount() const { return m_rowCount; }
     std::uint32_t ColumnCount() const { return m_columnCount; }
 
     // The cell at (row, column); an Empty cell where the sheet holds no value, also outside
     // the sheet's size.
-    const XlsCell& CellAt(std::uint32_t row, std::uint32_t column) const;
+    const Cell& CellAt(std::uint32_t row, std::uint32_t column) const;
 
     // Every cell that holds a value, ordered by row and then by column, each place once.
     std::span<const PlacedCell> Cells() const { return m_cells; }
