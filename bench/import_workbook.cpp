@@ -50,14 +50,11 @@ double CellTextBytes(const char* file) {
     std::u16string text;
     double bytes = 0;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        for (const PlacedCell& placed : workbook.SheetAt(i)->Cells()) {
-            if (placed.cell.Kind() == CellKind::Empty) {
-                continue;
-            }
+        workbook.SheetAt(i)->VisitCells([&](std::uint32_t, std::uint32_t, const Cell& cell) {
             text.clear();
-            AppendCellText(text, placed.cell);
+            AppendCellText(text, cell);
             bytes += 2.0 * double(text.size());
-        }
+        });
     }
     return bytes;
 }

@@ -21,17 +21,6 @@
 
 namespace {
 
-// Puts the sheet's texts into the list's cells; the cells without one read as the ten spaces
-// of an empty cell without being stored. One fill is one model reset, so no view sees a
-// change of rows.
-void FillCells(CSheetModel& cells, const SheetData& sheet) {
-    cells.BeginFill(sheet.rows, sheet.columns);
-    for (const SheetCell& cell : sheet.cells) {
-        cells.SetCellText(cell.row, cell.column, cell.text);
-    }
-    cells.EndFill();
-}
-
 void ReportSheetsLeftOut(int count) {
     const QString sheets =
         count == 1 ? QStringLiteral("1 sheet was") : QStringLiteral("%1 sheets were").arg(count);
@@ -201,7 +190,7 @@ std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet) {
     EnsureFonts();
     auto list = std::make_unique<CPromptListCtrl>(m_session, &m_tabSheets);
     list->ApplyListStyle(m_fontList);
-    FillCells(list->Cells(), sheet);
+    list->Cells().Show(sheet.sheet);
     return list;
 }
 

@@ -13,29 +13,15 @@
 
 namespace {
 
-// The text of every cell that has a record; the others stay out of the list.
-SheetData SheetDataOf(const Sheet& sheet, const QString& takeFolder) {
-    SheetData data;
-    data.title = QString::fromStdU16String(SheetTitle(sheet));
-    data.rows = int(sheet.RowCount());
-    data.columns = int(sheet.ColumnCount());
-    data.takeFolder = takeFolder;
-    std::u16string text;
-    for (const PlacedCell& placed : sheet.Cells()) {
-        if (placed.cell.Kind() == CellKind::Empty) {
-            continue;
-        }
-        text.clear();
-        AppendCellText(text, placed.cell);
-        data.cells.push_back(
-            {int(placed.row), int(placed.column), QString::fromStdU16String(text)});
-    }
-    return data;
+SheetData SheetDataOf(const std::shared_ptr<const Workbook>& workbook, const Sheet& sheet,
+                      const QString& takeFolder) {
+    return {QString::fromStdU16String(SheetTitle(sheet)),
+            std::shared_ptr<const Sheet>(workbook, &sheet), takeFolder};
 }
 
 ImportedWorkbook Import(const QString& path) {
     ImportedWorkbook imported;
-    const std::unique_ptr<Workbook> workbook =
+    const std::shared_ptr<const Workbook> workbook =
         OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
     imported.error = workbook->Error();
     imported.cause = workbook->Cause();
@@ -47,7 +33,7 @@ ImportedWorkbook Import(const QString& path) {
     for (std::size_t i = 0; i < workbook->SheetCount(); ++i) {
         if (const Sheet* sheet = workbook->SheetAt(i)) {
             ProbeImport(ImportStep::Sheet, i);
-            imported.sheets.push_back(SheetDataOf(*sheet, imported.takeFolder));
+            imported.sheets.push_back(SheetDataOf(workbook, *sheet, imported.takeFolder));
         }
     }
     return imported;

@@ -383,6 +383,26 @@ TEST_F(ImportTest, WorkbookThatRunsOutOfMemoryIsTooLargeToOpenAndAddsNothing) {
     ExpectCells({{4, 65535, 255, "bottom right"}});
 }
 
+// The list of an .xls sheet has the rows and columns of its Dimensions record: 20 x 8 where the
+// cells reach 19 x 4, one row for a blank cell alone, and no columns for an empty record, whose
+// sheet still gets its tab.
+TEST_F(ImportTest, XlsListsHaveTheGridOfTheirDimensions) {
+    ASSERT_TRUE(m_dialog->OpenWorkbook(Workbook("built-dimensions.xls")));
+    EXPECT_EQ(TabTitles(), QStringList({"Reach", "Blank", "None"}));
+    ASSERT_EQ(SheetCount(), 3);
+    const auto size = [this](int sheet) {
+        const QAbstractItemModel& cells = *Session().m_sheets[sheet].list->model();
+        return std::pair(cells.rowCount(), cells.columnCount());
+    };
+    EXPECT_EQ(size(0), std::pair(20, 8));
+    EXPECT_EQ(size(1), std::pair(1, 1));
+    EXPECT_EQ(size(2), std::pair(0, 0));
+    ExpectCells({{0, 0, 0, "top"},
+                 {0, 18, 3, "last cell"},
+                 {0, 19, 7, "          "},
+                 {1, 0, 0, "          "}});
+}
+
 TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     ChooseInOpenDialog(QString());

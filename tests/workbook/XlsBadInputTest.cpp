@@ -102,21 +102,23 @@ TEST(BadInput, HugeDimensionsCostNothingPerEmptyCell) {
     const Sheet& sheet = *workbook.SheetAt(0);
     EXPECT_EQ(sheet.RowCount(), 65536u);
     EXPECT_EQ(sheet.ColumnCount(), 256u);
-    EXPECT_EQ(sheet.Cells().size(), 1u);
+    EXPECT_EQ(sheet.ValueCount(), 1u);
 }
 
-// 4000 empty sheets whose Dimensions claim 65536 x 256 come out empty, costing nothing per
-// claimed row; a sheet's size reaches as far as its cell records, formatted blanks included.
-TEST(BadInput, DimensionsClaimingMoreThanTheCellsHoldAreHeldToThem) {
+// 4000 empty sheets whose Dimensions claim 65536 x 256 have that size and hold no cell, so
+// they cost nothing per claimed row; a sheet's size is its Dimensions record's, whatever its
+// cell records reach.
+TEST(BadInput, DimensionsGiveTheSizeWhateverTheCellsHold) {
     XlsWorkbook workbook;
     ASSERT_TRUE(workbook.Open(FixturePath("bad-empty-sheets-claim-rows.xls")));
     ASSERT_EQ(workbook.SheetCount(), 4000u);
-    EXPECT_EQ(workbook.SheetAt(0)->RowCount(), 0u);
-    EXPECT_EQ(workbook.SheetAt(3999)->ColumnCount(), 0u);
+    EXPECT_EQ(workbook.SheetAt(0)->RowCount(), 65536u);
+    EXPECT_EQ(workbook.SheetAt(3999)->ColumnCount(), 256u);
+    EXPECT_EQ(workbook.SheetAt(3999)->ValueCount(), 0u);
     const Sheet& blanks = *workbook.SheetAt(1);
     EXPECT_EQ(SheetTitle(blanks), u"Blanks");
-    EXPECT_EQ(blanks.RowCount(), 6u);
-    EXPECT_EQ(blanks.ColumnCount(), 5u);
+    EXPECT_EQ(blanks.RowCount(), 65536u);
+    EXPECT_EQ(blanks.ColumnCount(), 256u);
     EXPECT_EQ(CellText(blanks.CellAt(0, 0)), u"kept");
     EXPECT_EQ(CellText(blanks.CellAt(5, 4)), kEmpty);
 }

@@ -230,12 +230,13 @@ TEST(Sheet, VisitsOnlyStoredCellsInOrder) {
     XlsWorkbook workbook;
     ASSERT_TRUE(workbook.Open(FixturePath("xlwt-numbers-grid.xls")));
     const Sheet& grid = *workbook.SheetAt(1);
-    const auto cells = grid.Cells();
-    ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(std::pair(cells[0].row, cells[0].column), std::pair(0u, 0u));
-    EXPECT_EQ(std::pair(cells[1].row, cells[1].column), std::pair(100u, 100u));
-    EXPECT_EQ(std::pair(cells[2].row, cells[2].column), std::pair(65535u, 255u));
-    EXPECT_EQ(&grid.CellAt(100, 100), &cells[1].cell);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
+    grid.VisitCells([&](std::uint32_t row, std::uint32_t column, const Cell& cell) {
+        places.emplace_back(row, column);
+        EXPECT_EQ(CellText(cell), CellText(grid.CellAt(row, column)));
+    });
+    EXPECT_EQ(places, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                          {0, 0}, {100, 100}, {65535, 255}}));
     EXPECT_EQ(grid.CellAt(70000, 300).Kind(), CellKind::Empty);
 }
 

@@ -69,7 +69,7 @@ bool BiffSheetParser::Parse(const ByteSource& stream, std::uint64_t position, Sh
             ReadRecord(record, reader);
         }
     }
-    builder.Finish(m_claimedRows, m_claimedColumns);
+    builder.FinishAt(m_claimedRows, m_claimedColumns);
     m_builder = nullptr;
     end = reader.Offset();
     return true;
@@ -111,9 +111,6 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
         return;
     }
     const Place place{Le16(&data[0]), Le16(&data[2])};
-    if (IsValueRecord(record.type) || record.type == BiffRecordType::kBlank) {
-        m_builder->Extend(place.row, place.column);
-    }
     switch (record.type) {
     case BiffRecordType::kRk:
         if (data.size() >= 10) {
@@ -122,9 +119,6 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
         break;
     case BiffRecordType::kMulRk:
         ReadMulRk(data);
-        break;
-    case BiffRecordType::kMulBlank:
-        ReadMulBlank(data);
         break;
     case BiffRecordType::kNumber:
         if (data.size() >= 14) {
@@ -167,11 +161,6 @@ void BiffSheetParser::ReadMulRk(ByteSpan data) {
         const std::uint8_t* entry = &data[4 + i * kRkEntryBytes];
         Add({row, first + static_cast<std::uint32_t>(i)}, DecodeRk(Le32(entry + 2)));
     }
-}
-
-void BiffSheetParser::ReadMulBlank(ByteSpan data) {
-    // Formatted blanks from the first column to the last, which closes the record.
-    m_builder->Extend(Le16(&data[0]), Le16(&data[data.size() - 2]));
 }
 
 void BiffSheetParser::ReadBoolErr(ByteSpan data) {

@@ -10,9 +10,9 @@
 
 class TextArena;
 
-// Reads one worksheet substream into an Sheet: its size from the Dimensions record, held
-// to the places that cell records (blanks included) fill, and every cell record inside it. Charts
-// embedded in the sheet (BOF ... EOF blocks) are skipped with all their records.
+// Reads one worksheet substream into a Sheet: its size from the Dimensions record (a sheet
+// without one is empty), and every cell record inside that size. Charts embedded in the sheet
+// (BOF ... EOF blocks) are skipped with all their records.
 class BiffSheetParser {
 public:
     BiffSheetParser(std::span<const Cell> sharedStrings, TextArena& texts)
@@ -35,7 +35,6 @@ private:
     void ReadRecord(const BiffRecord& record, BiffRecordReader& reader);
     void ReadDimensions(ByteSpan data);
     void ReadMulRk(ByteSpan data);
-    void ReadMulBlank(ByteSpan data);
     void ReadBoolErr(ByteSpan data);
     void ReadLabelSst(ByteSpan data);
     void ReadFormula(ByteSpan data);

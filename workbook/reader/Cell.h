@@ -10,6 +10,9 @@
 // and stays valid until the workbook is released.
 class Cell {
 public:
+    // The most units a cell's text holds.
+    static constexpr std::uint32_t kMaxTextLength = (1u << 24) - 1;
+
     Cell() = default;
 
     static Cell FromInteger(std::int32_t value);
@@ -27,11 +30,12 @@ public:
         return m_kind == CellKind::Integer ? Payload<std::int32_t>() : 0;
     }
     double AsReal() const { return m_kind == CellKind::Real ? Payload<double>() : 0.0; }
-    // Zero-terminated; "" unless the kind is NarrowText.
+    // "" unless the kind is NarrowText. The texts of a workbook are zero-terminated, the
+    // fields of a text file are not: TextLength() is where a text ends.
     const char* AsNarrowText() const {
         return m_kind == CellKind::NarrowText ? Payload<const char*>() : "";
     }
-    // Zero-terminated; u"" unless the kind is WideText.
+    // u"" unless the kind is WideText; zero-terminated as AsNarrowText says.
     const char16_t* AsWideText() const {
         return m_kind == CellKind::WideText ? Payload<const char16_t*>() : u"";
     }
@@ -40,8 +44,6 @@ public:
     std::uint32_t TextLength() const { return m_textLength; }
 
 private:
-    static constexpr std::uint32_t kMaxTextLength = (1u << 24) - 1;
-
     template <typename T> T Payload() const {
         T value;
         std::memcpy(&value, m_payload, sizeof value);

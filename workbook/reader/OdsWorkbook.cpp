@@ -1,5 +1,6 @@
 #include "workbook/reader/OdsWorkbook.h"
 
+#include "workbook/reader/BoundedText.h"
 #include "workbook/reader/SheetBuilder.h"
 #include "workbook/reader/TextArena.h"
 #include "workbook/reader/TextDecoding.h"
@@ -118,10 +119,12 @@ public:
     }
     void Text(std::string_view text) override {
         if (m_inCell && m_annotation == 0) {
-            m_text.append(text);
+            m_text.Append(text);
         }
     }
-    WorkbookError Stopped() const override { return m_error; }
+    WorkbookError Stopped() const override {
+        return m_texts.Full() ? WorkbookError::TooLarge : m_error;
+    }
 
 private:
     void StartTable(const char** attributes) {
@@ -141,7 +144,7 @@ private:
     void StartCell(const char** attributes) {
         m_inCell = true;
         m_columnRepeat = Repeat(attributes, "number-columns-repeated");
-        m_text.clear();
+        m_text.Clear();
         m_paragraphs = 0;
         m_value.reset();
         m_isText = false;
@@ -162,20 +165,20 @@ private:
     }
     void StartInText(std::string_view name, const char** attributes) {
         if (name == "p" && m_paragraphs > 0) {
-            m_text.push_back('\n'); // paragraphs of one cell are its lines
+            m_text.Push('\n'); // paragraphs of one cell are its lines
         } else if (name == "s") {
-            m_text.append(std::min<std::uint32_t>(Repeat(attributes, "c"), 1024), ' ');
+            m_text.Append(std::min<std::uint32_t>(Repeat(attributes, "c"), 1024), ' ');
         } else if (name == "tab") {
-            m_text.push_back('\t');
+            m_text.Push('\t');
         } else if (name == "line-break") {
-            m_text.push_back('\n');
+            m_text.Push('\n');
         }
     }
     void EndCell() {
         m_inCell = false;
         std::optional<Cell> cell;
         if (m_isText) {
-            cell = Cell::FromWideText(CopyUtf8AsWide(m_texts, m_text));
+            cell = Cell::FromWideText(CopyUtf8AsWide(m_texts, m_text.View()));
         } else if (m_value) {
             cell = Cell::FromNumber(*m_value);
         }
@@ -212,7 +215,7 @@ private:
     TextArena& m_texts;
     std::optional<SheetBuilder> m_builder;
     std::vector<RowCell> m_rowCells;
-    std::string m_text;
+    BoundedText m_text;
     std::optional<double> m_value;
     std::uint64_t m_cells = 0;
     std::uint32_t m_row = 0;

@@ -50,26 +50,44 @@ char16_t FindSeparator(std::u16string_view text) {
     return best;
 }
 
-WorkbookError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& texts) {
-    DelimitedText records(text, FindSeparator(text));
+std::size_t CountFields(std::u16string_view text, char16_t separator) {
+    DelimitedText records(text, separator);
+    std::u16string_view field;
+    bool endsRecord = false;
+    std::size_t fields = 0;
+    while (records.Next(field, endsRecord)) {
+        ++fields;
+    }
+    return fields;
+}
+
+// Every field is text as typed; an empty one is an empty cell. The fields' texts are gathered
+// at the front of text itself, which they never outrun (quotes and separators are dropped),
+// so that the file's text is never held twice.
+WorkbookError FillSheet(std::u16string& text, SheetBuilder& sheet) {
+    const char16_t separator = FindSeparator(text);
+    sheet.ReserveFields(CountFields(text, separator));
+    DelimitedText records(text, separator);
     std::u16string_view field;
     bool endsRecord = false;
     std::uint32_t row = 0;
     std::uint32_t column = 0;
+    std::size_t kept = 0;
     while (records.Next(field, endsRecord)) {
         if (row >= kGridRows || column >= kGridColumns) {
             return WorkbookError::TooLarge;
         }
-        // Every field is text as typed; an empty one is an empty cell.
-        if (!field.empty()) {
-            sheet.Add(row, column, Cell::FromWideText(texts.CopyWide(field)));
-        }
+        std::char_traits<char16_t>::move(text.data() + kept, field.data(), field.size());
+        kept += field.size();
+        sheet.AddField(row, column, field.size());
         ++column;
         if (endsRecord) {
             ++row;
             column = 0;
         }
     }
+    text.resize(kept);
+    sheet.SetFieldText(std::move(text));
     return WorkbookError::None;
 }
 
@@ -93,7 +111,7 @@ WorkbookError TextWorkbook::Load(const ByteSource& source, std::u16string_view n
     }
     bytes = std::string();
     SheetBuilder sheet(m_sheets, m_texts->CopyWide(name).data());
-    const WorkbookError error = FillSheet(text, sheet, *m_texts);
+    const WorkbookError error = FillSheet(text, sheet);
     sheet.Finish();
     return error;
 }

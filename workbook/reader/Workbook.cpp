@@ -17,10 +17,12 @@ const Sheet* Workbook::SheetAt(std::size_t index) const {
 }
 
 bool Workbook::Finish(WorkbookError error) {
-    m_error = error;
-    if (error != WorkbookError::None) {
+    // A text that the full arena did not take fails the workbook, whatever the load said.
+    m_error = error == WorkbookError::None && m_texts && m_texts->Full() ? WorkbookError::TooLarge
+                                                                         : error;
+    if (m_error != WorkbookError::None) {
         m_sheets.clear();
         m_texts.reset();
     }
-    return error == WorkbookError::None;
+    return m_error == WorkbookError::None;
 }

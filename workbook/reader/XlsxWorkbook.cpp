@@ -1,5 +1,6 @@
 #include "workbook/reader/XlsxWorkbook.h"
 
+#include "workbook/reader/BoundedText.h"
 #include "workbook/reader/SheetBuilder.h"
 #include "workbook/reader/TextArena.h"
 #include "workbook/reader/TextDecoding.h"
@@ -106,17 +107,17 @@ public:
     }
     void Text(std::string_view text) {
         if (m_inText) {
-            m_text.append(text);
+            m_text.Append(text);
         }
     }
     Cell Store(TextArena& texts) {
-        const Cell cell = EscapedText(texts, m_text);
-        m_text.clear();
+        const Cell cell = EscapedText(texts, m_text.View());
+        m_text.Clear();
         return cell;
     }
 
 private:
-    std::string m_text;
+    BoundedText m_text;
     bool m_inText = false;
     int m_phonetic = 0;
 };
@@ -134,6 +135,9 @@ public:
         }
     }
     void Text(std::string_view text) override { m_item.Text(text); }
+    WorkbookError Stopped() const override {
+        return m_texts.Full() ? WorkbookError::TooLarge : WorkbookError::None;
+    }
 
 private:
     TextArena& m_texts;
@@ -192,10 +196,13 @@ public:
     }
     void Text(std::string_view text) override {
         if (m_inValue) {
-            m_value.append(text);
+            m_value.Append(text);
         } else if (m_inInline) {
             m_inline.Text(text);
         }
+    }
+    WorkbookError Stopped() const override {
+        return m_texts.Full() ? WorkbookError::TooLarge : WorkbookError::None;
     }
 
 private:
@@ -220,7 +227,7 @@ private:
             ++m_column;
         }
         m_type = type != nullptr ? type : "n";
-        m_value.clear();
+        m_value.Clear();
         m_inCell = true;
     }
     void EndCell() {
@@ -233,17 +240,17 @@ private:
             m_sheet.Add(m_row, m_column, m_inline.Store(m_texts));
             return;
         }
-        if (m_value.empty()) {
+        if (m_value.Empty()) {
             m_sheet.Extend(m_row, m_column);
             return;
         }
         if (m_type == "s") {
-            const std::optional<std::size_t> index = XmlNumber<std::size_t>(m_value);
+            const std::optional<std::size_t> index = XmlNumber<std::size_t>(m_value.View());
             if (index && *index < m_strings.size()) {
                 m_sheet.Add(m_row, m_column, m_strings[*index]);
             }
         } else if (m_type == "str" || m_type == "d") {
-            m_sheet.Add(m_row, m_column, EscapedText(m_texts, m_value));
+            m_sheet.Add(m_row, m_column, EscapedText(m_texts, m_value.View()));
         } else if (m_type == "b") {
             m_sheet.Add(m_row, m_column, Cell::FromInteger(m_value == "1" ? 1 : 0));
         } else if (m_type == "e") {
@@ -253,7 +260,7 @@ private:
         }
     }
     void AddNumber() {
-        if (const std::optional<double> value = XmlNumber<double>(m_value)) {
+        if (const std::optional<double> value = XmlNumber<double>(m_value.View())) {
             m_sheet.Add(m_row, m_column, Cell::FromNumber(*value));
         }
     }
@@ -263,7 +270,7 @@ private:
     TextArena& m_texts;
     StringItem m_inline;
     std::string m_type;
-    std::string m_value;
+    BoundedText m_value;
     std::uint32_t m_row = 0;
     std::uint32_t m_column = UINT32_MAX;
     bool m_rowStarted = false;

@@ -32,10 +32,18 @@ struct Context {
     XML_Parser parser;
     XmlHandler& handler;
     bool hasDoctype = false;
+    int depth = 0;
+    bool tooDeep = false;
 };
 
 void OnStart(void* data, const char* name, const char** attributes) {
     auto* context = static_cast<Context*>(data);
+    // expat keeps every open element; a part that only opens them would hold them all.
+    if (++context->depth > kMaxXmlDepth) {
+        context->tooDeep = true;
+        XML_StopParser(context->parser, XML_FALSE);
+        return;
+    }
     context->handler.Start(LocalName(name), attributes);
     if (context->handler.Stopped() != WorkbookError::None) {
         XML_StopParser(context->parser, XML_FALSE);
@@ -43,7 +51,9 @@ void OnStart(void* data, const char* name, const char** attributes) {
 }
 
 void OnEnd(void* data, const char* name) {
-    static_cast<Context*>(data)->handler.End(LocalName(name));
+    auto* context = static_cast<Context*>(data);
+    --context->depth;
+    context->handler.End(LocalName(name));
 }
 
 void OnText(void* data, const char* text, int length) {
@@ -93,7 +103,7 @@ WorkbookError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHand
     if (handler.Stopped() != WorkbookError::None) {
         return handler.Stopped();
     }
-    if (context.hasDoctype || !wellFormed ||
+    if (context.hasDoctype || context.tooDeep || !wellFormed ||
         XML_Parse(parser.get(), nullptr, 0, XML_TRUE) != XML_STATUS_OK) {
         return WorkbookError::BadXml;
     }

@@ -39,6 +39,10 @@ template <typename Number> std::optional<Number> XmlNumber(const char* text) {
     return text != nullptr ? XmlNumber<Number>(std::string_view(text)) : std::nullopt;
 }
 
+// The most elements open at once in a part; a part nested deeper is refused as BadXml. No
+// workbook part nests past a dozen.
+inline constexpr int kMaxXmlDepth = 256;
+
 // Streams entry name of archive through handler with expat, in pieces, never holding the part
 // whole. A part with a document type declaration is refused as BadXml before any entity in it
 // could be declared or expanded.
