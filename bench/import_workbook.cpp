@@ -6,6 +6,7 @@
 #include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
+#include "tests/support/OpenAndWait.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
 
@@ -79,7 +80,7 @@ void ImportToFirstPaint(benchmark::State& state) {
         }
         state.ResumeTiming();
 
-        if (!dialog->OpenWorkbook(path) || dialog->m_session.m_sheets.empty()) {
+        if (!OpenAndWait(*dialog, path) || dialog->m_session.m_sheets.empty()) {
             state.SkipWithError("the workbook cannot be opened");
             break;
         }

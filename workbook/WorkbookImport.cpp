@@ -19,10 +19,10 @@ SheetData SheetDataOf(const std::shared_ptr<const Workbook>& workbook, const She
             std::shared_ptr<const Sheet>(workbook, &sheet), takeFolder};
 }
 
-ImportedWorkbook Import(const QString& path) {
+ImportedWorkbook Import(const QString& path, ReadWatch* watch) {
     ImportedWorkbook imported;
     const std::shared_ptr<const Workbook> workbook =
-        OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
+        OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()), watch);
     imported.error = workbook->Error();
     imported.cause = workbook->Cause();
     if (!imported.Opened()) {
@@ -52,9 +52,9 @@ void ImportedWorkbook::RanOutOfMemory() {
     sheets = {};
 }
 
-ImportedWorkbook ImportWorkbook(const QString& path) {
+ImportedWorkbook ImportWorkbook(const QString& path, ReadWatch* watch) {
     try {
-        return Import(path);
+        return Import(path, watch);
     } catch (const std::bad_alloc&) {
         // The sheets made so far went with the stack.
         ImportedWorkbook failed;

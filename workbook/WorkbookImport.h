@@ -7,6 +7,8 @@
 
 #include <vector>
 
+struct ReadWatch;
+
 // What importing one workbook gave: its worksheets in order, each with the workbook's take
 // folder, or why the file could not be opened (then there are no sheets and no take folder).
 struct ImportedWorkbook {
@@ -27,5 +29,5 @@ struct ImportedWorkbook {
 // missing (one level, as the start of a take does; a failure shows when a take cannot be
 // written). A file that is no workbook gets no take folder beside it. A workbook too large for
 // the memory fails with WorkbookError::OutOfMemory and no sheets, wherever in the import the memory
-// ran out.
-ImportedWorkbook ImportWorkbook(const QString& path);
+// ran out. With a watch, another thread can follow the read and stop it.
+ImportedWorkbook ImportWorkbook(const QString& path, ReadWatch* watch = nullptr);

@@ -10,6 +10,7 @@
 #include "tests/support/FolderTree.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/MonitorProbe.h"
+#include "tests/support/OpenAndWait.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/RunOutOfMemoryAt.h"
 #include "ui/CRecordDlg.h"
@@ -115,10 +116,11 @@ protected:
     QString Workbook(const QString& fixture) const { return CopyFixture(m_root, fixture, fixture); }
     QString Path(const QString& name) const { return m_root.filePath(name); }
 
-    // Clicks the open button and types path into the open dialog.
+    // Clicks the open button, types path into the open dialog and waits for the import.
     void ChooseInOpenDialog(const QString& path) {
         m_user.paths.append(path);
         QTest::mouseClick(m_dialog->m_btnOpen, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_dialog->Importing(); }, 120000));
     }
 
     QStringList TabTitles() {
@@ -339,7 +341,7 @@ TEST_F(ImportTest, WorkbookThatCannotBeOpenedNamesItselfAndTheReason) {
         m_user.messages.clear();
         if (c.folder) {
             // The open dialog goes into a folder typed into it; the command line hands it on.
-            EXPECT_FALSE(m_dialog->OpenWorkbook(workbook));
+            EXPECT_FALSE(OpenAndWait(*m_dialog, workbook));
         } else {
             ChooseInOpenDialog(workbook);
         }
@@ -387,7 +389,7 @@ TEST_F(ImportTest, WorkbookThatRunsOutOfMemoryIsTooLargeToOpenAndAddsNothing) {
 // cells reach 19 x 4, one row for a blank cell alone, and no columns for an empty record, whose
 // sheet still gets its tab.
 TEST_F(ImportTest, XlsListsHaveTheGridOfTheirDimensions) {
-    ASSERT_TRUE(m_dialog->OpenWorkbook(Workbook("built-dimensions.xls")));
+    ASSERT_TRUE(OpenAndWait(*m_dialog, Workbook("built-dimensions.xls")));
     EXPECT_EQ(TabTitles(), QStringList({"Reach", "Blank", "None"}));
     ASSERT_EQ(SheetCount(), 3);
     const auto size = [this](int sheet) {
@@ -417,12 +419,12 @@ TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
 TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
     const QString workbook = Workbook("writeexcel-sheets.xls");
     for (int i = 0; i < 16; ++i) {
-        ASSERT_TRUE(m_dialog->OpenWorkbook(workbook));
+        ASSERT_TRUE(OpenAndWait(*m_dialog, workbook));
     }
     ASSERT_EQ(SheetCount(), 48);
     EXPECT_TRUE(m_user.messages.isEmpty());
 
-    EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
+    EXPECT_TRUE(OpenAndWait(*m_dialog, workbook));
     EXPECT_EQ(SheetCount(), 50);
     EXPECT_EQ(Tabs().count(), 50);
     EXPECT_EQ(Tabs().tabText(49), "提示词");
@@ -431,7 +433,7 @@ TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
               QStringList{"1 sheet was left out: at most 50 sheets can be open at a time."});
 
     m_user.messages.clear();
-    EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
+    EXPECT_TRUE(OpenAndWait(*m_dialog, workbook));
     EXPECT_EQ(SheetCount(), 50);
     EXPECT_EQ(Tabs().m_pages.size(), 50);
     EXPECT_EQ(Session().m_nCurrentSheet, 48);
@@ -479,6 +481,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     EXPECT_EQ(focus(), m_dialog->m_btnOpen);
     m_user.paths.append(Workbook("gnumeric-formulas.xls"));
     QTest::keyClick(m_dialog->m_btnOpen, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_dialog->Importing(); }));
     EXPECT_EQ(SheetCount(), 4);
     EXPECT_EQ(focus(), Session().m_sheets[3].list);
     EXPECT_TRUE(Session().m_sheets[3].list->isVisible());

@@ -83,8 +83,9 @@ std::unique_ptr<Workbook> OpenSource(const ByteSource& source, const std::filesy
 
 } // namespace
 
-std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path) {
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, ReadWatch* watch) {
     FileByteSource source;
+    source.SetWatch(watch);
     if (!source.Open(path)) {
         const int cause = errno; // taken before the allocation below can change it
         return std::make_unique<RefusedWorkbook>(cause);
