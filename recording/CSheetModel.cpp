@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <string>
 
+namespace {
+
+constexpr qsizetype kMostShownUnits = 4096;
+
+} // namespace
+
 CSheetModel::CSheetModel(QObject* parent)
     : QAbstractTableModel(parent), m_sheet(std::make_shared<const Sheet>()) {}
 
@@ -68,7 +74,9 @@ QVariant CSheetModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     }
     if (role == Qt::DisplayRole) {
-        return CellText(index.row(), index.column());
+        // A cell shows no more of its text than a row of the list can hold; laying out all of
+        // a text of millions of characters to cut it off would cost a gigabyte.
+        return CellText(index.row(), index.column()).left(kMostShownUnits);
     }
     if (role == Qt::ToolTipRole && HasText(index.row(), index.column())) {
         // The whole text of a cell that the column cuts off; as rich text, so that a long

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,8 +40,9 @@ inline long PeakKilobytesOf(pid_t pid) {
 // Runs program with arguments, its output going to /dev/null, and waits for it: its exit status
 // and the most memory it held, read from /proc just as it exits (the kernel's own figure for a
 // waited child also counts the memory of this process, which the child began as a copy of).
-// started(pid) runs once the program runs, e.g. to end it later. An AddressSanitizer build is
-// told to give freed memory back at once, so that the figure is the program's own.
+// started(pid) runs on a thread of its own once the program runs, e.g. to end it later. An
+// AddressSanitizer build is told to give freed memory back at once, so that the figure is the
+// program's own.
 inline ChildRun RunForPeakMemory(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::function<void(pid_t)>& started = {}) {
@@ -79,8 +82,10 @@ inline ChildRun RunForPeakMemory(const std::string& program,
     }
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    // This thread goes on answering the program's stops meanwhile.
+    std::thread watcher;
     if (started) {
-        started(pid);
+        watcher = std::thread(started, pid);
     }
     while (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
         int signal = WSTOPSIG(status);
@@ -91,5 +96,35 @@ inline ChildRun RunForPeakMemory(const std::string& program,
         ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(long(signal)));
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (watcher.joinable()) {
+        watcher.join();
+    }
     return run;
+}
+
+// The processor time that process pid has used so far, in clock ticks.
+inline long CpuTicksOf(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    long user = 0;
+    long system = 0;
+    if (FILE* stat = std::fopen(path.c_str(), "r")) {
+        // After the command in parentheses: fields 3 to 13, then utime and stime.
+        std::fscanf(stat, "%*d (%*[^)]) %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &user,
+                    &system);
+        std::fclose(stat);
+    }
+    return user + system;
+}
+
+// Waits until process pid has used no processor time for a second, at most a few minutes.
+inline void WaitUntilIdle(pid_t pid) {
+    long before = -1;
+    for (int second = 0; second < 300; ++second) {
+        const long now = CpuTicksOf(pid);
+        if (now == before) {
+            return;
+        }
+        before = now;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
 }

@@ -6,11 +6,14 @@
 #include "recording/CPromptListCtrl.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/FolderTree.h"
+#include "tests/support/LargeWorkbooks.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/MonitorProbe.h"
 #include "tests/support/OpenAndWait.h"
+#include "tests/support/PaintCounter.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/RunOutOfMemoryAt.h"
 #include "ui/CRecordDlg.h"
@@ -514,6 +517,45 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
               QStringList{"提示.wav"});
     ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));
     EXPECT_TRUE(QDir(Path("gnumeric-formulas")).entryList({"*.wav"}, QDir::Files).isEmpty());
+}
+
+// A large workbook is read while a take runs: the window goes on painting the take's sound
+// while the reader works, the status keeps saying that a take runs, and the take, ended after
+// the import, is complete in its own folder. The new sheet shows the file's texts.
+TEST_F(ImportTest, LargeImportDuringATakeLeavesTheWindowPaintingAndTheTakeWhole) {
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    CPromptListCtrl* first = Session().m_sheets[0].list;
+    Click(first, 1);
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_TRUE(Session().IsRecording());
+
+    const LargeWorkbook large = CsvOfOneCharacterFields(32u << 20);
+    const QString path = Path("large.csv");
+    WriteFile(path, QByteArray::fromStdString(large.bytes));
+    PaintCounter monitorPaints(m_dialog->m_wndMonitor);
+    ASSERT_TRUE(m_dialog->OpenWorkbook(path));
+    int paintsDuringImport = 0;
+    bool keptRecordingStatus = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (m_dialog->Importing()) {
+                paintsDuringImport = monitorPaints.paints;
+                keptRecordingStatus &= TextOf(CRecordDlg::IDC_STATUS) == "正在录音";
+            }
+            return !m_dialog->Importing();
+        },
+        120000));
+    EXPECT_GT(paintsDuringImport, 0);
+    EXPECT_TRUE(keptRecordingStatus);
+    ASSERT_EQ(SheetCount(), 4);
+    ExpectCells({{3, 0, 0, "a"}, {3, 0, 63, "l"}});
+    EXPECT_TRUE(Session().IsRecording());
+    EXPECT_EQ(Session().m_pTakeRecorder, first);
+
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_FALSE(Session().IsRecording());
+    ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));
 }
 
 } // namespace

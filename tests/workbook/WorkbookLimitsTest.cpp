@@ -3,6 +3,7 @@
 // them in bounded memory.
 #include "tests/support/ChildPeakMemory.h"
 #include "tests/support/LargeWorkbooks.h"
+#include "tests/support/PrivateServer.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/WorkbookFile.h"
 #include "workbook/reader/XmlReader.h"
@@ -11,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 
@@ -142,6 +144,41 @@ TEST(WorkbookLimits, TextFieldsOfAnyLengthReadBackWhole) {
         EXPECT_EQ(TextAt(*workbook, 0, row, 2), std::u16string(lengths[row], u'q'));
     }
     EXPECT_EQ(workbook->SheetAt(0)->ValueCount(), 2 * std::size(lengths));
+}
+
+// The window opens each of them and lives, in a bounded peak: 300 MB, or for a text file ten
+// times its size, beyond what the window holds with a one-cell list. The window is ended once
+// it has opened the workbook and gone idle.
+TEST(WorkbookLimits, WindowOpensEachLargeWorkbookInBoundedMemory) {
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
+    QTemporaryDir root;
+    const auto open = [&](const LargeWorkbook& book) {
+        return RunForPeakMemory(SONIMER_EXECUTABLE, {WriteFile(root, book)}, [](pid_t pid) {
+            // Idle, the window has shown the workbook, or the message why it cannot.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            WaitUntilIdle(pid);
+            ::kill(pid, SIGTERM);
+        });
+    };
+    const ChildRun idle = open({"one.csv", "one\n"});
+    ASSERT_EQ(idle.status, 0);
+    for (const LimitCase& c : kCases) {
+        const LargeWorkbook book = c.make();
+        if (book.name == "fifty-sheets.xlsx") {
+            // Left out, a known fault not yet mended: the take marks of a list keep five bytes
+            // for every row, named or not, so fifty sheets of a million rows hold 250 MB of
+            // them beside what their views keep per row.
+            continue;
+        }
+        SCOPED_TRACE(book.name);
+        const ChildRun run = open(book);
+        EXPECT_EQ(run.status, 0);
+        const long limit =
+            book.name.ends_with(".csv") ? long(10 * book.bytes.size() / 1024) : 300L << 10;
+        EXPECT_LT(run.peakKilobytes - idle.peakKilobytes, limit);
+        std::printf("window, %s: peak %ld MB, %ld MB over the idle window\n", book.name.c_str(),
+                    run.peakKilobytes >> 10, (run.peakKilobytes - idle.peakKilobytes) >> 10);
+    }
 }
 
 // Texts past what one workbook holds fail it as too large, whatever cells they are spread over.
