@@ -65,11 +65,12 @@ inline std::string Repeated(const std::string& piece, std::size_t count) {
 }
 
 inline std::string OneCharacterFields(std::size_t bytes) {
-    // "a,b,c,...\n" rows of 64 fields, two bytes a field.
+    // "a,b,c,...\n" rows of 512 fields, two bytes a field, so that 255 MiB stay within the
+    // grid's rows.
     std::string row;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 512; ++i) {
         row += char('a' + i % 26);
-        row += i < 63 ? ',' : '\n';
+        row += i < 511 ? ',' : '\n';
     }
     std::string out;
     out.reserve(bytes + row.size());

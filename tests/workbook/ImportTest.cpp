@@ -549,7 +549,7 @@ TEST_F(ImportTest, LargeImportDuringATakeLeavesTheWindowPaintingAndTheTakeWhole)
     EXPECT_GT(paintsDuringImport, 0);
     EXPECT_TRUE(keptRecordingStatus);
     ASSERT_EQ(SheetCount(), 4);
-    ExpectCells({{3, 0, 0, "a"}, {3, 0, 63, "l"}});
+    ExpectCells({{3, 0, 0, "a"}, {3, 0, 511, "r"}});
     EXPECT_TRUE(Session().IsRecording());
     EXPECT_EQ(Session().m_pTakeRecorder, first);
 

@@ -74,10 +74,10 @@ const LimitCase kCases[] = {
     {Csv32, WorkbookError::None,
      [](const Workbook& book) {
          const Sheet& sheet = *book.SheetAt(0);
-         EXPECT_EQ(sheet.RowCount(), (32u << 20) / 128);
-         EXPECT_EQ(sheet.ColumnCount(), 64u);
+         EXPECT_EQ(sheet.RowCount(), (32u << 20) / 1024);
+         EXPECT_EQ(sheet.ColumnCount(), 512u);
          EXPECT_EQ(TextAt(book, 0, 0, 1), u"b");
-         EXPECT_EQ(TextAt(book, 0, sheet.RowCount() - 1, 63), u"l");
+         EXPECT_EQ(TextAt(book, 0, sheet.RowCount() - 1, 511), u"r");
          EXPECT_EQ(TextAt(book, 0, sheet.RowCount(), 0), u"          ");
      },
      true},
