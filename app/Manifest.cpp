@@ -69,7 +69,7 @@ int RunManifest(const CCommandLine& commandLine) {
     // Numbers are the prompt lists' texts, in the user's locale.
     std::setlocale(LC_ALL, "");
     const QString path = QFileInfo(QFile::decodeName(commandLine.Workbook())).absoluteFilePath();
-    const ImportedWorkbook workbook = ImportWorkbook(path, false);
+    const ImportedWorkbook workbook = ImportWorkbook(path, nullptr, false);
     if (!workbook.Opened()) {
         Report(QStringLiteral("cannot open %1: %2").arg(path, workbook.FailureReason()));
         return 1;

@@ -78,31 +78,68 @@ void WriteOut(std::string& out) {
     out.clear();
 }
 
-void DumpSheet(std::size_t index, const XlsSheet& sheet, std::string& out) {
+// Prints the rows of one sheet up to place (row, column), the cells before it empty.
+class GridPrinter {
+public:
+    GridPrinter(const Sheet& sheet, std::string& out) : m_sheet(sheet), m_out(out) {}
+
+    // Prints the empty places up to (row, column), then the cell there.
+    void Print(std::uint32_t row, std::uint32_t column, const Cell& cell) {
+        EmptyUpTo(row, column);
+        Put(cell);
+    }
+    // Prints the empty places to the end of the grid.
+    void Finish() { EmptyUpTo(m_sheet.RowCount(), 0); }
+
+private:
+    void EmptyUpTo(std::uint32_t row, std::uint32_t column) {
+        const Cell empty{};
+        while (m_row < row || (m_row == row && m_column < column)) {
+            if (m_column < m_sheet.ColumnCount()) {
+                Put(empty);
+            } else {
+                EndRow();
+            }
+        }
+    }
+    void Put(const Cell& cell) {
+        if (m_column > 0) {
+            m_out.push_back('\t');
+        }
+        m_text.clear();
+        AppendCellText(m_text, cell);
+        AppendEscaped(m_out, m_text);
+        if (++m_column == m_sheet.ColumnCount()) {
+            EndRow();
+        }
+    }
+    void EndRow() {
+        m_out.push_back('\n');
+        ++m_row;
+        m_column = 0;
+        if (m_out.size() > (1 << 16)) {
+            WriteOut(m_out);
+        }
+    }
+
+    const Sheet& m_sheet;
+    std::string& m_out;
+    std::u16string m_text;
+    std::uint32_t m_row = 0;
+    std::uint32_t m_column = 0;
+};
+
+void DumpSheet(std::size_t index, const Sheet& sheet, std::string& out) {
     out.append("# ").append(std::to_string(index)).push_back('\t');
     AppendEscaped(out, SheetTitle(sheet));
     out.append("\t").append(std::to_string(sheet.RowCount()));
     out.append("\t").append(std::to_string(sheet.ColumnCount())).push_back('\n');
     // Walk the stored cells alongside the grid instead of looking each place up.
-    const auto cells = sheet.Cells();
-    auto next = cells.begin();
-    const XlsCell empty{};
-    std::u16string text;
-    for (std::uint32_t row = 0; row < sheet.RowCount(); ++row) {
-        for (std::uint32_t column = 0; column < sheet.ColumnCount(); ++column) {
-            const bool stored = next != cells.end() && next->row == row && next->column == column;
-            text.clear();
-            AppendCellText(text, stored ? (next++)->cell : empty);
-            if (column > 0) {
-                out.push_back('\t');
-            }
-            AppendEscaped(out, text);
-        }
-        out.push_back('\n');
-        if (out.size() > (1 << 16)) {
-            WriteOut(out);
-        }
-    }
+    GridPrinter grid(sheet, out);
+    sheet.VisitCells([&grid](std::uint32_t row, std::uint32_t column, const Cell& cell) {
+        grid.Print(row, column, cell);
+    });
+    grid.Finish();
 }
 
 // The most cells (rows times columns of each sheet's grid, summed over the workbook) that a
@@ -114,7 +151,7 @@ void ReportFailure(const char* file, const std::string& reason) {
     std::fprintf(stderr, "sonimer: cannot open %s: %s\n", file, reason.c_str());
 }
 
-void ReportTooManyCells(const char* file, std::size_t index, const XlsSheet& sheet,
+void ReportTooManyCells(const char* file, std::size_t index, const Sheet& sheet,
                         std::uint64_t cells) {
     std::string title;
     AppendEscaped(title, SheetTitle(sheet));
@@ -132,7 +169,7 @@ int DumpWorkbook(const char* file, const Workbook& workbook) {
     std::string out;
     std::uint64_t cells = 0;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        const XlsSheet* sheet = workbook.SheetAt(i);
+        const Sheet* sheet = workbook.SheetAt(i);
         if (sheet == nullptr) {
             continue;
         }
@@ -158,15 +195,15 @@ int RunWorkbookDump(const CCommandLine& commandLine) {
     std::setlocale(LC_ALL, "");
     try {
         const std::unique_ptr<Workbook> workbook = OpenWorkbookFile(file);
-        if (workbook->Error() != XlsError::None) {
-            ReportFailure(file, XlsFailureText(workbook->Error(), workbook->Cause()));
+        if (workbook->Error() != WorkbookError::None) {
+            ReportFailure(file, WorkbookFailureText(workbook->Error(), workbook->Cause()));
             return 1;
         }
         return DumpWorkbook(file, *workbook);
     } catch (const std::bad_alloc&) {
         // What was written out stays; the text not yet written went with the stack.
         std::fflush(stdout);
-        ReportFailure(file, XlsFailureText(XlsError::OutOfMemory, 0));
+        ReportFailure(file, WorkbookFailureText(WorkbookError::OutOfMemory, 0));
         return 1;
     }
 }

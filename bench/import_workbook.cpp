@@ -6,6 +6,7 @@
 #include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
+#include "tests/support/OpenAndWait.h"
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/XlsWorkbook.h"
 
@@ -50,14 +51,11 @@ double CellTextBytes(const char* file) {
     std::u16string text;
     double bytes = 0;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        for (const PlacedCell& placed : workbook.SheetAt(i)->Cells()) {
-            if (placed.cell.Kind() == CellKind::Empty) {
-                continue;
-            }
+        workbook.SheetAt(i)->VisitCells([&](std::uint32_t, std::uint32_t, const Cell& cell) {
             text.clear();
-            AppendCellText(text, placed.cell);
+            AppendCellText(text, cell);
             bytes += 2.0 * double(text.size());
-        }
+        });
     }
     return bytes;
 }
@@ -82,7 +80,7 @@ void ImportToFirstPaint(benchmark::State& state) {
         }
         state.ResumeTiming();
 
-        if (!dialog->OpenWorkbook(path) || dialog->m_session.m_sheets.empty()) {
+        if (!OpenAndWait(*dialog, path) || dialog->m_session.m_sheets.empty()) {
             state.SkipWithError("the workbook cannot be opened");
             break;
         }

@@ -6,6 +6,7 @@
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeFolderWatch.h"
+#include "tests/support/OpenAndWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ void BM_OpenToFirstPaintedList(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<CRecordDlg> dialog = ShownDialog();
         const auto start = std::chrono::steady_clock::now();
-        dialog->OpenWorkbook(book);
+        OpenAndWait(*dialog, book);
         dialog->m_session.m_sheets[0].list->viewport()->repaint();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -101,7 +102,7 @@ struct OpenSheet {
             state.SkipWithError(kCannotMake);
             return;
         }
-        dialog->OpenWorkbook(book);
+        OpenAndWait(*dialog, book);
         const std::vector<SheetEntry>& sheets = dialog->m_session.m_sheets;
         list = sheets.empty() ? nullptr : sheets[0].list;
         if (!list) {

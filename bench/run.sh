@@ -30,3 +30,5 @@ echo "== workbook reader against FreeXL, xlrd, LibreOffice and Gnumeric"
 bench/workbook_bench.py build/release
 echo "== workbook import against LibreOffice"
 bench/import_bench.py build/release
+echo "== open to first painted list in every format, against the reader alone"
+bench/first_paint_bench.py build/release

@@ -34,14 +34,14 @@ void SonimerOpenAndRender(benchmark::State& state) {
         }
         XlsWorkbook workbook;
         if (!workbook.Open(file)) {
-            state.SkipWithError(XlsErrorText(workbook.Error()));
+            state.SkipWithError(WorkbookErrorText(workbook.Error()));
             break;
         }
         std::u16string text;
         cells = 0;
         units = 0;
         for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-            const XlsSheet& sheet = *workbook.SheetAt(i);
+            const Sheet& sheet = *workbook.SheetAt(i);
             for (std::uint32_t row = 0; row < sheet.RowCount(); ++row) {
                 for (std::uint32_t column = 0; column < sheet.ColumnCount(); ++column) {
                     text.clear();

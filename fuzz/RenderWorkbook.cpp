@@ -5,17 +5,17 @@
 #include <string>
 
 void RenderWorkbook(const Workbook& workbook) {
-    if (workbook.Error() != XlsError::None) {
+    if (workbook.Error() != WorkbookError::None) {
         return;
     }
     std::u16string text;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        const XlsSheet* sheet = workbook.SheetAt(i);
+        const Sheet* sheet = workbook.SheetAt(i);
         text = SheetTitle(*sheet);
-        for (const PlacedCell& placed : sheet->Cells()) {
+        sheet->VisitCells([&](std::uint32_t row, std::uint32_t column, const Cell& cell) {
             text.clear();
-            AppendCellText(text, placed.cell);
-            AppendCellText(text, sheet->CellAt(placed.row, placed.column));
-        }
+            AppendCellText(text, cell);
+            AppendCellText(text, sheet->CellAt(row, column));
+        });
     }
 }

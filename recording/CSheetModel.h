@@ -1,19 +1,24 @@
 #pragma once
 
+#include "workbook/reader/Sheet.h"
+
 #include <QAbstractTableModel>
 #include <QStringView>
-#include <cstdint>
-#include <vector>
 
-// The cells of one worksheet as a table model. A sheet can hold 1048576 x 16384 cells, so there
-// is no object per cell: each row keeps the texts of its cells packed in one array, in column
-// order, with a bit per column telling which cells have a text; a row without texts keeps
-// neither. A cell without a text reads as ten spaces, the text the list shows for an empty
-// worksheet cell, and takes no storage, so a sheet costs what its texts hold plus a little per
-// row, whatever its size.
+#include <memory>
+
+class TypedWorkbook;
+
+// The cells of one worksheet as a table model. It shows the reader's sheet itself: the cells
+// and texts that the reader made, shared with the workbook they were read from and never
+// copied, so a text that many cells show is held once. A sheet can hold 1048576 x 16384
+// cells; it stores the cells that hold a value only, and a cell without one reads as ten
+// spaces, the text the list shows for an empty worksheet cell, without being stored. Rows and
+// columns that hold no value cost nothing.
 //
-// Filling: BeginFill(rows, columns), SetCellText for the cells that have a text, EndFill().
-// Views see one model reset for the whole fill, so filling causes no selection changes.
+// A list can also be filled with texts: BeginFill(rows, columns), SetCellText for the cells
+// that have a text, EndFill(). Views see one model reset for a Show or a whole fill, so
+// neither causes selection changes.
 class CSheetModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -21,11 +26,16 @@ public:
     static constexpr QStringView kEmptyCellText = u"          ";
 
     explicit CSheetModel(QObject* parent = nullptr);
+    ~CSheetModel() override;
+
+    // Shows sheet, which keeps the workbook that holds its cells alive while shown.
+    void Show(std::shared_ptr<const Sheet> sheet);
 
     // Drops every text and gives the sheet its size; every cell then reads as ten spaces.
     void BeginFill(int rows, int columns);
-    // Sets one cell's text; ten spaces clear the cell. Outside a fill, views are told of the
-    // change. Cells outside the sheet are ignored.
+    // Sets one cell's text of a sheet filled with texts; ten spaces clear the cell. Outside a
+    // fill, views are told of the change. Cells outside the sheet, and the cells of a sheet
+    // shown from a workbook, are left as they are.
     void SetCellText(int row, int column, QStringView text);
     void EndFill();
 
@@ -39,18 +49,8 @@ public:
 private:
     bool Contains(int row, int column) const;
     bool HasText(int row, int column) const;
-    bool HasTextAfter(int row, int column) const;
-    void SetHasText(int row, int column, bool has);
-    size_t EntryOffset(int row, int column) const;
-    void EraseEntry(int row, int column);
-    void InsertEntry(int row, int column, QStringView text);
-    void CompactRow(int row);
 
-    int m_nRows = 0;
-    int m_nColumns = 0;
-    int m_nWordsPerRow = 0;
-    int m_nGrowingRow = -1;                        // the row whose array may hold spare capacity
-    std::vector<std::vector<uint64_t>> m_hasText;  // per row: a bit per column, or none at all
-    std::vector<std::vector<char16_t>> m_rowTexts; // per row: [length][text] per cell with a text
+    std::shared_ptr<const Sheet> m_sheet;   // never null
+    std::shared_ptr<TypedWorkbook> m_typed; // the workbook of a fill with texts, else null
     bool m_bFilling = false;
 };

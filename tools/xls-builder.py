@@ -312,6 +312,13 @@ def built_fixtures():
 
     yield "built-duplicate-names.xls", workbook_file(workbook(duplicate_names_sheets()))
 
+    # The size of a sheet is its Dimensions record's: more than its cells reach, a blank cell
+    # alone, and nothing at all.
+    reach = [dimensions(20, 8), label(0, 0, "top"), label(18, 3, "last cell")]
+    blank = [dimensions(1, 1), record(0x0201, struct.pack("<HHH", 0, 0, 15))]
+    yield "built-dimensions.xls", workbook_file(
+        workbook([("Reach", 0, reach), ("Blank", 0, blank), ("None", 0, [dimensions(0, 0)])]))
+
     for name, data in bad_inputs():
         yield name, data
 

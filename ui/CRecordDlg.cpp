@@ -19,6 +19,7 @@
 #include "ui/Resources.h"
 #include "ui/StaticText.h"
 #include "ui/WorkbookSettings.h"
+#include "workbook/WorkbookImportThread.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -159,8 +160,9 @@ CRecordDlg::CRecordDlg(QWidget* parent)
 }
 
 CRecordDlg::~CRecordDlg() {
-    // Both end while the dialog is whole: a list that ended them as it goes would show the
+    // These end while the dialog is whole: a list that ended them as it goes would show the
     // status on a dialog, and look at lists, already taken apart.
+    StopImport();
     StopRunningTake(m_session);
     StopTakePlayback(m_session);
     m_bOpen = false;
@@ -495,6 +497,7 @@ void CRecordDlg::OnRadioSelect() {
 }
 
 void CRecordDlg::reject() {
+    StopImport();
     StopRunningTake(m_session);
     QDialog::reject();
 }

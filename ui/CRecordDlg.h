@@ -21,12 +21,15 @@ class CInputMenu;
 class CPromptListCtrl;
 class CTakeLine;
 class CReviewPanel;
+struct ImportedWorkbook;
 struct SheetData;
+class WorkbookImportThread;
 struct TemplateControl;
 class QAction;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 // The main window: the sheet tabs with the prompt lists, the large prompt display, the
 // open button, the recording status and the waveform monitor with its level labels.
@@ -98,9 +101,16 @@ public:
     void DrawSamples(const short* samples, unsigned count) override;
 
     // The open button's handler and the same work for a path given on the command line:
-    // imports the workbook and adds its sheets; false when the file cannot be opened.
+    // imports the workbook and adds its sheets. The workbook is read on a thread of its own
+    // while the window goes on: it repaints, its keys and the close box work and a running
+    // take goes on; from 0.2 s on the status line shows how much of the file has been read
+    // (except while a take runs, whose status stays). When the reader is done the sheets are
+    // added and workbookOpened tells whether the file could be opened. False, with the reason
+    // on the take line, when another import is still running; the open button is disabled
+    // meanwhile.
     void OnOpenFile();
     bool OpenWorkbook(const QString& path);
+    bool Importing() const { return m_pImport != nullptr; }
     // Creates the prompt list of one worksheet, appends it to the open sheets and the tabs
     // and fills it; its takes go to the sheet's take folder. Null, with nothing appended,
     // when kMaxSheets are open.
@@ -137,9 +147,14 @@ public:
     QIcon m_hIcon;                           // the application icon
     CReviewPanel* m_pReview = nullptr;       // progress of the shown sheet, its keys
 
+signals:
+    // An import has ended; opened is false when the file could not be opened.
+    void workbookOpened(bool opened);
+
 public slots:
     // Ends a running take with a complete file, then closes the dialog (Escape, the close
-    // box, the window menu, a termination signal).
+    // box, the window menu, a termination signal). A running import is stopped first: its
+    // reader fails at its next read, and its sheets are not added.
     void reject() override;
 
 protected:
@@ -169,6 +184,10 @@ private:
     void EnsureFonts();
     void OnRadioContinuous();
     void OnRadioSelect();
+    void ShowImportProgress();
+    void FinishImport(const WorkbookImportThread* import);
+    bool AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook);
+    void StopImport();
 
     QHash<int, QWidget*> m_controls; // the controls by id (the level labels have none)
     CGrowingLayout m_layout;         // where the controls go in a window larger than designed
@@ -182,4 +201,8 @@ private:
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;
+    std::unique_ptr<WorkbookImportThread> m_pImport; // the import running, or null
+    QString m_strImportPath;                         // the workbook it reads
+    QTimer* m_pImportProgress = nullptr;             // shows its progress on the status line
+    bool m_bImportProgressShown = false;
 };

@@ -5,14 +5,17 @@
 #include "recording/DuplicateTakeNames.h"
 #include "recording/HeaderRow.h"
 #include "recording/RecordingControl.h"
+#include "recording/RecordingState.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/ImportProbe.h"
 #include "workbook/WorkbookImport.h"
+#include "workbook/WorkbookImportThread.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -20,17 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Puts the sheet's texts into the list's cells; the cells without one read as the ten spaces
-// of an empty cell without being stored. One fill is one model reset, so no view sees a
-// change of rows.
-void FillCells(CSheetModel& cells, const SheetData& sheet) {
-    cells.BeginFill(sheet.rows, sheet.columns);
-    for (const SheetCell& cell : sheet.cells) {
-        cells.SetCellText(cell.row, cell.column, cell.text);
-    }
-    cells.EndFill();
-}
 
 void ReportSheetsLeftOut(int count) {
     const QString sheets =
@@ -82,6 +74,9 @@ void OfferHeaderRow(const CRecordingSession& session, const QString& workbook, i
     ShowRefusal(session, kHeaderRowOffer);
     RememberHeaderRowOffered(workbook);
 }
+
+// How long an import runs before the status line shows its progress, and how often it does.
+constexpr int kImportProgressPeriod = 200; // ms
 
 struct SheetCounts {
     int added = 0;
@@ -145,11 +140,64 @@ void CRecordDlg::OnOpenFile() {
 }
 
 bool CRecordDlg::OpenWorkbook(const QString& path) {
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    if (m_pImport) {
+        ShowRefusal(m_session, QStringLiteral("%1 未打开：%2 正在打开")
+                                   .arg(QFileInfo(fullPath).fileName(),
+                                        QFileInfo(m_strImportPath).fileName()));
+        return false;
+    }
+    if (m_pImportProgress == nullptr) {
+        m_pImportProgress = new QTimer(this);
+        m_pImportProgress->setInterval(kImportProgressPeriod);
+        connect(m_pImportProgress, &QTimer::timeout, this, &CRecordDlg::ShowImportProgress);
+    }
+    m_strImportPath = fullPath;
+    m_bImportProgressShown = false;
+    m_btnOpen->setEnabled(false);
+    // The reader's thread hands the end of its work to this thread, where the sheets are
+    // added; a stopped import's end finds another import, or none, and is dropped.
+    m_pImport = std::make_unique<WorkbookImportThread>(fullPath, [this](const auto* import) {
+        QMetaObject::invokeMethod(
+            this, [this, import] { FinishImport(import); }, Qt::QueuedConnection);
+    });
+    m_pImportProgress->start();
+    return true;
+}
+
+void CRecordDlg::ShowImportProgress() {
+    if (m_pImport && !m_session.IsRecording()) {
+        ShowStatus(QStringLiteral("正在打开 %1%").arg(int(m_pImport->ShareRead() * 100)), 0);
+        m_bImportProgressShown = true;
+    }
+}
+
+// Ends the running import, if any, without adding its sheets; its reader stops at its next
+// read. The status line shows "已停止" again where the import's progress was.
+void CRecordDlg::StopImport() {
+    if (!m_pImport) {
+        return;
+    }
+    m_pImport.reset();
+    m_pImportProgress->stop();
+    m_btnOpen->setEnabled(true);
+    if (m_bImportProgressShown && !m_session.IsRecording()) {
+        ::ShowStatus(m_session, false);
+    }
+}
+
+void CRecordDlg::FinishImport(const WorkbookImportThread* import) {
+    if (import != m_pImport.get()) {
+        return;
+    }
+    ImportedWorkbook workbook = m_pImport->Result();
+    StopImport();
+    emit workbookOpened(AddWorkbook(m_strImportPath, workbook));
+}
+
+bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook) {
     const int nFirstNew = int(m_session.m_sheets.size());
     const bool bSwitch = nFirstNew > 0;
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
-
-    ImportedWorkbook workbook = ImportWorkbook(fullPath);
     const SheetCounts counts = AddSheetsOrNone(*this, workbook);
     if (!workbook.Opened()) {
         ShowUserMessage(QStringLiteral("Program cannot open %1\n%2")
@@ -202,7 +250,7 @@ std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet) {
     EnsureFonts();
     auto list = std::make_unique<CPromptListCtrl>(m_session, &m_tabSheets);
     list->ApplyListStyle(m_fontList);
-    FillCells(list->Cells(), sheet);
+    list->Cells().Show(sheet.sheet);
     return list;
 }
 

@@ -5,7 +5,7 @@
 
 // The steps of an import that hold a whole sheet in memory at once.
 enum class ImportStep {
-    Sheet, // the sheet's texts become a SheetData
+    Sheet, // a sheet read becomes a SheetData
     List,  // a SheetData becomes a prompt list
     Dump,  // --dump prints the sheet
 };

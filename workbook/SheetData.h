@@ -1,23 +1,16 @@
 #pragma once
 
+#include "workbook/reader/Sheet.h"
+
 #include <QString>
 
-#include <vector>
+#include <memory>
 
-// One cell of a worksheet that has a text.
-struct SheetCell {
-    int row = 0;
-    int column = 0;
-    QString text;
-};
-
-// One worksheet as the import hands it on: the title of its tab, its size, the cells that
-// have a text (the others are empty and not listed, so a large sparse sheet costs little) and
-// the folder its takes go to.
+// One worksheet as the import hands it on: the title of its tab, the reader's sheet (which
+// keeps the workbook that holds its cells and texts alive, so that its texts are never
+// copied) and the folder its takes go to.
 struct SheetData {
     QString title;
-    int rows = 0;
-    int columns = 0;
-    std::vector<SheetCell> cells;
+    std::shared_ptr<const Sheet> sheet;
     QString takeFolder;
 };

@@ -13,30 +13,16 @@
 
 namespace {
 
-// The text of every cell that has a record; the others stay out of the list.
-SheetData SheetDataOf(const XlsSheet& sheet, const QString& takeFolder) {
-    SheetData data;
-    data.title = QString::fromStdU16String(SheetTitle(sheet));
-    data.rows = int(sheet.RowCount());
-    data.columns = int(sheet.ColumnCount());
-    data.takeFolder = takeFolder;
-    std::u16string text;
-    for (const PlacedCell& placed : sheet.Cells()) {
-        if (placed.cell.Kind() == CellKind::Empty) {
-            continue;
-        }
-        text.clear();
-        AppendCellText(text, placed.cell);
-        data.cells.push_back(
-            {int(placed.row), int(placed.column), QString::fromStdU16String(text)});
-    }
-    return data;
+SheetData SheetDataOf(const std::shared_ptr<const Workbook>& workbook, const Sheet& sheet,
+                      const QString& takeFolder) {
+    return {QString::fromStdU16String(SheetTitle(sheet)),
+            std::shared_ptr<const Sheet>(workbook, &sheet), takeFolder};
 }
 
-ImportedWorkbook Import(const QString& path, bool makeTakeFolder) {
+ImportedWorkbook Import(const QString& path, ReadWatch* watch, bool makeTakeFolder) {
     ImportedWorkbook imported;
-    const std::unique_ptr<Workbook> workbook =
-        OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    const std::shared_ptr<const Workbook> workbook =
+        OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()), watch);
     imported.error = workbook->Error();
     imported.cause = workbook->Cause();
     if (!imported.Opened()) {
@@ -47,9 +33,9 @@ ImportedWorkbook Import(const QString& path, bool makeTakeFolder) {
         MakeFolderIfMissing(imported.takeFolder);
     }
     for (std::size_t i = 0; i < workbook->SheetCount(); ++i) {
-        if (const XlsSheet* sheet = workbook->SheetAt(i)) {
+        if (const Sheet* sheet = workbook->SheetAt(i)) {
             ProbeImport(ImportStep::Sheet, i);
-            imported.sheets.push_back(SheetDataOf(*sheet, imported.takeFolder));
+            imported.sheets.push_back(SheetDataOf(workbook, *sheet, imported.takeFolder));
         }
     }
     return imported;
@@ -58,19 +44,19 @@ ImportedWorkbook Import(const QString& path, bool makeTakeFolder) {
 } // namespace
 
 QString ImportedWorkbook::FailureReason() const {
-    return QString::fromStdString(XlsFailureText(error, cause));
+    return QString::fromStdString(WorkbookFailureText(error, cause));
 }
 
 void ImportedWorkbook::RanOutOfMemory() {
-    error = XlsError::OutOfMemory;
+    error = WorkbookError::OutOfMemory;
     cause = 0;
     takeFolder.clear();
     sheets = {};
 }
 
-ImportedWorkbook ImportWorkbook(const QString& path, bool makeTakeFolder) {
+ImportedWorkbook ImportWorkbook(const QString& path, ReadWatch* watch, bool makeTakeFolder) {
     try {
-        return Import(path, makeTakeFolder);
+        return Import(path, watch, makeTakeFolder);
     } catch (const std::bad_alloc&) {
         // The sheets made so far went with the stack.
         ImportedWorkbook failed;

@@ -1,21 +1,23 @@
 #pragma once
 
 #include "workbook/SheetData.h"
-#include "workbook/reader/XlsError.h"
+#include "workbook/reader/WorkbookError.h"
 
 #include <QString>
 
 #include <vector>
 
+struct ReadWatch;
+
 // What importing one workbook gave: its worksheets in order, each with the workbook's take
 // folder, or why the file could not be opened (then there are no sheets and no take folder).
 struct ImportedWorkbook {
-    XlsError error = XlsError::None;
+    WorkbookError error = WorkbookError::None;
     int cause = 0; // the errno value of a failed open or read, 0 when unknown
     QString takeFolder;
     std::vector<SheetData> sheets;
 
-    bool Opened() const { return error == XlsError::None; }
+    bool Opened() const { return error == WorkbookError::None; }
     // The reader's reason, followed for a file that cannot be read by the system's.
     QString FailureReason() const;
     // Drops every sheet and the take folder: the memory ran out while importing the workbook,
@@ -26,6 +28,8 @@ struct ImportedWorkbook {
 // Reads the workbook at path (absolute), of any format, and makes its take folder when it is
 // missing (one level, as the start of a take does; a failure shows when a take cannot be
 // written). A file that is no workbook gets no take folder beside it. A workbook too large for
-// the memory fails with XlsError::OutOfMemory and no sheets, wherever in the import the memory
-// ran out. makeTakeFolder false reads the workbook only, for a mode that changes nothing.
-ImportedWorkbook ImportWorkbook(const QString& path, bool makeTakeFolder = true);
+// the memory fails with WorkbookError::OutOfMemory and no sheets, wherever in the import the
+// memory ran out. With a watch, another thread can follow the read and stop it. makeTakeFolder
+// false reads the workbook only, for a mode that changes nothing.
+ImportedWorkbook ImportWorkbook(const QString& path, ReadWatch* watch = nullptr,
+                                bool makeTakeFolder = true);

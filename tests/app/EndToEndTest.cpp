@@ -49,7 +49,8 @@ TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         // The dialog makes its fonts when it first paints.
         ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.m_fontList.pixelSize() > 0; }));
-        ASSERT_EQ(int(dialog.m_session.m_sheets.size()), 1);
+        // The workbook is read off this thread; its list comes when the reader is done.
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.m_session.m_sheets.size() == 1; }));
         CPromptListCtrl* list = dialog.m_session.m_sheets[0].list;
         ASSERT_TRUE(list->isVisible());
         EXPECT_EQ(list->font(), dialog.m_fontList);

@@ -1,4 +1,5 @@
 #include "recording/HeaderRow.h"
+#include "tests/support/OpenAndWait.h"
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/CReportList.h"
@@ -72,7 +73,7 @@ protected:
     void ToggleHeaderRow() const { dialog->OnSysCommand(CRecordDlg::IDM_HEADER_ROW); }
 
     CPromptListCtrl* Open() {
-        EXPECT_TRUE(dialog->OpenWorkbook(workbook));
+        EXPECT_TRUE(OpenAndWait(*dialog, workbook));
         CPromptListCtrl* list = Session().m_sheets.back().list;
         list->setFocus();
         return list;
@@ -149,7 +150,7 @@ TEST_F(HeaderRowTest, NextToDoKeysPassTheHeaderRowBy) {
 // a further import after a click, and only once for that workbook, in any window.
 TEST_F(HeaderRowTest, TheOfferComesOnceForAWorkbookWhoseFirstRowLooksLikeAHeader) {
     ASSERT_FALSE(CopyFixture(root, "xlwt-prompts.xls", "day.xls").isEmpty());
-    ASSERT_TRUE(dialog->OpenWorkbook(root.filePath("day.xls")));
+    ASSERT_TRUE(OpenAndWait(*dialog, root.filePath("day.xls")));
     EXPECT_EQ(TakeLine(), "请先选择一行");
     Click(Session().m_sheets[0].list, 2);
     Open();

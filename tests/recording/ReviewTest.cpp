@@ -10,6 +10,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/FolderTree.h"
 #include "tests/support/ListInput.h"
+#include "tests/support/OpenAndWait.h"
 #include "tests/support/SoundDialogTest.h"
 #include "tests/support/WindowMenu.h"
 #include "ui/CRecordDlg.h"
@@ -92,7 +93,7 @@ protected:
     QString Take(const QString& name) const { return Takes() + u'/' + name + ".wav"; }
 
     CPromptListCtrl* Open() {
-        EXPECT_TRUE(dialog->OpenWorkbook(root.filePath("day.xls")));
+        EXPECT_TRUE(OpenAndWait(*dialog, root.filePath("day.xls")));
         EXPECT_EQ(SheetCount(), 2);
         g_messages.clear(); // the import's word on the rows that share take01
         CPromptListCtrl* list = Session().m_sheets[0].list;

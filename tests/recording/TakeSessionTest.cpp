@@ -12,6 +12,7 @@
 #include "tests/support/ListInput.h"
 #include "tests/support/ServerModule.h"
 #include "tests/support/SoundDialogTest.h"
+#include "tests/support/TypedSheet.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CTakeLine.h"
 #include "workbook/SheetData.h"
@@ -71,14 +72,15 @@ protected:
                               const std::vector<Row>& rows) {
         Session().m_strTakeFolder = folder;
         QDir().mkpath(folder);
-        SheetData sheet{
-            title, int(rows.size()), rows.empty() ? 0 : int(rows.front().size()), {}, folder};
-        for (int r = 0; r < sheet.rows; ++r) {
-            for (int c = 0; c < sheet.columns; ++c) {
-                sheet.cells.push_back({r, c, rows[r][c]});
+        const int columns = rows.empty() ? 0 : int(rows.front().size());
+        std::vector<TypedCell> cells;
+        for (int r = 0; r < int(rows.size()); ++r) {
+            for (int c = 0; c < columns; ++c) {
+                cells.push_back({r, c, rows[r][c]});
             }
         }
-        CPromptListCtrl* list = dialog->AddSheet(sheet);
+        CPromptListCtrl* list =
+            dialog->AddSheet(TypedSheet(title, int(rows.size()), columns, folder, cells));
         Tabs().LayoutPages();
         return list;
     }
@@ -302,7 +304,8 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         Press(list, Qt::Key_Return);
         Speak();
         if (c.endedByItself) {
-            Session().m_recorder.OnTakeEnded(); // as the recorder calls it once the take stopped by itself
+            Session().m_recorder.OnTakeEnded(); // as the recorder calls it once the take stopped by
+                                                // itself
         } else {
             Press(list, Qt::Key_Return);
         }

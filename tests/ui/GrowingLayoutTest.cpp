@@ -3,8 +3,8 @@
 #include "RecordDlgFixture.h"
 
 #include "recording/CPromptListCtrl.h"
+#include "tests/support/TypedSheet.h"
 #include "ui/CPromptDisplay.h"
-#include "workbook/SheetData.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -46,13 +46,13 @@ protected:
 
     // A sheet of prompts, names and a third column, added and shown as an import does.
     CPromptListCtrl* AddPromptSheet() {
-        SheetData sheet{"Sheet1", 12, 3, {}, "/takes/a"};
-        for (int row = 0; row < sheet.rows; ++row) {
-            sheet.cells.push_back({row, 0, QString("今天天气很好，第%1句").arg(row + 1)});
-            sheet.cells.push_back({row, 1, QString("utt_%1").arg(row + 1, 4, 10, QChar('0'))});
-            sheet.cells.push_back({row, 2, "note"});
+        std::vector<TypedCell> cells;
+        for (int row = 0; row < 12; ++row) {
+            cells.push_back({row, 0, QString("今天天气很好，第%1句").arg(row + 1)});
+            cells.push_back({row, 1, QString("utt_%1").arg(row + 1, 4, 10, QChar('0'))});
+            cells.push_back({row, 2, "note"});
         }
-        CPromptListCtrl* list = Dialog().AddSheet(sheet);
+        CPromptListCtrl* list = Dialog().AddSheet(TypedSheet("Sheet1", 12, 3, "/takes/a", cells));
         Tabs().LayoutPages();
         return list;
     }

@@ -2,7 +2,7 @@
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
-#include "workbook/SheetData.h"
+#include "tests/support/TypedSheet.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -17,9 +17,9 @@ protected:
         Session().m_strTakeFolder = folder;
         const int first = SheetCount();
         for (int i = 0; i < sheets; ++i) {
-            ASSERT_NE(
-                Dialog().AddSheet({QString("Sheet%1").arg(SheetCount() + 1), 0, 0, {}, folder}),
-                nullptr);
+            ASSERT_NE(Dialog().AddSheet(
+                          TypedSheet(QString("Sheet%1").arg(SheetCount() + 1), 0, 0, folder)),
+                      nullptr);
         }
         Tabs().LayoutPages();
         if (first > 0 && sheets > 0) {
@@ -85,7 +85,7 @@ TEST_F(SheetTabsTest, EachWindowKeepsItsOwnSheetsAndTakeFolder) {
     Import("/takes/b", 1);
     CRecordDlg other;
     other.m_session.m_strTakeFolder = "/takes/other";
-    ASSERT_NE(other.AddSheet({"other", 1, 2, {}, "/takes/other"}), nullptr);
+    ASSERT_NE(other.AddSheet(TypedSheet("other", 1, 2, "/takes/other")), nullptr);
     other.m_tabSheets.LayoutPages();
     EXPECT_EQ(SheetCount(), 2);
     ASSERT_EQ(other.m_session.m_sheets.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(SheetTabsTest, TheTabsOwnTheirPagesAndTakeNoMoreThanTheSheetTable) {
     QPointer<CPromptListCtrl> first = Session().m_sheets[0].list;
     auto* extra = new CPromptListCtrl(Session());
     EXPECT_FALSE(Tabs().AddPage(Tabs().count(), "extra", extra));
-    EXPECT_EQ(Dialog().AddSheet({"extra", 0, 0, {}, "/takes/a"}), nullptr);
+    EXPECT_EQ(Dialog().AddSheet(TypedSheet("extra", 0, 0, "/takes/a")), nullptr);
     EXPECT_EQ(Tabs().count(), kMaxSheets);
     EXPECT_EQ(SheetCount(), kMaxSheets);
     delete extra;

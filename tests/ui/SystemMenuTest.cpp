@@ -1,4 +1,5 @@
 #include "RecordDlgFixture.h"
+#include "tests/support/OpenAndWait.h"
 
 #include "app/CRecordApp.h"
 #include "platform/UserMessage.h"
@@ -187,21 +188,21 @@ TEST_F(RecordDlgTest, TheHeaderRowItemIsRememberedForEachWorkbook) {
         return dialog.m_session.m_sheets[sheet].list->Marks().HasHeaderRow();
     };
     EXPECT_EQ(shown(Dialog()), "disabled");
-    ASSERT_TRUE(Dialog().OpenWorkbook(first));
+    ASSERT_TRUE(OpenAndWait(Dialog(), first));
     EXPECT_EQ(shown(Dialog()), "off");
     ChooseFromPopup(item);
     RightClick(&Dialog(), kFreeArea);
     EXPECT_TRUE(headerOf(Dialog(), 0));
     EXPECT_EQ(shown(Dialog()), "on");
-    ASSERT_TRUE(Dialog().OpenWorkbook(second));
+    ASSERT_TRUE(OpenAndWait(Dialog(), second));
     EXPECT_EQ(shown(Dialog()), "off");
     EXPECT_FALSE(headerOf(Dialog(), 1));
 
     CRecordDlg next;
     next.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
-    ASSERT_TRUE(next.OpenWorkbook(second));
-    ASSERT_TRUE(next.OpenWorkbook(first));
+    ASSERT_TRUE(OpenAndWait(next, second));
+    ASSERT_TRUE(OpenAndWait(next, first));
     EXPECT_EQ(shown(next), "on");
     EXPECT_FALSE(headerOf(next, 0));
     EXPECT_TRUE(headerOf(next, 1));
@@ -209,7 +210,7 @@ TEST_F(RecordDlgTest, TheHeaderRowItemIsRememberedForEachWorkbook) {
     RightClick(&next, kFreeArea);
     EXPECT_EQ(shown(next), "off");
     CRecordDlg last;
-    ASSERT_TRUE(last.OpenWorkbook(first));
+    ASSERT_TRUE(OpenAndWait(last, first));
     EXPECT_FALSE(headerOf(last, 0));
 }
 

@@ -6,10 +6,14 @@
 #include "recording/CPromptListCtrl.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/FolderTree.h"
+#include "tests/support/LargeWorkbooks.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/MonitorProbe.h"
+#include "tests/support/OpenAndWait.h"
+#include "tests/support/PaintCounter.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/RunOutOfMemoryAt.h"
 #include "ui/CRecordDlg.h"
@@ -115,10 +119,11 @@ protected:
     QString Workbook(const QString& fixture) const { return CopyFixture(m_root, fixture, fixture); }
     QString Path(const QString& name) const { return m_root.filePath(name); }
 
-    // Clicks the open button and types path into the open dialog.
+    // Clicks the open button, types path into the open dialog and waits for the import.
     void ChooseInOpenDialog(const QString& path) {
         m_user.paths.append(path);
         QTest::mouseClick(m_dialog->m_btnOpen, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_dialog->Importing(); }, 120000));
     }
 
     QStringList TabTitles() {
@@ -339,7 +344,7 @@ TEST_F(ImportTest, WorkbookThatCannotBeOpenedNamesItselfAndTheReason) {
         m_user.messages.clear();
         if (c.folder) {
             // The open dialog goes into a folder typed into it; the command line hands it on.
-            EXPECT_FALSE(m_dialog->OpenWorkbook(workbook));
+            EXPECT_FALSE(OpenAndWait(*m_dialog, workbook));
         } else {
             ChooseInOpenDialog(workbook);
         }
@@ -383,6 +388,26 @@ TEST_F(ImportTest, WorkbookThatRunsOutOfMemoryIsTooLargeToOpenAndAddsNothing) {
     ExpectCells({{4, 65535, 255, "bottom right"}});
 }
 
+// The list of an .xls sheet has the rows and columns of its Dimensions record: 20 x 8 where the
+// cells reach 19 x 4, one row for a blank cell alone, and no columns for an empty record, whose
+// sheet still gets its tab.
+TEST_F(ImportTest, XlsListsHaveTheGridOfTheirDimensions) {
+    ASSERT_TRUE(OpenAndWait(*m_dialog, Workbook("built-dimensions.xls")));
+    EXPECT_EQ(TabTitles(), QStringList({"Reach", "Blank", "None"}));
+    ASSERT_EQ(SheetCount(), 3);
+    const auto size = [this](int sheet) {
+        const QAbstractItemModel& cells = *Session().m_sheets[sheet].list->model();
+        return std::pair(cells.rowCount(), cells.columnCount());
+    };
+    EXPECT_EQ(size(0), std::pair(20, 8));
+    EXPECT_EQ(size(1), std::pair(1, 1));
+    EXPECT_EQ(size(2), std::pair(0, 0));
+    ExpectCells({{0, 0, 0, "top"},
+                 {0, 18, 3, "last cell"},
+                 {0, 19, 7, "          "},
+                 {1, 0, 0, "          "}});
+}
+
 TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
     ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
     ChooseInOpenDialog(QString());
@@ -397,12 +422,12 @@ TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
 TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
     const QString workbook = Workbook("writeexcel-sheets.xls");
     for (int i = 0; i < 16; ++i) {
-        ASSERT_TRUE(m_dialog->OpenWorkbook(workbook));
+        ASSERT_TRUE(OpenAndWait(*m_dialog, workbook));
     }
     ASSERT_EQ(SheetCount(), 48);
     EXPECT_TRUE(m_user.messages.isEmpty());
 
-    EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
+    EXPECT_TRUE(OpenAndWait(*m_dialog, workbook));
     EXPECT_EQ(SheetCount(), 50);
     EXPECT_EQ(Tabs().count(), 50);
     EXPECT_EQ(Tabs().tabText(49), "提示词");
@@ -411,7 +436,7 @@ TEST_F(ImportTest, SheetsBeyondTheFiftiethAreLeftOutWithAMessage) {
               QStringList{"1 sheet was left out: at most 50 sheets can be open at a time."});
 
     m_user.messages.clear();
-    EXPECT_TRUE(m_dialog->OpenWorkbook(workbook));
+    EXPECT_TRUE(OpenAndWait(*m_dialog, workbook));
     EXPECT_EQ(SheetCount(), 50);
     EXPECT_EQ(Tabs().m_pages.size(), 50);
     EXPECT_EQ(Session().m_nCurrentSheet, 48);
@@ -459,6 +484,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
     EXPECT_EQ(focus(), m_dialog->m_btnOpen);
     m_user.paths.append(Workbook("gnumeric-formulas.xls"));
     QTest::keyClick(m_dialog->m_btnOpen, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_dialog->Importing(); }));
     EXPECT_EQ(SheetCount(), 4);
     EXPECT_EQ(focus(), Session().m_sheets[3].list);
     EXPECT_TRUE(Session().m_sheets[3].list->isVisible());
@@ -491,6 +517,45 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
               QStringList{"提示.wav"});
     ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));
     EXPECT_TRUE(QDir(Path("gnumeric-formulas")).entryList({"*.wav"}, QDir::Files).isEmpty());
+}
+
+// A large workbook is read while a take runs: the window goes on painting the take's sound
+// while the reader works, the status keeps saying that a take runs, and the take, ended after
+// the import, is complete in its own folder. The new sheet shows the file's texts.
+TEST_F(ImportTest, LargeImportDuringATakeLeavesTheWindowPaintingAndTheTakeWhole) {
+    ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
+    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+    CPromptListCtrl* first = Session().m_sheets[0].list;
+    Click(first, 1);
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_TRUE(Session().IsRecording());
+
+    const LargeWorkbook large = CsvOfOneCharacterFields(32u << 20);
+    const QString path = Path("large.csv");
+    WriteFile(path, QByteArray::fromStdString(large.bytes));
+    PaintCounter monitorPaints(m_dialog->m_wndMonitor);
+    ASSERT_TRUE(m_dialog->OpenWorkbook(path));
+    int paintsDuringImport = 0;
+    bool keptRecordingStatus = true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (m_dialog->Importing()) {
+                paintsDuringImport = monitorPaints.paints;
+                keptRecordingStatus &= TextOf(CRecordDlg::IDC_STATUS) == "正在录音";
+            }
+            return !m_dialog->Importing();
+        },
+        120000));
+    EXPECT_GT(paintsDuringImport, 0);
+    EXPECT_TRUE(keptRecordingStatus);
+    ASSERT_EQ(SheetCount(), 4);
+    ExpectCells({{3, 0, 0, "a"}, {3, 0, 511, "r"}});
+    EXPECT_TRUE(Session().IsRecording());
+    EXPECT_EQ(Session().m_pTakeRecorder, first);
+
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_FALSE(Session().IsRecording());
+    ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));
 }
 
 } // namespace

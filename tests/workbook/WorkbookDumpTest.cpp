@@ -61,6 +61,31 @@ TEST(WorkbookDump, EscapesTextAndRepairsBrokenUtf16) {
     EXPECT_EQ(result.out.substr(result.out.size() - row7.size()), row7);
 }
 
+// An .xls sheet prints the grid of its Dimensions record: 20 x 8 where the cells reach 19 x 4,
+// one row for a blank cell alone, and a header alone for an empty record.
+TEST(WorkbookDump, XlsSheetsPrintTheGridOfTheirDimensions) {
+    const DumpResult result = Dump(FixturePath("built-dimensions.xls"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto row = [](std::vector<std::string> cells) {
+        std::string line;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            line += (i > 0 ? "\t" : "") + cells[i];
+        }
+        return line + "\n";
+    };
+    const std::vector<std::string> empty(8, kEmpty);
+    std::vector<std::string> first = empty;
+    first[0] = "top";
+    std::vector<std::string> last = empty;
+    last[3] = "last cell";
+    std::string expected = "# 0\tReach\t20\t8\n" + row(first);
+    for (int r = 1; r < 20; ++r) {
+        expected += row(r == 18 ? last : empty);
+    }
+    expected += "# 1\tBlank\t1\t1\n" + kEmpty + "\n# 2\tNone\t0\t0\n";
+    EXPECT_EQ(result.out, expected);
+}
+
 TEST(WorkbookDump, FailureNamesTheFileAndTheReason) {
     struct Case {
         const char* file;

@@ -18,7 +18,7 @@ const std::u16string kEmpty(10, u' ');
 std::vector<std::u16string> Render(const Workbook& workbook) {
     std::vector<std::u16string> lines;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
-        const XlsSheet& sheet = *workbook.SheetAt(i);
+        const Sheet& sheet = *workbook.SheetAt(i);
         lines.push_back(u"# " + SheetTitle(sheet) + u" " +
                         std::u16string(u"0123456789").substr(sheet.RowCount() % 10, 1) + u"x" +
                         std::u16string(u"0123456789").substr(sheet.ColumnCount() % 10, 1));
@@ -55,7 +55,7 @@ class SpreadsheetFixture : public testing::TestWithParam<const char*> {};
 
 TEST_P(SpreadsheetFixture, GivesTheCellsAsTyped) {
     const auto workbook = OpenWorkbookFile(FixturePath(GetParam()));
-    ASSERT_EQ(workbook->Error(), XlsError::None) << XlsErrorText(workbook->Error());
+    ASSERT_EQ(workbook->Error(), WorkbookError::None) << WorkbookErrorText(workbook->Error());
     EXPECT_EQ(Render(*workbook), kSpreadsheetPrompts);
 }
 
@@ -76,7 +76,7 @@ class TextFixture : public testing::TestWithParam<TextCase> {};
 // the text the file holds, quotes and line breaks undone.
 TEST_P(TextFixture, GivesEveryFieldAsText) {
     const auto workbook = OpenWorkbookFile(FixturePath(GetParam().file));
-    ASSERT_EQ(workbook->Error(), XlsError::None) << XlsErrorText(workbook->Error());
+    ASSERT_EQ(workbook->Error(), WorkbookError::None) << WorkbookErrorText(workbook->Error());
     std::vector<std::u16string> expected = {
         std::u16string(u"# ") + GetParam().title + u" 7x4",
         u"你好，世界|1|3.5|1",
@@ -115,7 +115,7 @@ TEST(TextWorkbook, SeparatorQuotesLineEndsAndOneColumnLists) {
     };
     for (const Case& c : cases) {
         const auto workbook = OpenText(c.text);
-        ASSERT_EQ(workbook->Error(), XlsError::None) << c.text;
+        ASSERT_EQ(workbook->Error(), WorkbookError::None) << c.text;
         EXPECT_EQ(Render(*workbook), c.lines) << c.text;
     }
 }
@@ -123,7 +123,7 @@ TEST(TextWorkbook, SeparatorQuotesLineEndsAndOneColumnLists) {
 TEST(TextWorkbook, BinaryAndUndecodableFilesAreRefused) {
     for (const std::string& text :
          {std::string("a,b\0c", 5), std::string("\xFF\xFE\x41", 3), std::string("\x81\x20")}) {
-        EXPECT_EQ(OpenText(text)->Error(), XlsError::NotText);
+        EXPECT_EQ(OpenText(text)->Error(), WorkbookError::NotText);
     }
 }
 
@@ -156,7 +156,7 @@ struct HostileCase {
     const char* what;
     std::string bytes;
     const char* name;
-    XlsError error;
+    WorkbookError error;
     std::uint32_t rows;
 };
 
@@ -169,8 +169,8 @@ class Hostile : public testing::TestWithParam<HostileCase> {};
 TEST_P(Hostile, GivesABoundedResultOrARefusal) {
     const HostileCase& c = GetParam();
     const auto workbook = OpenWorkbookMemory(c.bytes.data(), c.bytes.size(), c.name);
-    EXPECT_EQ(workbook->Error(), c.error) << XlsErrorText(workbook->Error());
-    if (c.error == XlsError::None) {
+    EXPECT_EQ(workbook->Error(), c.error) << WorkbookErrorText(workbook->Error());
+    if (c.error == WorkbookError::None) {
         ASSERT_EQ(workbook->SheetCount(), 1u);
         EXPECT_EQ(workbook->SheetAt(0)->RowCount(), c.rows);
     }
@@ -202,27 +202,29 @@ INSTANTIATE_TEST_SUITE_P(
                     Ods("<table:table-row><table:table-cell office:value-type=\"string\">"
                         "<text:p>x</text:p></table:table-cell></table:table-row>" +
                         kEmptyRows),
-                    "a.ods", XlsError::None, 1},
+                    "a.ods", WorkbookError::None, 1},
         HostileCase{"a valued row repeated into a billion cells", Ods(kValuedRow), "a.ods",
-                    XlsError::TooLarge, 0},
+                    WorkbookError::TooLarge, 0},
         HostileCase{"a sheet that inflates a thousandfold",
                     Xlsx("<worksheet>" + std::string(64u << 20, ' ') + "</worksheet>"), "a.xlsx",
-                    XlsError::TooLarge, 0},
+                    WorkbookError::TooLarge, 0},
         HostileCase{"a sheet of many pieces, inflated ahead of its parse", Xlsx(kManyRows),
-                    "a.xlsx", XlsError::None, 40000},
-        HostileCase{"entities declared in a DTD", Xlsx(kLaughs), "a.xlsx", XlsError::BadXml, 0},
+                    "a.xlsx", WorkbookError::None, 40000},
+        HostileCase{"entities declared in a DTD", Xlsx(kLaughs), "a.xlsx", WorkbookError::BadXml,
+                    0},
         HostileCase{"XML cut short", Xlsx("<worksheet><sheetData><row>"), "a.xlsx",
-                    XlsError::BadXml, 0},
+                    WorkbookError::BadXml, 0},
         HostileCase{"a zip of something else", ZipImage({{"word/document.xml", "<w/>"}}), "a.xlsx",
-                    XlsError::NotSpreadsheet, 0},
+                    WorkbookError::NotSpreadsheet, 0},
         HostileCase{"a truncated zip", ZipImage({{"mimetype", kOdsMime}}).substr(0, 40), "a.ods",
-                    XlsError::BadZip, 0},
+                    WorkbookError::BadZip, 0},
         HostileCase{"an xlsx without its sheet part",
-                    ZipImage({{"xl/workbook.xml", "<workbook/>"}}), "a.xlsx", XlsError::BadZip, 0},
+                    ZipImage({{"xl/workbook.xml", "<workbook/>"}}), "a.xlsx", WorkbookError::BadZip,
+                    0},
         HostileCase{"cell references past the grid and without a row",
                     Xlsx("<worksheet><sheetData><row r=\"3\"><c r=\"XFE3\"><v>1</v></c>"
                          "<c><v>2</v></c></row><row><c r=\"A1048577\"><v>3</v></c></row>"
                          "</sheetData></worksheet>"),
-                    "a.xlsx", XlsError::None, 3}));
+                    "a.xlsx", WorkbookError::None, 3}));
 
 } // namespace

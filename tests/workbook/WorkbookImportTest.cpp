@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "workbook/reader/CellText.h"
+
 #include <map>
 #include <utility>
 
@@ -16,10 +18,13 @@ using Cells = std::map<std::pair<int, int>, QString>;
 
 Cells CellsOf(const SheetData& sheet) {
     Cells cells;
-    for (const SheetCell& cell : sheet.cells) {
-        EXPECT_TRUE(cells.emplace(std::pair(cell.row, cell.column), cell.text).second)
-            << "cell " << cell.row << "," << cell.column << " listed twice";
-    }
+    sheet.sheet->VisitCells([&](std::uint32_t row, std::uint32_t column, const Cell& cell) {
+        EXPECT_TRUE(cells
+                        .emplace(std::pair(int(row), int(column)),
+                                 QString::fromStdU16String(CellText(cell)))
+                        .second)
+            << "cell " << row << "," << column << " listed twice";
+    });
     return cells;
 }
 
@@ -34,8 +39,8 @@ TEST(WorkbookImportTest, GivesEverySheetWithItsTextCellsOnlyAndMakesTheTakeFolde
 
     const SheetData& prompts = workbook.sheets[0];
     EXPECT_EQ(prompts.title, "Prompts");
-    EXPECT_EQ(prompts.rows, 7);
-    EXPECT_EQ(prompts.columns, 4);
+    EXPECT_EQ(prompts.sheet->RowCount(), 7u);
+    EXPECT_EQ(prompts.sheet->ColumnCount(), 4u);
     EXPECT_EQ(prompts.takeFolder, workbook.takeFolder);
     const Cells cells = CellsOf(prompts);
     EXPECT_EQ(cells.at({0, 0}), "你好，世界");
@@ -43,7 +48,7 @@ TEST(WorkbookImportTest, GivesEverySheetWithItsTextCellsOnlyAndMakesTheTakeFolde
     EXPECT_EQ(cells.at({6, 0}), "after the gap");
     // The empty cells of a row and the empty rows are not listed.
     EXPECT_EQ(cells.count({2, 2}), 0u);
-    for (int column = 0; column < prompts.columns; ++column) {
+    for (int column = 0; column < 4; ++column) {
         EXPECT_EQ(cells.count({4, column}), 0u);
     }
 
@@ -53,7 +58,7 @@ TEST(WorkbookImportTest, GivesEverySheetWithItsTextCellsOnlyAndMakesTheTakeFolde
 
 struct FailureCase {
     const char* fixture; // copied into the scratch folder; null for a file that is not there
-    XlsError error;
+    WorkbookError error;
     const char* reasonPart;
 };
 
@@ -77,9 +82,9 @@ TEST_P(WorkbookImportFailureTest, GivesTheReasonAndNoSheetsOrTakeFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WorkbookImportFailureTest,
-    ::testing::Values(FailureCase{nullptr, XlsError::CannotRead, "No such file or directory"},
-                      FailureCase{"bad-not-compound.xls", XlsError::NotCompoundFile,
+    ::testing::Values(FailureCase{nullptr, WorkbookError::CannotRead, "No such file or directory"},
+                      FailureCase{"bad-not-compound.xls", WorkbookError::NotCompoundFile,
                                   "not an Excel 97-2003"},
-                      FailureCase{"bad-encrypted.xls", XlsError::Encrypted, "password"}));
+                      FailureCase{"bad-encrypted.xls", WorkbookError::Encrypted, "password"}));
 
 } // namespace

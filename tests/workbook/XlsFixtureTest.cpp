@@ -36,8 +36,8 @@ class FixtureCell : public testing::TestWithParam<CellCase> {};
 TEST_P(FixtureCell, ShowsWhatTheWriterWrote) {
     const CellCase& c = GetParam();
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(FixturePath(c.file))) << XlsErrorText(workbook.Error());
-    const XlsSheet* sheet = workbook.SheetAt(c.sheet);
+    ASSERT_TRUE(workbook.Open(FixturePath(c.file))) << WorkbookErrorText(workbook.Error());
+    const Sheet* sheet = workbook.SheetAt(c.sheet);
     ASSERT_NE(sheet, nullptr);
     ASSERT_LT(c.row, sheet->RowCount());
     ASSERT_LT(c.column, sheet->ColumnCount());
@@ -178,10 +178,10 @@ class FixtureSheets : public testing::TestWithParam<SheetsCase> {};
 TEST_P(FixtureSheets, ListsTheWorksheets) {
     const SheetsCase& c = GetParam();
     XlsWorkbook workbook;
-    ASSERT_TRUE(workbook.Open(FixturePath(c.file))) << XlsErrorText(workbook.Error());
+    ASSERT_TRUE(workbook.Open(FixturePath(c.file))) << WorkbookErrorText(workbook.Error());
     ASSERT_EQ(workbook.SheetCount(), c.sheets.size());
     for (std::size_t i = 0; i < c.sheets.size(); ++i) {
-        const XlsSheet* sheet = workbook.SheetAt(i);
+        const Sheet* sheet = workbook.SheetAt(i);
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(Utf8(SheetTitle(*sheet)), c.sheets[i].title);
         EXPECT_EQ(sheet->RowCount(), c.sheets[i].rows) << c.sheets[i].title;
@@ -210,11 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Text cells keep the form the file stores: 8-bit or UTF-16, a string continued in UTF-16
 // after an 8-bit start becoming UTF-16 as a whole.
-TEST(XlsCell, KeepsNarrowAndWideText) {
+TEST(Cell, KeepsNarrowAndWideText) {
     XlsWorkbook workbook;
     ASSERT_TRUE(workbook.Open(FixturePath("built-records.xls")));
-    const XlsSheet& sheet = *workbook.SheetAt(0);
-    const XlsCell& narrow = sheet.CellAt(0, 0);
+    const Sheet& sheet = *workbook.SheetAt(0);
+    const Cell& narrow = sheet.CellAt(0, 0);
     ASSERT_EQ(narrow.Kind(), CellKind::NarrowText);
     EXPECT_STREQ(narrow.AsNarrowText(), "Label caf\xe9");
     EXPECT_EQ(sheet.CellAt(0, 1).Kind(), CellKind::WideText);
@@ -226,16 +226,17 @@ TEST(XlsCell, KeepsNarrowAndWideText) {
 
 // The sparse 65536 x 256 sheet holds only its three cells, in row and column order, and the
 // visit agrees with CellAt.
-TEST(XlsSheet, VisitsOnlyStoredCellsInOrder) {
+TEST(Sheet, VisitsOnlyStoredCellsInOrder) {
     XlsWorkbook workbook;
     ASSERT_TRUE(workbook.Open(FixturePath("xlwt-numbers-grid.xls")));
-    const XlsSheet& grid = *workbook.SheetAt(1);
-    const auto cells = grid.Cells();
-    ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(std::pair(cells[0].row, cells[0].column), std::pair(0u, 0u));
-    EXPECT_EQ(std::pair(cells[1].row, cells[1].column), std::pair(100u, 100u));
-    EXPECT_EQ(std::pair(cells[2].row, cells[2].column), std::pair(65535u, 255u));
-    EXPECT_EQ(&grid.CellAt(100, 100), &cells[1].cell);
+    const Sheet& grid = *workbook.SheetAt(1);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
+    grid.VisitCells([&](std::uint32_t row, std::uint32_t column, const Cell& cell) {
+        places.emplace_back(row, column);
+        EXPECT_EQ(CellText(cell), CellText(grid.CellAt(row, column)));
+    });
+    EXPECT_EQ(places, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                          {0, 0}, {100, 100}, {65535, 255}}));
     EXPECT_EQ(grid.CellAt(70000, 300).Kind(), CellKind::Empty);
 }
 

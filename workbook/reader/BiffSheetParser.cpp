@@ -16,16 +16,16 @@ constexpr std::size_t kCellHeaderBytes = 6; // row, column, format index
 constexpr std::size_t kRkEntryBytes = 6;    // format index, RK value
 
 // An RK value: a 30-bit integer or the upper 30 bits of a double, optionally hundredths.
-XlsCell DecodeRk(std::uint32_t rk) {
+Cell DecodeRk(std::uint32_t rk) {
     const bool hundredths = (rk & 0x01) != 0;
     if ((rk & 0x02) != 0) {
         const std::int32_t number = static_cast<std::int32_t>(rk) >> 2;
-        return hundredths ? XlsCell::FromReal(number / 100.0) : XlsCell::FromInteger(number);
+        return hundredths ? Cell::FromReal(number / 100.0) : Cell::FromInteger(number);
     }
     const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFC) << 32;
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    return XlsCell::FromReal(hundredths ? value / 100.0 : value);
+    return Cell::FromReal(hundredths ? value / 100.0 : value);
 }
 
 bool IsValueRecord(std::uint16_t type) {
@@ -36,7 +36,7 @@ bool IsValueRecord(std::uint16_t type) {
 
 } // namespace
 
-void BiffSheetParser::SetName(XlsSheet& sheet, const XlsCell& name) {
+void BiffSheetParser::SetName(Sheet& sheet, const Cell& name) {
     SheetBuilder builder(sheet);
     if (name.Kind() == CellKind::WideText) {
         builder.SetWideName(name.AsWideText());
@@ -45,7 +45,7 @@ void BiffSheetParser::SetName(XlsSheet& sheet, const XlsCell& name) {
     }
 }
 
-bool BiffSheetParser::Parse(const ByteSource& stream, std::uint64_t position, XlsSheet& sheet,
+bool BiffSheetParser::Parse(const ByteSource& stream, std::uint64_t position, Sheet& sheet,
                             std::uint64_t& end) {
     BiffRecordReader reader(stream, position);
     BiffRecord record;
@@ -69,7 +69,7 @@ bool BiffSheetParser::Parse(const ByteSource& stream, std::uint64_t position, Xl
             ReadRecord(record, reader);
         }
     }
-    builder.Finish(m_claimedRows, m_claimedColumns);
+    builder.FinishAt(m_claimedRows, m_claimedColumns);
     m_builder = nullptr;
     end = reader.Offset();
     return true;
@@ -111,9 +111,6 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
         return;
     }
     const Place place{Le16(&data[0]), Le16(&data[2])};
-    if (IsValueRecord(record.type) || record.type == BiffRecordType::kBlank) {
-        m_builder->Extend(place.row, place.column);
-    }
     switch (record.type) {
     case BiffRecordType::kRk:
         if (data.size() >= 10) {
@@ -123,12 +120,9 @@ void BiffSheetParser::ReadRecord(const BiffRecord& record, BiffRecordReader& rea
     case BiffRecordType::kMulRk:
         ReadMulRk(data);
         break;
-    case BiffRecordType::kMulBlank:
-        ReadMulBlank(data);
-        break;
     case BiffRecordType::kNumber:
         if (data.size() >= 14) {
-            Add(place, XlsCell::FromReal(LeDouble(&data[6])));
+            Add(place, Cell::FromReal(LeDouble(&data[6])));
         }
         break;
     case BiffRecordType::kBoolErr:
@@ -169,15 +163,10 @@ void BiffSheetParser::ReadMulRk(ByteSpan data) {
     }
 }
 
-void BiffSheetParser::ReadMulBlank(ByteSpan data) {
-    // Formatted blanks from the first column to the last, which closes the record.
-    m_builder->Extend(Le16(&data[0]), Le16(&data[data.size() - 2]));
-}
-
 void BiffSheetParser::ReadBoolErr(ByteSpan data) {
     // An error value shows as an empty cell; a Boolean as 1 or 0.
     if (data.size() >= 8 && data[7] == 0) {
-        Add({Le16(&data[0]), Le16(&data[2])}, XlsCell::FromInteger(data[6] != 0 ? 1 : 0));
+        Add({Le16(&data[0]), Le16(&data[2])}, Cell::FromInteger(data[6] != 0 ? 1 : 0));
     }
 }
 
@@ -199,7 +188,7 @@ void BiffSheetParser::ReadFormula(ByteSpan data) {
     m_pendingString.reset();
     // The cached result: a double, or a tagged value when its last two bytes are 0xFFFF.
     if (data[12] != 0xFF || data[13] != 0xFF) {
-        Add(place, XlsCell::FromReal(LeDouble(&data[6])));
+        Add(place, Cell::FromReal(LeDouble(&data[6])));
         return;
     }
     switch (data[6]) {
@@ -207,10 +196,10 @@ void BiffSheetParser::ReadFormula(ByteSpan data) {
         m_pendingString = place;
         break;
     case 1: // a Boolean
-        Add(place, XlsCell::FromInteger(data[8] != 0 ? 1 : 0));
+        Add(place, Cell::FromInteger(data[8] != 0 ? 1 : 0));
         break;
     case 3: // an empty string
-        Add(place, XlsCell::FromNarrowText(m_texts.CopyNarrow({})));
+        Add(place, Cell::FromNarrowText(m_texts.CopyNarrow({})));
         break;
     default: // an error shows as an empty cell
         break;
@@ -227,6 +216,6 @@ void BiffSheetParser::ReadStringCell(Place place, ByteSpan data, std::size_t ski
     }
 }
 
-void BiffSheetParser::Add(Place place, const XlsCell& cell) {
+void BiffSheetParser::Add(Place place, const Cell& cell) {
     m_builder->Add(place.row, place.column, cell);
 }

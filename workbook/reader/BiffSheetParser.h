@@ -1,8 +1,8 @@
 #pragma once
 
 #include "workbook/reader/BiffRecordReader.h"
+#include "workbook/reader/Sheet.h"
 #include "workbook/reader/SheetBuilder.h"
-#include "workbook/reader/XlsSheet.h"
 #include "workbook/reader/XlsTextBuilder.h"
 
 #include <optional>
@@ -10,21 +10,20 @@
 
 class TextArena;
 
-// Reads one worksheet substream into an XlsSheet: its size from the Dimensions record, held
-// to the places that cell records (blanks included) fill, and every cell record inside it. Charts
-// embedded in the sheet (BOF ... EOF blocks) are skipped with all their records.
+// Reads one worksheet substream into a Sheet: its size from the Dimensions record (a sheet
+// without one is empty), and every cell record inside that size. Charts embedded in the sheet
+// (BOF ... EOF blocks) are skipped with all their records.
 class BiffSheetParser {
 public:
-    BiffSheetParser(std::span<const XlsCell> sharedStrings, TextArena& texts)
+    BiffSheetParser(std::span<const Cell> sharedStrings, TextArena& texts)
         : m_sharedStrings(sharedStrings), m_texts(texts) {}
 
     // False when no worksheet BOF record stands at position. Sets end to where the
     // substream's records end.
-    bool Parse(const ByteSource& stream, std::uint64_t position, XlsSheet& sheet,
-               std::uint64_t& end);
+    bool Parse(const ByteSource& stream, std::uint64_t position, Sheet& sheet, std::uint64_t& end);
 
     // Fills in a name read from the sheet's entry in the workbook globals.
-    static void SetName(XlsSheet& sheet, const XlsCell& name);
+    static void SetName(Sheet& sheet, const Cell& name);
 
 private:
     struct Place {
@@ -36,14 +35,13 @@ private:
     void ReadRecord(const BiffRecord& record, BiffRecordReader& reader);
     void ReadDimensions(ByteSpan data);
     void ReadMulRk(ByteSpan data);
-    void ReadMulBlank(ByteSpan data);
     void ReadBoolErr(ByteSpan data);
     void ReadLabelSst(ByteSpan data);
     void ReadFormula(ByteSpan data);
     void ReadStringCell(Place place, ByteSpan data, std::size_t skip, BiffRecordReader& reader);
-    void Add(Place place, const XlsCell& cell);
+    void Add(Place place, const Cell& cell);
 
-    std::span<const XlsCell> m_sharedStrings;
+    std::span<const Cell> m_sharedStrings;
     TextArena& m_texts;
     XlsTextBuilder m_text;
     SheetBuilder* m_builder = nullptr;

@@ -31,25 +31,25 @@ std::uint64_t ContinuedBytes(const ByteSource& stream, std::uint64_t offset) {
 
 } // namespace
 
-XlsError BiffWorkbookParser::Parse(const ByteSource& stream) {
+WorkbookError BiffWorkbookParser::Parse(const ByteSource& stream) {
     BiffRecordReader reader(stream, 0);
     BiffRecord record;
     if (!reader.Next(record) || !IsBof(record, BiffBof::kGlobals)) {
-        return XlsError::NotWorkbook;
+        return WorkbookError::NotWorkbook;
     }
-    const XlsError error = ReadGlobals(stream, reader);
-    if (error == XlsError::None) {
+    const WorkbookError error = ReadGlobals(stream, reader);
+    if (error == WorkbookError::None) {
         ReadSheets(stream);
     }
     return error;
 }
 
-XlsError BiffWorkbookParser::ReadGlobals(const ByteSource& stream, BiffRecordReader& reader) {
+WorkbookError BiffWorkbookParser::ReadGlobals(const ByteSource& stream, BiffRecordReader& reader) {
     BiffRecord record;
     while (reader.Next(record) && record.type != BiffRecordType::kEof) {
         switch (record.type) {
         case BiffRecordType::kFilePass:
-            return XlsError::Encrypted;
+            return WorkbookError::Encrypted;
         case BiffRecordType::kBoundSheet:
             ReadBoundSheet(record.data);
             break;
@@ -60,7 +60,7 @@ XlsError BiffWorkbookParser::ReadGlobals(const ByteSource& stream, BiffRecordRea
             break;
         }
     }
-    return XlsError::None;
+    return WorkbookError::None;
 }
 
 void BiffWorkbookParser::ReadBoundSheet(ByteSpan data) {
@@ -103,7 +103,7 @@ void BiffWorkbookParser::ReadSheets(const ByteSource& stream) {
     // also keeps crafted entries from reading the same records over and over.
     std::uint64_t end = 0;
     for (const BoundSheet& bound : m_boundSheets) {
-        XlsSheet sheet;
+        Sheet sheet;
         BiffSheetParser parser(m_sharedStrings, m_texts);
         // Chart, macro and module sheets, and entries pointing outside the stream, are skipped.
         if (bound.position >= end && parser.Parse(stream, bound.position, sheet, end)) {

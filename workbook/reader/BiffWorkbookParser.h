@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workbook/reader/BiffRecordReader.h"
-#include "workbook/reader/XlsError.h"
+#include "workbook/reader/WorkbookError.h"
 #include "workbook/reader/XlsTextBuilder.h"
 
 #include <vector>
@@ -16,15 +16,15 @@ public:
     BiffWorkbookParser(XlsWorkbook& workbook, TextArena& texts)
         : m_workbook(workbook), m_texts(texts) {}
 
-    XlsError Parse(const ByteSource& stream);
+    WorkbookError Parse(const ByteSource& stream);
 
 private:
     struct BoundSheet {
         std::uint32_t position = 0;
-        XlsCell name;
+        Cell name;
     };
 
-    XlsError ReadGlobals(const ByteSource& stream, BiffRecordReader& reader);
+    WorkbookError ReadGlobals(const ByteSource& stream, BiffRecordReader& reader);
     void ReadBoundSheet(ByteSpan data);
     void ReadSharedStrings(const ByteSource& stream, ByteSpan data, BiffRecordReader& reader);
     void ReadSheets(const ByteSource& stream);
@@ -33,5 +33,5 @@ private:
     TextArena& m_texts;
     XlsTextBuilder m_text;
     std::vector<BoundSheet> m_boundSheets;
-    std::vector<XlsCell> m_sharedStrings;
+    std::vector<Cell> m_sharedStrings;
 };

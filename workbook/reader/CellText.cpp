@@ -30,7 +30,7 @@ void AppendReal(std::u16string& out, double value) {
 
 } // namespace
 
-void AppendCellText(std::u16string& out, const XlsCell& cell) {
+void AppendCellText(std::u16string& out, const Cell& cell) {
     char digits[16];
     switch (cell.Kind()) {
     case CellKind::Empty:
@@ -54,13 +54,13 @@ void AppendCellText(std::u16string& out, const XlsCell& cell) {
     }
 }
 
-std::u16string CellText(const XlsCell& cell) {
+std::u16string CellText(const Cell& cell) {
     std::u16string text;
     AppendCellText(text, cell);
     return text;
 }
 
-std::u16string SheetTitle(const XlsSheet& sheet) {
+std::u16string SheetTitle(const Sheet& sheet) {
     if (const char16_t* wide = sheet.WideName()) {
         return wide;
     }

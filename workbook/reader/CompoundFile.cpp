@@ -32,17 +32,17 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 
 } // namespace
 
-XlsError CompoundFile::Open() {
+WorkbookError CompoundFile::Open() {
     std::vector<std::uint8_t> header(kHeaderBytes);
     if (!m_source.Read(0, kHeaderBytes, header.data()) ||
         !std::equal(kSignature.begin(), kSignature.end(), header.begin())) {
-        return XlsError::NotCompoundFile;
+        return WorkbookError::NotCompoundFile;
     }
     if (!ReadHeader(header) || !ReadFat(header) || !ReadDirectory(Le32(&header[0x30]))) {
-        return XlsError::BadContainer;
+        return WorkbookError::BadContainer;
     }
     m_firstMiniFat = Le32(&header[0x3C]);
-    return XlsError::None;
+    return WorkbookError::None;
 }
 
 bool CompoundFile::ReadHeader(std::vector<std::uint8_t>& header) {
@@ -236,15 +236,15 @@ const CompoundFile::Entry* CompoundFile::FindRootChild(std::u16string_view name)
     return nullptr;
 }
 
-XlsError CompoundFile::FindRootStream(std::u16string_view name, StreamByteSource& stream,
-                                      bool& found) {
+WorkbookError CompoundFile::FindRootStream(std::u16string_view name, StreamByteSource& stream,
+                                           bool& found) {
     const Entry* entry = FindRootChild(name);
     found = entry != nullptr;
     if (!found) {
-        return XlsError::None;
+        return WorkbookError::None;
     }
     const bool laidOut = entry->size < kMiniStreamCutoff
                              ? LayOutMiniStream(entry->start, entry->size, stream)
                              : LayOutRegularStream(entry->start, entry->size, stream);
-    return laidOut ? XlsError::None : XlsError::BadContainer;
+    return laidOut ? WorkbookError::None : WorkbookError::BadContainer;
 }

@@ -2,7 +2,7 @@
 
 #include "workbook/reader/ByteSource.h"
 #include "workbook/reader/StreamByteSource.h"
-#include "workbook/reader/XlsError.h"
+#include "workbook/reader/WorkbookError.h"
 
 #include <cstdint>
 #include <string>
@@ -17,13 +17,13 @@ public:
     explicit CompoundFile(const ByteSource& source) : m_source(source) {}
 
     // Reads the header, the allocation table and the directory.
-    XlsError Open();
+    WorkbookError Open();
 
     // Finds the stream named name among the root storage's children, comparing names as the
     // format does (case-insensitively), and lays out where its bytes lie in the file, every
     // one of them checked to be there; the bytes themselves are read only when asked for.
     // Sets found false, and succeeds, when there is none.
-    XlsError FindRootStream(std::u16string_view name, StreamByteSource& stream, bool& found);
+    WorkbookError FindRootStream(std::u16string_view name, StreamByteSource& stream, bool& found);
 
 private:
     struct Entry {

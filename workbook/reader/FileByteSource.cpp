@@ -1,5 +1,7 @@
 #include "workbook/reader/FileByteSource.h"
 
+#include "workbook/reader/ReadWatch.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,8 +37,15 @@ bool FileByteSource::Read(std::uint64_t offset, std::size_t size, void* out) con
     // A read that fails without a system error (past the end, or in a file that has become
     // shorter) leaves errno 0, so that no earlier error is taken for its reason.
     errno = 0;
+    if (m_watch != nullptr && m_watch->stop) {
+        errno = ECANCELED;
+        return false;
+    }
     if (offset > m_size || size > m_size - offset) {
         return false;
+    }
+    if (m_watch != nullptr) {
+        m_watch->bytesRead += size;
     }
     auto* target = static_cast<char*>(out);
     while (size > 0) {

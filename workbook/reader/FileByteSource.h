@@ -2,6 +2,8 @@
 
 #include "workbook/reader/ByteSource.h"
 
+struct ReadWatch;
+
 #include <filesystem>
 
 // A file on disk, read with positioned reads; the file stays open while the source lives.
@@ -14,11 +16,14 @@ public:
 
     // False when the path cannot be opened for reading or is not a regular file.
     bool Open(const std::filesystem::path& path);
+    // Counts the bytes read in watch, which can stop the reads; watch outlives the source.
+    void SetWatch(ReadWatch* watch) { m_watch = watch; }
 
     std::uint64_t Size() const override { return m_size; }
     bool Read(std::uint64_t offset, std::size_t size, void* out) const override;
 
 private:
+    ReadWatch* m_watch = nullptr;
     int m_fd = -1;
     std::uint64_t m_size = 0;
 };

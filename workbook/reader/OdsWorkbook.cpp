@@ -1,5 +1,6 @@
 #include "workbook/reader/OdsWorkbook.h"
 
+#include "workbook/reader/BoundedText.h"
 #include "workbook/reader/SheetBuilder.h"
 #include "workbook/reader/TextArena.h"
 #include "workbook/reader/TextDecoding.h"
@@ -74,13 +75,12 @@ std::optional<double> ParseDuration(const char* text) {
 struct RowCell {
     std::uint32_t column;
     std::uint32_t repeat;
-    XlsCell cell;
+    Cell cell;
 };
 
 class ContentPart : public XmlHandler {
 public:
-    ContentPart(std::vector<XlsSheet>& sheets, TextArena& texts)
-        : m_sheets(sheets), m_texts(texts) {}
+    ContentPart(std::vector<Sheet>& sheets, TextArena& texts) : m_sheets(sheets), m_texts(texts) {}
     ~ContentPart() override { FinishSheet(); }
 
     void Start(std::string_view name, const char** attributes) override {
@@ -119,10 +119,12 @@ public:
     }
     void Text(std::string_view text) override {
         if (m_inCell && m_annotation == 0) {
-            m_text.append(text);
+            m_text.Append(text);
         }
     }
-    XlsError Stopped() const override { return m_error; }
+    WorkbookError Stopped() const override {
+        return m_texts.Full() ? WorkbookError::TooLarge : m_error;
+    }
 
 private:
     void StartTable(const char** attributes) {
@@ -142,7 +144,7 @@ private:
     void StartCell(const char** attributes) {
         m_inCell = true;
         m_columnRepeat = Repeat(attributes, "number-columns-repeated");
-        m_text.clear();
+        m_text.Clear();
         m_paragraphs = 0;
         m_value.reset();
         m_isText = false;
@@ -163,22 +165,22 @@ private:
     }
     void StartInText(std::string_view name, const char** attributes) {
         if (name == "p" && m_paragraphs > 0) {
-            m_text.push_back('\n'); // paragraphs of one cell are its lines
+            m_text.Push('\n'); // paragraphs of one cell are its lines
         } else if (name == "s") {
-            m_text.append(std::min<std::uint32_t>(Repeat(attributes, "c"), 1024), ' ');
+            m_text.Append(std::min<std::uint32_t>(Repeat(attributes, "c"), 1024), ' ');
         } else if (name == "tab") {
-            m_text.push_back('\t');
+            m_text.Push('\t');
         } else if (name == "line-break") {
-            m_text.push_back('\n');
+            m_text.Push('\n');
         }
     }
     void EndCell() {
         m_inCell = false;
-        std::optional<XlsCell> cell;
+        std::optional<Cell> cell;
         if (m_isText) {
-            cell = XlsCell::FromWideText(CopyUtf8AsWide(m_texts, m_text));
+            cell = Cell::FromWideText(CopyUtf8AsWide(m_texts, m_text.View()));
         } else if (m_value) {
-            cell = XlsCell::FromNumber(*m_value);
+            cell = Cell::FromNumber(*m_value);
         }
         if (cell && m_column < kGridColumns) {
             m_rowCells.push_back(
@@ -193,7 +195,7 @@ private:
             const std::uint32_t rows = std::min(m_rowRepeat, kGridRows - m_row);
             for (const RowCell& placed : m_rowCells) {
                 if ((m_cells += std::uint64_t{rows} * placed.repeat) > OdsWorkbook::kMaxCells) {
-                    m_error = XlsError::TooLarge;
+                    m_error = WorkbookError::TooLarge;
                     return;
                 }
             }
@@ -209,11 +211,11 @@ private:
             m_rowRepeat >= kGridRows - std::min(m_row, kGridRows) ? kGridRows : m_row + m_rowRepeat;
     }
 
-    std::vector<XlsSheet>& m_sheets;
+    std::vector<Sheet>& m_sheets;
     TextArena& m_texts;
     std::optional<SheetBuilder> m_builder;
     std::vector<RowCell> m_rowCells;
-    std::string m_text;
+    BoundedText m_text;
     std::optional<double> m_value;
     std::uint64_t m_cells = 0;
     std::uint32_t m_row = 0;
@@ -225,7 +227,7 @@ private:
     int m_paragraphs = 0;
     bool m_inCell = false;
     bool m_isText = false;
-    XlsError m_error = XlsError::None;
+    WorkbookError m_error = WorkbookError::None;
 };
 
 } // namespace
@@ -234,7 +236,7 @@ bool OdsWorkbook::OpenArchive(ZipArchive& archive) {
     return Run([&] { return Load(archive); });
 }
 
-XlsError OdsWorkbook::Load(ZipArchive& archive) {
+WorkbookError OdsWorkbook::Load(ZipArchive& archive) {
     ContentPart content(m_sheets, *m_texts);
     return ReadXmlEntry(archive, "content.xml", content);
 }

@@ -16,5 +16,5 @@ public:
     static constexpr std::uint64_t kMaxCells = 1u << 24;
 
 private:
-    XlsError Load(ZipArchive& archive);
+    WorkbookError Load(ZipArchive& archive);
 };

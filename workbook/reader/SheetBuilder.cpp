@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-void SheetBuilder::Add(std::uint32_t row, std::uint32_t column, const XlsCell& cell) {
+void SheetBuilder::Add(std::uint32_t row, std::uint32_t column, const Cell& cell) {
     m_sheet.m_cells.push_back({row, column, cell});
     Extend(row, column);
 }
@@ -14,13 +14,39 @@ void SheetBuilder::Extend(std::uint32_t row, std::uint32_t column) {
     m_columnExtent = std::max(m_columnExtent, column < UINT32_MAX ? column + 1 : column);
 }
 
+void SheetBuilder::AddField(std::uint32_t row, std::uint32_t column, std::size_t length) {
+    std::vector<std::uint8_t>& lengths = m_sheet.m_fieldLengths;
+    if (column == 0) {
+        m_sheet.m_rows.push_back({row, static_cast<std::uint32_t>(lengths.size())});
+        m_sheet.m_rowTexts.push_back(static_cast<std::uint32_t>(m_fieldTextEnd));
+    }
+    if (length > 0) {
+        Extend(row, column);
+    }
+    m_fieldTextEnd += length;
+    do {
+        lengths.push_back(static_cast<std::uint8_t>((length & 0x7F) | (length > 0x7F ? 0x80 : 0)));
+        length >>= 7;
+    } while (length > 0);
+}
+
 void SheetBuilder::Finish(std::uint32_t rows, std::uint32_t columns) {
-    m_sheet.m_rowCount = std::min(rows, m_rowExtent);
-    m_sheet.m_columnCount = std::min(columns, m_columnExtent);
+    FinishAt(std::min(rows, m_rowExtent), std::min(columns, m_columnExtent));
+}
+
+void SheetBuilder::FinishAt(std::uint32_t rows, std::uint32_t columns) {
+    m_sheet.m_rowCount = rows;
+    m_sheet.m_columnCount = columns;
+    if (!m_sheet.m_fieldLengths.empty()) {
+        return; // fields are held to the size where they are read
+    }
     std::erase_if(m_sheet.m_cells, [&](const PlacedCell& placed) {
         return placed.row >= m_sheet.m_rowCount || placed.column >= m_sheet.m_columnCount;
     });
     Order();
+    // A place whose later cell is empty holds no value.
+    std::erase_if(m_sheet.m_cells,
+                  [](const PlacedCell& placed) { return placed.cell.Kind() == CellKind::Empty; });
     m_sheet.m_cells.shrink_to_fit();
     IndexRows();
 }
@@ -53,7 +79,7 @@ void SheetBuilder::Order() {
 }
 
 void SheetBuilder::IndexRows() {
-    std::vector<XlsSheet::RowStart>& rows = m_sheet.m_rows;
+    std::vector<Sheet::RowStart>& rows = m_sheet.m_rows;
     const std::vector<PlacedCell>& cells = m_sheet.m_cells;
     rows.clear();
     for (std::size_t i = 0; i < cells.size(); ++i) {

@@ -11,6 +11,11 @@ constexpr std::size_t kAlignment = alignof(char16_t);
 
 void* TextArena::Allocate(std::size_t bytes) {
     bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (m_full || bytes > kMaxBytes - m_usedBytes) {
+        m_full = true;
+        return nullptr;
+    }
+    m_usedBytes += bytes;
     if (bytes > m_freeBytes) {
         // A text larger than a block gets a block of its own; the current block stays open.
         if (bytes > kBlockBytes / 4) {
@@ -29,6 +34,9 @@ void* TextArena::Allocate(std::size_t bytes) {
 
 std::string_view TextArena::CopyNarrow(std::string_view text) {
     auto* copy = static_cast<char*>(Allocate(text.size() + 1));
+    if (copy == nullptr) {
+        return {};
+    }
     std::copy(text.begin(), text.end(), copy);
     copy[text.size()] = '\0';
     return {copy, text.size()};
@@ -36,6 +44,9 @@ std::string_view TextArena::CopyNarrow(std::string_view text) {
 
 std::u16string_view TextArena::CopyWide(std::u16string_view text) {
     auto* copy = static_cast<char16_t*>(Allocate((text.size() + 1) * sizeof(char16_t)));
+    if (copy == nullptr) {
+        return {};
+    }
     std::copy(text.begin(), text.end(), copy);
     copy[text.size()] = u'\0';
     return {copy, text.size()};

@@ -50,27 +50,45 @@ char16_t FindSeparator(std::u16string_view text) {
     return best;
 }
 
-XlsError FillSheet(std::u16string_view text, SheetBuilder& sheet, TextArena& texts) {
-    DelimitedText records(text, FindSeparator(text));
+std::size_t CountFields(std::u16string_view text, char16_t separator) {
+    DelimitedText records(text, separator);
+    std::u16string_view field;
+    bool endsRecord = false;
+    std::size_t fields = 0;
+    while (records.Next(field, endsRecord)) {
+        ++fields;
+    }
+    return fields;
+}
+
+// Every field is text as typed; an empty one is an empty cell. The fields' texts are gathered
+// at the front of text itself, which they never outrun (quotes and separators are dropped),
+// so that the file's text is never held twice.
+WorkbookError FillSheet(std::u16string& text, SheetBuilder& sheet) {
+    const char16_t separator = FindSeparator(text);
+    sheet.ReserveFields(CountFields(text, separator));
+    DelimitedText records(text, separator);
     std::u16string_view field;
     bool endsRecord = false;
     std::uint32_t row = 0;
     std::uint32_t column = 0;
+    std::size_t kept = 0;
     while (records.Next(field, endsRecord)) {
         if (row >= kGridRows || column >= kGridColumns) {
-            return XlsError::TooLarge;
+            return WorkbookError::TooLarge;
         }
-        // Every field is text as typed; an empty one is an empty cell.
-        if (!field.empty()) {
-            sheet.Add(row, column, XlsCell::FromWideText(texts.CopyWide(field)));
-        }
+        std::char_traits<char16_t>::move(text.data() + kept, field.data(), field.size());
+        kept += field.size();
+        sheet.AddField(row, column, field.size());
         ++column;
         if (endsRecord) {
             ++row;
             column = 0;
         }
     }
-    return XlsError::None;
+    text.resize(kept);
+    sheet.SetFieldText(std::move(text));
+    return WorkbookError::None;
 }
 
 } // namespace
@@ -79,9 +97,9 @@ bool TextWorkbook::OpenSource(const ByteSource& source, std::u16string_view name
     return Run([&] { return Load(source, name); });
 }
 
-XlsError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) {
+WorkbookError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) {
     if (source.Size() > kMaxBytes) {
-        return XlsError::TooLarge;
+        return WorkbookError::TooLarge;
     }
     std::string bytes(static_cast<std::size_t>(source.Size()), '\0');
     if (!source.Read(0, bytes.size(), bytes.data())) {
@@ -89,11 +107,11 @@ XlsError TextWorkbook::Load(const ByteSource& source, std::u16string_view name) 
     }
     std::u16string text;
     if (!DecodeTextFile(bytes, text) || text.find(u'\0') != std::u16string::npos) {
-        return XlsError::NotText;
+        return WorkbookError::NotText;
     }
     bytes = std::string();
     SheetBuilder sheet(m_sheets, m_texts->CopyWide(name).data());
-    const XlsError error = FillSheet(text, sheet, *m_texts);
+    const WorkbookError error = FillSheet(text, sheet);
     sheet.Finish();
     return error;
 }

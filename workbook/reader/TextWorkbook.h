@@ -17,5 +17,5 @@ public:
     static constexpr std::uint64_t kMaxBytes = 256u << 20;
 
 private:
-    XlsError Load(const ByteSource& source, std::u16string_view name);
+    WorkbookError Load(const ByteSource& source, std::u16string_view name);
 };

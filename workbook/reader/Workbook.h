@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workbook/reader/XlsError.h"
-#include "workbook/reader/XlsSheet.h"
+#include "workbook/reader/Sheet.h"
+#include "workbook/reader/WorkbookError.h"
 
 #include <cstddef>
 #include <memory>
@@ -21,21 +21,21 @@ public:
     Workbook& operator=(const Workbook&) = delete;
 
     // None once the workbook was read; otherwise why it could not be.
-    XlsError Error() const { return m_error; }
+    WorkbookError Error() const { return m_error; }
     // For a file that could not be opened or read, the errno value that the failure left;
     // 0 otherwise and when unknown.
     int Cause() const { return m_cause; }
 
     std::size_t SheetCount() const { return m_sheets.size(); }
     // Sheet index, or null when index is out of range.
-    const XlsSheet* SheetAt(std::size_t index) const;
+    const Sheet* SheetAt(std::size_t index) const;
 
 protected:
     // The outcome of a load whose file cannot be opened or read, keeping cause (the errno
     // value taken right after the failure) for Cause().
-    XlsError Unreadable(int cause) {
+    WorkbookError Unreadable(int cause) {
         m_cause = cause;
-        return XlsError::CannotRead;
+        return WorkbookError::CannotRead;
     }
     // Forgets every sheet and text, before a new load.
     void Clear();
@@ -46,16 +46,16 @@ protected:
         try {
             return Finish(load());
         } catch (const std::bad_alloc&) {
-            return Finish(XlsError::OutOfMemory);
+            return Finish(WorkbookError::OutOfMemory);
         }
     }
 
-    std::vector<XlsSheet> m_sheets;
+    std::vector<Sheet> m_sheets;
     std::unique_ptr<TextArena> m_texts;
 
 private:
-    bool Finish(XlsError error);
+    bool Finish(WorkbookError error);
 
-    XlsError m_error = XlsError::None;
+    WorkbookError m_error = WorkbookError::None;
     int m_cause = 0;
 };

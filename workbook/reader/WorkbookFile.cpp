@@ -23,7 +23,7 @@ constexpr std::string_view kOdsMimetype = "application/vnd.oasis.opendocument.sp
 // A workbook that only carries the error of a file no reader took.
 class RefusedWorkbook : public Workbook {
 public:
-    explicit RefusedWorkbook(XlsError error) {
+    explicit RefusedWorkbook(WorkbookError error) {
         Run([error] { return error; });
     }
     // A file that cannot be opened or read, for the reason cause (an errno value).
@@ -41,7 +41,7 @@ std::string Lower(std::string text) {
 std::unique_ptr<Workbook> OpenZip(const ByteSource& source) {
     ZipArchive archive(source);
     if (!archive.Open()) {
-        return std::make_unique<RefusedWorkbook>(XlsError::BadZip);
+        return std::make_unique<RefusedWorkbook>(WorkbookError::BadZip);
     }
     if (archive.Has("xl/workbook.xml")) {
         auto workbook = std::make_unique<XlsxWorkbook>();
@@ -54,7 +54,7 @@ std::unique_ptr<Workbook> OpenZip(const ByteSource& source) {
         workbook->OpenArchive(archive);
         return workbook;
     }
-    return std::make_unique<RefusedWorkbook>(XlsError::NotSpreadsheet);
+    return std::make_unique<RefusedWorkbook>(WorkbookError::NotSpreadsheet);
 }
 
 std::unique_ptr<Workbook> OpenSource(const ByteSource& source, const std::filesystem::path& name) {
@@ -83,8 +83,9 @@ std::unique_ptr<Workbook> OpenSource(const ByteSource& source, const std::filesy
 
 } // namespace
 
-std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path) {
+std::unique_ptr<Workbook> OpenWorkbookFile(const std::filesystem::path& path, ReadWatch* watch) {
     FileByteSource source;
+    source.SetWatch(watch);
     if (!source.Open(path)) {
         const int cause = errno; // taken before the allocation below can change it
         return std::make_unique<RefusedWorkbook>(cause);

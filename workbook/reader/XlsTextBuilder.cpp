@@ -34,7 +34,7 @@ void XlsTextBuilder::AppendWide(const std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-XlsCell XlsTextBuilder::Store(TextArena& arena) const {
-    return m_isWide ? XlsCell::FromWideText(arena.CopyWide(m_wide))
-                    : XlsCell::FromNarrowText(arena.CopyNarrow(m_narrow));
+Cell XlsTextBuilder::Store(TextArena& arena) const {
+    return m_isWide ? Cell::FromWideText(arena.CopyWide(m_wide))
+                    : Cell::FromNarrowText(arena.CopyNarrow(m_narrow));
 }

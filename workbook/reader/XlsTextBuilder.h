@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbook/reader/XlsCell.h"
+#include "workbook/reader/Cell.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ public:
     void AppendWide(const std::uint8_t* bytes, std::size_t count);
 
     // A text cell with a copy of the string, NarrowText or WideText as collected.
-    XlsCell Store(TextArena& arena) const;
+    Cell Store(TextArena& arena) const;
 
 private:
     void Widen();

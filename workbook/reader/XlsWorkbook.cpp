@@ -13,10 +13,10 @@ namespace {
 
 // Finds the "Workbook" stream; found is false when the container has none. The container's
 // tables are released on return: the stream needs only where its bytes lie.
-XlsError FindWorkbookStream(const ByteSource& source, StreamByteSource& stream, bool& found) {
+WorkbookError FindWorkbookStream(const ByteSource& source, StreamByteSource& stream, bool& found) {
     CompoundFile file(source);
-    const XlsError error = file.Open();
-    return error != XlsError::None ? error : file.FindRootStream(u"Workbook", stream, found);
+    const WorkbookError error = file.Open();
+    return error != WorkbookError::None ? error : file.FindRootStream(u"Workbook", stream, found);
 }
 
 } // namespace
@@ -37,13 +37,13 @@ bool XlsWorkbook::OpenSource(const ByteSource& source) {
     return Run([&] { return Load(source); });
 }
 
-XlsError XlsWorkbook::Load(const ByteSource& source) {
+WorkbookError XlsWorkbook::Load(const ByteSource& source) {
     // The stream is parsed where it lies in the file, never held whole beside the cells.
     StreamByteSource stream(source);
     bool found = false;
-    XlsError error = FindWorkbookStream(source, stream, found);
-    if (error == XlsError::None && found) {
+    WorkbookError error = FindWorkbookStream(source, stream, found);
+    if (error == WorkbookError::None && found) {
         error = BiffWorkbookParser(*this, *m_texts).Parse(stream);
     }
-    return stream.Failed() ? XlsError::BadContainer : error;
+    return stream.Failed() ? WorkbookError::BadContainer : error;
 }

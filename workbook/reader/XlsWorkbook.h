@@ -21,5 +21,5 @@ public:
 private:
     friend class BiffWorkbookParser;
 
-    XlsError Load(const ByteSource& source);
+    WorkbookError Load(const ByteSource& source);
 };

@@ -1,5 +1,6 @@
 #include "workbook/reader/XlsxWorkbook.h"
 
+#include "workbook/reader/BoundedText.h"
 #include "workbook/reader/SheetBuilder.h"
 #include "workbook/reader/TextArena.h"
 #include "workbook/reader/TextDecoding.h"
@@ -58,8 +59,8 @@ std::u16string DecodeEscapes(std::string_view utf8) {
 }
 
 // A text cell of a text that may hold _xHHHH_ escapes.
-XlsCell EscapedText(TextArena& texts, std::string_view utf8) {
-    return XlsCell::FromWideText(texts.CopyWide(DecodeEscapes(utf8)));
+Cell EscapedText(TextArena& texts, std::string_view utf8) {
+    return Cell::FromWideText(texts.CopyWide(DecodeEscapes(utf8)));
 }
 
 class WorkbookPart : public XmlHandler {
@@ -106,17 +107,17 @@ public:
     }
     void Text(std::string_view text) {
         if (m_inText) {
-            m_text.append(text);
+            m_text.Append(text);
         }
     }
-    XlsCell Store(TextArena& texts) {
-        const XlsCell cell = EscapedText(texts, m_text);
-        m_text.clear();
+    Cell Store(TextArena& texts) {
+        const Cell cell = EscapedText(texts, m_text.View());
+        m_text.Clear();
         return cell;
     }
 
 private:
-    std::string m_text;
+    BoundedText m_text;
     bool m_inText = false;
     int m_phonetic = 0;
 };
@@ -124,7 +125,7 @@ private:
 class SharedStringsPart : public XmlHandler {
 public:
     explicit SharedStringsPart(TextArena& texts) : m_texts(texts) {}
-    std::vector<XlsCell> strings;
+    std::vector<Cell> strings;
 
     void Start(std::string_view name, const char**) override { m_item.Start(name); }
     void End(std::string_view name) override {
@@ -134,6 +135,9 @@ public:
         }
     }
     void Text(std::string_view text) override { m_item.Text(text); }
+    WorkbookError Stopped() const override {
+        return m_texts.Full() ? WorkbookError::TooLarge : WorkbookError::None;
+    }
 
 private:
     TextArena& m_texts;
@@ -163,7 +167,7 @@ bool ParseReference(std::string_view reference, std::uint32_t& row, std::uint32_
 
 class WorksheetPart : public XmlHandler {
 public:
-    WorksheetPart(SheetBuilder& sheet, const std::vector<XlsCell>& strings, TextArena& texts)
+    WorksheetPart(SheetBuilder& sheet, const std::vector<Cell>& strings, TextArena& texts)
         : m_sheet(sheet), m_strings(strings), m_texts(texts) {}
 
     void Start(std::string_view name, const char** attributes) override {
@@ -192,10 +196,13 @@ public:
     }
     void Text(std::string_view text) override {
         if (m_inValue) {
-            m_value.append(text);
+            m_value.Append(text);
         } else if (m_inInline) {
             m_inline.Text(text);
         }
+    }
+    WorkbookError Stopped() const override {
+        return m_texts.Full() ? WorkbookError::TooLarge : WorkbookError::None;
     }
 
 private:
@@ -220,7 +227,7 @@ private:
             ++m_column;
         }
         m_type = type != nullptr ? type : "n";
-        m_value.clear();
+        m_value.Clear();
         m_inCell = true;
     }
     void EndCell() {
@@ -233,19 +240,19 @@ private:
             m_sheet.Add(m_row, m_column, m_inline.Store(m_texts));
             return;
         }
-        if (m_value.empty()) {
+        if (m_value.Empty()) {
             m_sheet.Extend(m_row, m_column);
             return;
         }
         if (m_type == "s") {
-            const std::optional<std::size_t> index = XmlNumber<std::size_t>(m_value);
+            const std::optional<std::size_t> index = XmlNumber<std::size_t>(m_value.View());
             if (index && *index < m_strings.size()) {
                 m_sheet.Add(m_row, m_column, m_strings[*index]);
             }
         } else if (m_type == "str" || m_type == "d") {
-            m_sheet.Add(m_row, m_column, EscapedText(m_texts, m_value));
+            m_sheet.Add(m_row, m_column, EscapedText(m_texts, m_value.View()));
         } else if (m_type == "b") {
-            m_sheet.Add(m_row, m_column, XlsCell::FromInteger(m_value == "1" ? 1 : 0));
+            m_sheet.Add(m_row, m_column, Cell::FromInteger(m_value == "1" ? 1 : 0));
         } else if (m_type == "e") {
             m_sheet.Extend(m_row, m_column); // an error shows as an empty cell
         } else {
@@ -253,17 +260,17 @@ private:
         }
     }
     void AddNumber() {
-        if (const std::optional<double> value = XmlNumber<double>(m_value)) {
-            m_sheet.Add(m_row, m_column, XlsCell::FromNumber(*value));
+        if (const std::optional<double> value = XmlNumber<double>(m_value.View())) {
+            m_sheet.Add(m_row, m_column, Cell::FromNumber(*value));
         }
     }
 
     SheetBuilder& m_sheet;
-    const std::vector<XlsCell>& m_strings;
+    const std::vector<Cell>& m_strings;
     TextArena& m_texts;
     StringItem m_inline;
     std::string m_type;
-    std::string m_value;
+    BoundedText m_value;
     std::uint32_t m_row = 0;
     std::uint32_t m_column = UINT32_MAX;
     bool m_rowStarted = false;
@@ -278,21 +285,21 @@ bool XlsxWorkbook::OpenArchive(ZipArchive& archive) {
     return Run([&] { return Load(archive); });
 }
 
-XlsError XlsxWorkbook::Load(ZipArchive& archive) {
+WorkbookError XlsxWorkbook::Load(ZipArchive& archive) {
     WorkbookPart workbook;
     RelationsPart relations;
-    XlsError error = ReadXmlEntry(archive, "xl/workbook.xml", workbook);
-    if (error == XlsError::None) {
+    WorkbookError error = ReadXmlEntry(archive, "xl/workbook.xml", workbook);
+    if (error == WorkbookError::None) {
         error = ReadXmlEntry(archive, "xl/_rels/workbook.xml.rels", relations);
     }
-    if (error != XlsError::None) {
+    if (error != WorkbookError::None) {
         return error;
     }
     SharedStringsPart shared(*m_texts);
     for (const auto& [id, relation] : relations.relations) {
         if (relation.type.ends_with("/sharedStrings") && archive.Has(PartPath(relation.target))) {
             error = ReadXmlEntry(archive, PartPath(relation.target), shared);
-            if (error != XlsError::None) {
+            if (error != WorkbookError::None) {
                 return error;
             }
         }
@@ -307,9 +314,9 @@ XlsError XlsxWorkbook::Load(ZipArchive& archive) {
         WorksheetPart part(sheet, shared.strings, *m_texts);
         error = ReadXmlEntry(archive, PartPath(relation->second.target), part);
         sheet.Finish();
-        if (error != XlsError::None) {
+        if (error != WorkbookError::None) {
             return error;
         }
     }
-    return XlsError::None;
+    return WorkbookError::None;
 }

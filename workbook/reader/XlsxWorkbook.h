@@ -12,5 +12,5 @@ public:
     bool OpenArchive(ZipArchive& archive);
 
 private:
-    XlsError Load(ZipArchive& archive);
+    WorkbookError Load(ZipArchive& archive);
 };

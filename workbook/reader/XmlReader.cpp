@@ -32,18 +32,28 @@ struct Context {
     XML_Parser parser;
     XmlHandler& handler;
     bool hasDoctype = false;
+    int depth = 0;
+    bool tooDeep = false;
 };
 
 void OnStart(void* data, const char* name, const char** attributes) {
     auto* context = static_cast<Context*>(data);
+    // expat keeps every open element; a part that only opens them would hold them all.
+    if (++context->depth > kMaxXmlDepth) {
+        context->tooDeep = true;
+        XML_StopParser(context->parser, XML_FALSE);
+        return;
+    }
     context->handler.Start(LocalName(name), attributes);
-    if (context->handler.Stopped() != XlsError::None) {
+    if (context->handler.Stopped() != WorkbookError::None) {
         XML_StopParser(context->parser, XML_FALSE);
     }
 }
 
 void OnEnd(void* data, const char* name) {
-    static_cast<Context*>(data)->handler.End(LocalName(name));
+    auto* context = static_cast<Context*>(data);
+    --context->depth;
+    context->handler.End(LocalName(name));
 }
 
 void OnText(void* data, const char* text, int length) {
@@ -71,10 +81,10 @@ const char* XmlAttribute(const char** attributes, std::string_view name) {
     return nullptr;
 }
 
-XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
+WorkbookError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler) {
     const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
     if (!parser) {
-        return XlsError::OutOfMemory;
+        return WorkbookError::OutOfMemory;
     }
     Context context{parser.get(), handler};
     XML_SetUserData(parser.get(), &context);
@@ -82,20 +92,20 @@ XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& 
     XML_SetCharacterDataHandler(parser.get(), OnText);
     XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
     bool wellFormed = true;
-    const XlsError error = archive.Read(name, [&](std::string_view piece) {
+    const WorkbookError error = archive.Read(name, [&](std::string_view piece) {
         wellFormed = XML_Parse(parser.get(), piece.data(), static_cast<int>(piece.size()),
                                XML_FALSE) == XML_STATUS_OK;
         return wellFormed;
     });
-    if (error != XlsError::None) {
+    if (error != WorkbookError::None) {
         return error;
     }
-    if (handler.Stopped() != XlsError::None) {
+    if (handler.Stopped() != WorkbookError::None) {
         return handler.Stopped();
     }
-    if (context.hasDoctype || !wellFormed ||
+    if (context.hasDoctype || context.tooDeep || !wellFormed ||
         XML_Parse(parser.get(), nullptr, 0, XML_TRUE) != XML_STATUS_OK) {
-        return XlsError::BadXml;
+        return WorkbookError::BadXml;
     }
-    return XlsError::None;
+    return WorkbookError::None;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbook/reader/XlsError.h"
+#include "workbook/reader/WorkbookError.h"
 
 #include <charconv>
 #include <optional>
@@ -21,7 +21,7 @@ public:
     // A piece of character data, in UTF-8; one text may come in several pieces.
     virtual void Text(std::string_view text) = 0;
     // A limit was passed: the reader asks to stop with that error.
-    virtual XlsError Stopped() const { return XlsError::None; }
+    virtual WorkbookError Stopped() const { return WorkbookError::None; }
 };
 
 // The value of attribute name (local name) in expat's attribute list, or null.
@@ -39,7 +39,11 @@ template <typename Number> std::optional<Number> XmlNumber(const char* text) {
     return text != nullptr ? XmlNumber<Number>(std::string_view(text)) : std::nullopt;
 }
 
+// The most elements open at once in a part; a part nested deeper is refused as BadXml. No
+// workbook part nests past a dozen.
+inline constexpr int kMaxXmlDepth = 256;
+
 // Streams entry name of archive through handler with expat, in pieces, never holding the part
 // whole. A part with a document type declaration is refused as BadXml before any entity in it
 // could be declared or expanded.
-XlsError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler);
+WorkbookError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHandler& handler);

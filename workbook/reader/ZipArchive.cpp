@@ -99,18 +99,18 @@ bool ZipArchive::Has(const std::string& name) const {
     return m_archive != nullptr && zip_name_locate(m_archive, name.c_str(), 0) >= 0;
 }
 
-XlsError ZipArchive::Read(const std::string& name, const Sink& sink) {
+WorkbookError ZipArchive::Read(const std::string& name, const Sink& sink) {
     const zip_int64_t index =
         m_archive != nullptr ? zip_name_locate(m_archive, name.c_str(), 0) : -1;
     zip_stat_t stat;
     if (index < 0 || zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         (stat.valid & ZIP_STAT_COMP_SIZE) == 0) {
-        return XlsError::BadZip;
+        return WorkbookError::BadZip;
     }
     const std::unique_ptr<zip_file_t, FileCloser> file(
         zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0));
     if (!file) {
-        return XlsError::BadZip;
+        return WorkbookError::BadZip;
     }
     // A small entry is inflated in place: a thread would cost more than it saves.
     const bool large = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size >= kAheadBytes;
@@ -119,28 +119,28 @@ XlsError ZipArchive::Read(const std::string& name, const Sink& sink) {
     for (;;) {
         std::string_view piece;
         if (!pieces.Next(piece)) {
-            return XlsError::BadZip;
+            return WorkbookError::BadZip;
         }
         if (piece.empty()) {
-            return XlsError::None;
+            return WorkbookError::None;
         }
         inflated += piece.size();
         m_inflated += piece.size();
         if (m_inflated > kMaxTotalBytes ||
             (inflated > kRatioFreeBytes && inflated / kMaxRatio > stat.comp_size)) {
-            return XlsError::TooLarge;
+            return WorkbookError::TooLarge;
         }
         if (!sink(piece)) {
-            return XlsError::None;
+            return WorkbookError::None;
         }
     }
 }
 
 std::string ZipArchive::ReadStart(const std::string& name, std::size_t limit) {
     std::string start;
-    const XlsError error = Read(name, [&](std::string_view piece) {
+    const WorkbookError error = Read(name, [&](std::string_view piece) {
         start.append(piece.substr(0, limit - start.size()));
         return start.size() < limit;
     });
-    return error == XlsError::None ? start : std::string();
+    return error == WorkbookError::None ? start : std::string();
 }

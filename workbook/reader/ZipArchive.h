@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbook/reader/XlsError.h"
+#include "workbook/reader/WorkbookError.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +36,7 @@ public:
     // returns false. BadZip when the entry is missing or damaged; sink's refusal is None, for
     // the caller that knows why it refused.
     using Sink = std::function<bool(std::string_view)>;
-    XlsError Read(const std::string& name, const Sink& sink);
+    WorkbookError Read(const std::string& name, const Sink& sink);
     // The first limit bytes of entry name, empty when it is missing or damaged.
     std::string ReadStart(const std::string& name, std::size_t limit);
 

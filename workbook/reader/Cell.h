@@ -8,30 +8,34 @@
 
 // One worksheet cell: a kind and its payload. Text points into storage owned by the workbook
 // and stays valid until the workbook is released.
-class XlsCell {
+class Cell {
 public:
-    XlsCell() = default;
+    // The most units a cell's text holds.
+    static constexpr std::uint32_t kMaxTextLength = (1u << 24) - 1;
 
-    static XlsCell FromInteger(std::int32_t value);
-    static XlsCell FromReal(double value);
+    Cell() = default;
+
+    static Cell FromInteger(std::int32_t value);
+    static Cell FromReal(double value);
     // Integer when value is whole and fits 32 bits, else Real: how the formats that store
     // every number as text or as a double are read, so that 1, 2, 3 show as they were typed.
-    static XlsCell FromNumber(double value);
+    static Cell FromNumber(double value);
     // Texts hold at most 16,777,215 units, longer ones are cut there; a workbook's strings
     // hold at most 65,535.
-    static XlsCell FromNarrowText(std::string_view text);
-    static XlsCell FromWideText(std::u16string_view text);
+    static Cell FromNarrowText(std::string_view text);
+    static Cell FromWideText(std::u16string_view text);
 
     CellKind Kind() const { return m_kind; }
     std::int32_t AsInteger() const {
         return m_kind == CellKind::Integer ? Payload<std::int32_t>() : 0;
     }
     double AsReal() const { return m_kind == CellKind::Real ? Payload<double>() : 0.0; }
-    // Zero-terminated; "" unless the kind is NarrowText.
+    // "" unless the kind is NarrowText. The texts of a workbook are zero-terminated, the
+    // fields of a text file are not: TextLength() is where a text ends.
     const char* AsNarrowText() const {
         return m_kind == CellKind::NarrowText ? Payload<const char*>() : "";
     }
-    // Zero-terminated; u"" unless the kind is WideText.
+    // u"" unless the kind is WideText; zero-terminated as AsNarrowText says.
     const char16_t* AsWideText() const {
         return m_kind == CellKind::WideText ? Payload<const char16_t*>() : u"";
     }
@@ -40,8 +44,6 @@ public:
     std::uint32_t TextLength() const { return m_textLength; }
 
 private:
-    static constexpr std::uint32_t kMaxTextLength = (1u << 24) - 1;
-
     template <typename T> T Payload() const {
         T value;
         std::memcpy(&value, m_payload, sizeof value);

@@ -1,40 +1,40 @@
-#include "workbook/reader/XlsError.h"
+#include "workbook/reader/WorkbookError.h"
 
 #include <cstring>
 
-const char* XlsErrorText(XlsError error) {
+const char* WorkbookErrorText(WorkbookError error) {
     switch (error) {
-    case XlsError::None:
+    case WorkbookError::None:
         return "no error";
-    case XlsError::CannotRead:
+    case WorkbookError::CannotRead:
         return "the file cannot be read";
-    case XlsError::NotCompoundFile:
+    case WorkbookError::NotCompoundFile:
         return "not an Excel 97-2003 workbook (no compound file header)";
-    case XlsError::BadContainer:
+    case WorkbookError::BadContainer:
         return "the compound file is damaged or truncated";
-    case XlsError::NotWorkbook:
+    case WorkbookError::NotWorkbook:
         return "the Workbook stream is not an Excel 97-2003 workbook";
-    case XlsError::Encrypted:
+    case WorkbookError::Encrypted:
         return "the workbook is protected with a password";
-    case XlsError::BadZip:
+    case WorkbookError::BadZip:
         return "the zip container is damaged or truncated";
-    case XlsError::NotSpreadsheet:
+    case WorkbookError::NotSpreadsheet:
         return "not a spreadsheet (a zip file without an .xlsx or .ods workbook)";
-    case XlsError::BadXml:
+    case WorkbookError::BadXml:
         return "the workbook's XML is damaged or holds a document type declaration";
-    case XlsError::TooLarge:
+    case WorkbookError::TooLarge:
         return "the workbook unpacks to more cells or bytes than can be read";
-    case XlsError::NotText:
+    case WorkbookError::NotText:
         return "not a text file (NUL characters, or neither UTF-8, UTF-16 nor GB18030)";
-    case XlsError::OutOfMemory:
+    case WorkbookError::OutOfMemory:
         return "too large to open";
     }
     return "unknown error";
 }
 
-std::string XlsFailureText(XlsError error, int cause) {
-    std::string text = XlsErrorText(error);
-    if (error == XlsError::CannotRead && cause != 0) {
+std::string WorkbookFailureText(WorkbookError error, int cause) {
+    std::string text = WorkbookErrorText(error);
+    if (error == WorkbookError::CannotRead && cause != 0) {
         text.append(": ").append(std::strerror(cause));
     }
     return text;

@@ -3,7 +3,7 @@
 #include <string>
 
 // Why a workbook, of any format, could not be opened.
-enum class XlsError {
+enum class WorkbookError {
     None,
     CannotRead,      // the file cannot be opened or read
     NotCompoundFile, // no compound file header
@@ -19,8 +19,8 @@ enum class XlsError {
 };
 
 // A short English description, e.g. for a message on standard error.
-const char* XlsErrorText(XlsError error);
+const char* WorkbookErrorText(WorkbookError error);
 // The description followed, for a file that cannot be read, by the system's reason (cause, an
 // errno value taken right after the failed open or read, as Workbook::Cause() keeps it; 0 when
 // unknown).
-std::string XlsFailureText(XlsError error, int cause);
+std::string WorkbookFailureText(WorkbookError error, int cause);

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Open to first painted list, in every format: the same 65536 x 10 sheet (bench/workbook_make.py's
+rows) written as .xls (tools/xls-builder.py), .xlsx, .ods and .csv, each opened by the main
+dialog until its list has painted (bench_import_workbook), against the reader alone in the same
+run (`sonimer --dump BOOK > /dev/null`, best of three).
+
+    bench/first_paint_bench.py BUILD_DIR      (a release build with bench_import_workbook)
+"""
+import csv
+import importlib.util
+import json
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+from pathlib import Path
+from xml.sax.saxutils import escape
+
+from import_bench import PULSE_SERVER_SCRIPT, private_sound_server
+from workbook_make import rows
+
+HERE = Path(__file__).resolve().parent
+COUNT = 65536
+
+
+def xls_builder():
+    spec = importlib.util.spec_from_file_location("xls_builder",
+                                                  HERE.parent / "tools" / "xls-builder.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def write_xls(path):
+    x = xls_builder()
+    records = [x.dimensions(COUNT, 10)]
+    for r, cells in enumerate(rows(COUNT)):
+        for c, value in enumerate(cells):
+            records.append(x.label(r, c, value) if isinstance(value, str)
+                           else x.number(r, c, float(value)))
+    path.write_bytes(x.workbook_file(x.workbook([("Prompts", 0, records)])))
+
+
+def write_xlsx(path):
+    out = ["<worksheet><sheetData>"]
+    for r, cells in enumerate(rows(COUNT)):
+        out.append(f'<row r="{r + 1}">')
+        for value in cells:
+            if isinstance(value, str):
+                out.append(f'<c t="inlineStr"><is><t>{escape(value)}</t></is></c>')
+            else:
+                out.append(f"<c><v>{value}</v></c>")
+        out.append("</row>")
+    out.append("</sheetData></worksheet>")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as book:
+        book.writestr("xl/workbook.xml", '<workbook xmlns:r="r"><sheets><sheet name="Prompts" '
+                      'sheetId="1" r:id="rId1"/></sheets></workbook>')
+        book.writestr("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" '
+                      'Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+        book.writestr("xl/worksheets/sheet1.xml", "".join(out))
+
+
+def write_ods(path):
+    out = ['<office:document-content xmlns:office="o" xmlns:table="t" xmlns:text="x">'
+           '<office:body><office:spreadsheet><table:table table:name="Prompts">']
+    for cells in rows(COUNT):
+        out.append("<table:table-row>")
+        for value in cells:
+            if isinstance(value, str):
+                out.append('<table:table-cell office:value-type="string"><text:p>'
+                           f"{escape(value)}</text:p></table:table-cell>")
+            else:
+                out.append(f'<table:table-cell office:value-type="float" office:value="{value}"/>')
+        out.append("</table:table-row>")
+    out.append("</table:table></office:spreadsheet></office:body></office:document-content>")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as book:
+        book.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet",
+                      compress_type=zipfile.ZIP_STORED)
+        book.writestr("content.xml", "".join(out))
+
+
+def write_csv(path):
+    with open(path, "w", newline="", encoding="utf-8") as out:
+        csv.writer(out).writerows(rows(COUNT))
+
+
+def dump_seconds(sonimer, book):
+    best = None
+    for _ in range(3):
+        start = time.perf_counter()
+        subprocess.run([str(sonimer), "--dump", str(book)], check=True,
+                       stdout=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def main():
+    build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
+    program = build / "bench" / "bench_import_workbook"
+    sonimer = build / "sonimer"
+    work = Path(tempfile.mkdtemp(prefix="sonimer-first-paint-"))
+    pulse = work / "pulse"
+    try:
+        env = private_sound_server(pulse)
+        print(f"{COUNT} rows x 10 columns       size     open to painted list   --dump alone")
+        for suffix, write in ((".xls", write_xls), (".xlsx", write_xlsx), (".ods", write_ods),
+                              (".csv", write_csv)):
+            book = work / ("prompts" + suffix)
+            write(book)
+            env["SONIMER_BENCH_XLS"] = str(book)
+            report = json.loads(subprocess.run([str(program), "--benchmark_format=json"],
+                                               env=env, check=True, capture_output=True,
+                                               text=True).stdout)
+            result = report["benchmarks"][0]
+            if "error_occurred" in result:
+                sys.exit(f"bench_import_workbook: {result.get('error_message')}")
+            shown = result["real_time"] / 1000.0
+            dumped = dump_seconds(sonimer, book)
+            print(f"{suffix:6} {book.stat().st_size / 1e6:20.1f} MB {shown * 1000:14.0f} ms"
+                  f" {dumped * 1000:14.0f} ms")
+    finally:
+        subprocess.run([str(PULSE_SERVER_SCRIPT), "stop", str(pulse)], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

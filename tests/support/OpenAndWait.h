@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/CRecordDlg.h"
+
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+
+// Opens the workbook at path in dialog, as the open button does, and waits (two minutes at
+// most) until its import has ended and its sheets are added: whether the file could be opened.
+inline bool OpenAndWait(CRecordDlg& dialog, const QString& path) {
+    bool opened = false;
+    QEventLoop loop;
+    QObject::connect(&dialog, &CRecordDlg::workbookOpened, &loop, [&](bool result) {
+        opened = result;
+        loop.quit();
+    });
+    if (!dialog.OpenWorkbook(path)) {
+        return false;
+    }
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return opened;
+}
