@@ -6,36 +6,32 @@
 #include "recording/TakeList.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/WorkbookImport.h"
+#include "workbook/reader/CellText.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-// The prompt and take-name texts of one sheet's rows.
-struct SheetColumns {
-    std::vector<QString> prompts;
-    std::vector<QString> names;
-};
-
-PromptSheet PromptSheetOf(const SheetData& sheet, int firstRow,
-                          std::shared_ptr<SheetColumns> columns) {
-    columns->prompts.resize(std::size_t(sheet.rows));
-    columns->names.resize(std::size_t(sheet.rows));
-    for (const SheetCell& cell : sheet.cells) {
-        if (cell.column == kPromptColumn) {
-            columns->prompts[std::size_t(cell.row)] = cell.text;
-        } else if (cell.column == kTakeNameColumn) {
-            columns->names[std::size_t(cell.row)] = cell.text;
-        }
-    }
-    return {sheet.title, sheet.rows, firstRow, [columns](int row, int column) {
-                const auto& texts = column == kPromptColumn ? columns->prompts : columns->names;
-                return texts[std::size_t(row)];
+// The sheet's rows as the reader has them; an empty cell gives an empty text.
+PromptSheet PromptSheetOf(const SheetData& sheet, int firstRow) {
+    std::shared_ptr<const Sheet> cells = sheet.sheet;
+    return {sheet.title, int(cells->RowCount()), firstRow, [cells](int row, int column) {
+                if (std::uint32_t(column) >= cells->ColumnCount()) {
+                    return QString();
+                }
+                const Cell cell = cells->CellAt(std::uint32_t(row), std::uint32_t(column));
+                if (cell.Kind() == CellKind::Empty) {
+                    return QString();
+                }
+                std::u16string text;
+                AppendCellText(text, cell);
+                return QString::fromStdU16String(text);
             }};
 }
 
@@ -79,7 +75,7 @@ int RunManifest(const CCommandLine& commandLine) {
     const int firstRow = HeaderRowSetting(path) ? 1 : 0;
     std::vector<PromptSheet> sheets;
     for (const SheetData& sheet : workbook.sheets) {
-        sheets.push_back(PromptSheetOf(sheet, firstRow, std::make_shared<SheetColumns>()));
+        sheets.push_back(PromptSheetOf(sheet, firstRow));
     }
     const TakeListOptions options{commandLine.Format(), commandLine.OnlyOk(), commandLine.Missing(),
                                   commandLine.Absolute()};

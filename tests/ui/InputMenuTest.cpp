@@ -3,6 +3,7 @@
 #include "tests/support/CompleteTake.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ListInput.h"
+#include "tests/support/OpenAndWait.h"
 #include "tests/support/ServerModule.h"
 #include "tests/support/SoundDialogTest.h"
 #include "tests/support/ToneMarks.h"
@@ -123,7 +124,7 @@ protected:
     }
 
     CPromptListCtrl* Open() {
-        EXPECT_TRUE(dialog->OpenWorkbook(root.filePath("prompts.csv")));
+        EXPECT_TRUE(OpenAndWait(*dialog, root.filePath("prompts.csv")));
         return Session().m_sheets.back().list;
     }
     QString Take(const QString& name) const { return root.filePath("prompts/" + name + ".wav"); }

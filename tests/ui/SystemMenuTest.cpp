@@ -256,7 +256,7 @@ TEST_F(RecordDlgTest, EndingTheSessionClosesTheBoxesAboveTheDialogToo) {
 TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
     QTemporaryDir root;
     WriteFile(root.filePath("day.csv"), "one \"1\",a\ntwo,b\n");
-    ASSERT_TRUE(Dialog().OpenWorkbook(root.filePath("day.csv")));
+    ASSERT_TRUE(OpenAndWait(Dialog(), root.filePath("day.csv")));
     WriteTakeFile(root.filePath("day/a.wav"), synthetic::Framed(synthetic::Sine(1, -6)));
     g_messages.clear();
     SetUserMessageHandler(&CollectMessage);

@@ -2,6 +2,7 @@
 #include "tests/support/CompleteTake.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ListInput.h"
+#include "tests/support/OpenAndWait.h"
 #include "tests/support/SoundDialogTest.h"
 #include "tests/support/WaitFor.h"
 #include "ui/CInputMenu.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SoundDialogTest::SetUp());
         ASSERT_TRUE(QDir().mkpath(root.filePath("recordings")));
         WriteFile(root.filePath("recordings/day1.csv"), "one,utt_0001\ntwo,utt_0002\n");
-        ASSERT_TRUE(dialog->OpenWorkbook(root.filePath("recordings/day1.csv")));
+        ASSERT_TRUE(OpenAndWait(*dialog, root.filePath("recordings/day1.csv")));
         list = Session().m_sheets.back().list;
         folder = root.filePath("recordings/day1/");
         Click(list, 0);

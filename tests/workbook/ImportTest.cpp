@@ -551,7 +551,7 @@ TEST_F(ImportTest, LargeImportDuringATakeLeavesTheWindowPaintingAndTheTakeWhole)
     ASSERT_EQ(SheetCount(), 4);
     ExpectCells({{3, 0, 0, "a"}, {3, 0, 511, "r"}});
     EXPECT_TRUE(Session().IsRecording());
-    EXPECT_EQ(Session().m_pTakeRecorder, first);
+    EXPECT_EQ(Session().m_pTakeList, first);
 
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_FALSE(Session().IsRecording());
