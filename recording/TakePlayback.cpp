@@ -67,7 +67,7 @@ void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earl
         return;
     }
     ++session.m_nPlayback;
-    if (!session.m_recorder.PlayFile(session.m_strTakeFolder + u'/' + file)) {
+    if (!session.m_recorder.PlayFile(session.TakeFolder() + u'/' + file)) {
         const QString why = session.m_recorder.PlayFailureText();
         ShowRefusal(session,
                     why.isEmpty() ? kCannotPlay.arg(file) : kCannotPlayBecause.arg(file, why));
