@@ -1,10 +1,19 @@
 #include "wave/TakeName.h"
 
+#include <QFile>
+
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kSuffixLength = sizeof TakeName::kSuffix - 1;
 
 } // namespace
+
+TakeName TakeName::OfFile(const QString& filePath) {
+    const qsizetype slash = filePath.lastIndexOf(u'/');
+    return TakeName(filePath.left(std::max<qsizetype>(slash, 0)), StemOf(filePath.mid(slash + 1)));
+}
 
 QString TakeName::KeptFolder() const {
     return m_folder + u'/' + QLatin1StringView(kPreviousFolder) + u'/' + m_stem;
@@ -12,6 +21,10 @@ QString TakeName::KeptFolder() const {
 
 QString TakeName::KeptFilePath(unsigned long n) const {
     return KeptFolder() + u'/' + QString::fromLatin1(KeptFileName(n));
+}
+
+QByteArray TakeName::LockName() const {
+    return FileOf(QFile::encodeName(m_stem));
 }
 
 QString TakeName::StemOf(const QString& fileName) {
