@@ -2,8 +2,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-
 namespace {
 
 constexpr qsizetype kSuffixLength = sizeof TakeName::kSuffix - 1;
@@ -12,7 +10,8 @@ constexpr qsizetype kSuffixLength = sizeof TakeName::kSuffix - 1;
 
 TakeName TakeName::OfFile(const QString& filePath) {
     const qsizetype slash = filePath.lastIndexOf(u'/');
-    return TakeName(filePath.left(std::max<qsizetype>(slash, 0)), StemOf(filePath.mid(slash + 1)));
+    const QString folder = slash < 0 ? QStringLiteral(".") : filePath.left(slash);
+    return TakeName(folder, StemOf(filePath.mid(slash + 1)));
 }
 
 QString TakeName::KeptFolder() const {

@@ -18,7 +18,7 @@ public:
     static constexpr char kPreviousFolder[] = "previous";
 
     TakeName(QString folder, QString stem) : m_folder(std::move(folder)), m_stem(std::move(stem)) {}
-    // The take whose file is filePath, FOLDER/STEM.wav.
+    // The take whose file is filePath, FOLDER/STEM.wav; a file name alone is one in ".".
     static TakeName OfFile(const QString& filePath);
 
     const QString& Folder() const { return m_folder; }

@@ -18,19 +18,22 @@ TEST(TakeNameOfFileTest, GivesTheFolderAndTheStemOfTheFile) {
         const char* file;
         const char* folder;
         const char* stem;
+        const char* filePath; // null: file itself
     } cases[] = {
-        {"/data/day1/take01.wav", "/data/day1", "take01"},
-        {"/data/day1//take01.wav", "/data/day1/", "take01"},
-        {"/data/day1/提示词.wav", "/data/day1", "提示词"},
-        {"/data/day1/a.b.wav", "/data/day1", "a.b"},
-        {"/data/day1/.wav", "/data/day1", ""},
+        {"/data/day1/take01.wav", "/data/day1", "take01", nullptr},
+        {"/data/day1//take01.wav", "/data/day1/", "take01", nullptr},
+        {"/data/day1/提示词.wav", "/data/day1", "提示词", nullptr},
+        {"/data/day1/a.b.wav", "/data/day1", "a.b", nullptr},
+        {"/data/day1/.wav", "/data/day1", "", nullptr},
+        {"/take01.wav", "", "take01", nullptr},
+        {"take01.wav", ".", "take01", "./take01.wav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const TakeName take = TakeName::OfFile(QString::fromUtf8(c.file));
         EXPECT_EQ(take.Folder(), QString::fromUtf8(c.folder));
         EXPECT_EQ(take.Stem(), QString::fromUtf8(c.stem));
-        EXPECT_EQ(take.FilePath(), QString::fromUtf8(c.file));
+        EXPECT_EQ(take.FilePath(), QString::fromUtf8(c.filePath ? c.filePath : c.file));
         EXPECT_EQ(take.LockName(), QFile::encodeName(take.FileName()));
     }
 }
