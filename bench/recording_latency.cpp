@@ -94,7 +94,7 @@ bool WaitForBuffers(int take, int count) {
 
 struct Session {
     Session() {
-        state.m_strTakeFolder = folder.path();
+        state.AddSheet(list, folder.path());
         list.Cells().BeginFill(1000, 2);
         for (int r = 0; r < 1000; ++r) {
             list.Cells().SetCellText(r, 0, QString("prompt %1").arg(r));

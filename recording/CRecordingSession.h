@@ -17,7 +17,9 @@ class CRecordingView;
 constexpr int kMaxSheets = 50;
 
 // One imported worksheet: its prompt list, the folder its takes go to and its workbook. Entry i of
-// the open sheets is tab i and page i of the sheet tabs; the tab holds the sheet's title.
+// the open sheets is tab i and page i of the sheet tabs; the tab holds the sheet's title. The
+// entry is the one owner of the sheet's take folder: the session, the list's marks and its
+// takes all ask it.
 struct SheetEntry {
     CPromptListCtrl* list = nullptr;
     QString takeFolder;
@@ -55,7 +57,6 @@ public:
     RecordMode m_mode = RecordMode::Continuous;
     int m_nCurrentRow = -1;     // the row whose take the next Enter starts; -1 = none
     bool m_bRowClicked = false; // set by the first row click in any list; never cleared
-    QString m_strTakeFolder;    // where the next take goes, without a trailing separator
     // The list whose row is being recorded, null while no take runs: its marks show the row as
     // being recorded whatever list the user is in.
     CPromptListCtrl* m_pTakeList = nullptr;
@@ -69,10 +70,19 @@ public:
     // nothing; the playback thread reads it.
     std::atomic<unsigned> m_nPlayback{0};
 
-    // The open sheets in the order of their tabs; only the dialog's AddSheet appends to it and
-    // nothing is ever removed.
+    // The open sheets in the order of their tabs; only AddSheet appends to it and nothing is
+    // ever removed.
     std::vector<SheetEntry> m_sheets;
     int m_nCurrentSheet = 0; // the entry ShowCurrentSheet shows; set by an import
+    int m_nShownSheet = 0;   // the entry on show; set by ShowSheet alone
+
+    // Appends the sheet of list whose takes go to takeFolder; its marks follow that folder.
+    void AddSheet(CPromptListCtrl& list, const QString& takeFolder);
+    // The sheet on show, null before the first import.
+    const SheetEntry* ShownSheet() const;
+    // Where the next take goes: the shown sheet's take folder, without a trailing separator;
+    // empty while there is no sheet.
+    QString TakeFolder() const;
 
     // Declared last, so it goes first: its takes complete while the rest is whole.
     CSessionRecorder m_recorder{*this};

@@ -56,7 +56,7 @@ bool RestoreEarlierTake(const TakeName& take, QString* failure) {
         return false;
     }
     const QByteArray fileName = TakeName::FileOf(QFile::encodeName(take.Stem()));
-    const CTakeNameLock lock(takes.fd, fileName);
+    const CTakeNameLock lock(takes.fd, take);
     if (lock.Error() != 0) {
         *failure = lock.Error() == EWOULDBLOCK
                        ? QStringLiteral("%1: the take is being recorded").arg(what)

@@ -61,7 +61,7 @@ void ShowTakeFile(CRecordingView& view, const QString& path) {
 // exactly where that one ended. A row without a take name starts nothing and the status says
 // why; a take that cannot start is reported to the user. Both leave the state Stopped.
 void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool followsOn = false) {
-    MakeFolderIfMissing(session.m_strTakeFolder);
+    MakeFolderIfMissing(session.TakeFolder());
     if (!NoTakeReason(list, row).isEmpty()) {
         ShowStatus(session, false);
         return;
@@ -151,7 +151,7 @@ void ShowTakeLine(const CRecordingSession& session) {
         return; // the playback holds the line until it ends
     }
     if (session.IsRecording()) {
-        const QString fileName = session.m_strTakeFile + QStringLiteral(".wav");
+        const QString fileName = TakeName::FileOf(session.m_strTakeFile);
         view.ShowRunningTake(QFileInfo(fileName).fileName(), QFileInfo(fileName).path(),
                              session.m_takeClock);
         return;
@@ -189,6 +189,7 @@ void ShowSheet(CRecordingSession& session, int index) {
     if (index < 0 || index >= int(session.m_sheets.size())) {
         return;
     }
+    session.m_nShownSheet = index;
     CPromptListCtrl& list = *session.m_sheets[index].list;
     list.show();
     ShowSheetRow(session, list);
@@ -199,7 +200,7 @@ bool IsTakeName(const QString& text) {
 }
 
 TakeName TakeOfRow(const CRecordingSession& session, const CPromptListCtrl& list, int row) {
-    return TakeName(session.m_strTakeFolder, list.GetItemText(row, kTakeNameColumn));
+    return TakeName(session.TakeFolder(), list.GetItemText(row, kTakeNameColumn));
 }
 
 void ToggleTake(CRecordingSession& session, CPromptListCtrl& list) {

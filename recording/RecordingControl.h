@@ -42,8 +42,9 @@ void ShowTakeLine(const CRecordingSession& session);
 // highlighted and holds the list's focus (no row does when the list has no such row), and its
 // prompt and the take line show what the next Enter records.
 void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list);
-// Hides every list and shows that of sheet index alone, at the current row (ShowSheetRow); no
-// list is shown when there is no such sheet.
+// Hides every list and shows that of sheet index alone, at the current row (ShowSheetRow), and
+// makes it the shown sheet, whose take folder the next take goes to; no list is shown when
+// there is no such sheet.
 void ShowSheet(CRecordingSession& session, int index);
 
 // Enter: starts the take of the current row on this list, or ends the running take.

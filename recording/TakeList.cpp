@@ -3,14 +3,13 @@
 #include "recording/CSheetModel.h"
 #include "recording/DuplicateTakeNames.h"
 #include "recording/RecordingControl.h"
+#include "wave/TakeName.h"
 
 #include <QFileInfo>
 
 #include <map>
 
 namespace {
-
-constexpr QLatin1StringView kTakeSuffix(".wav");
 
 // The text of a prompt cell: an empty cell, which a list shows as ten spaces, is an empty
 // prompt; any other text is kept as it is.
@@ -64,7 +63,7 @@ void TakeListBuilder::AddRow(const PromptSheet& sheet, int row) {
         use->second.ambiguous = use->second.ambiguous || use->second.prompt != prompt;
         return;
     }
-    const QString file = name + kTakeSuffix;
+    const QString file = TakeName::FileOf(name);
     ManifestEntry entry{m_options.absolute ? QFileInfo(m_folder + u'/' + file).absoluteFilePath()
                                            : file,
                         name,
@@ -85,7 +84,7 @@ void TakeListBuilder::AddRow(const PromptSheet& sheet, int row) {
 void TakeListBuilder::AddTake(const ManifestEntry& entry) {
     TakeVerdict verdict;
     QString error;
-    switch (m_cache.Verdict(entry.id + kTakeSuffix, &verdict, &error)) {
+    switch (m_cache.Verdict(TakeName::FileOf(entry.id), &verdict, &error)) {
     case CVerdictCache::Lookup::Missing:
         ++m_list.missing;
         return;
@@ -111,7 +110,7 @@ void TakeListBuilder::Note(const ManifestEntry& entry, const QString& reason) {
     m_list.notes << QStringLiteral("%1 row %2, %3: %4; left out")
                         .arg(entry.sheet)
                         .arg(entry.row)
-                        .arg(entry.id + kTakeSuffix, reason);
+                        .arg(TakeName::FileOf(entry.id), reason);
 }
 
 void TakeListBuilder::LeaveOutAmbiguous() {

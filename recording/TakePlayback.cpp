@@ -25,10 +25,15 @@ void ShowPlaying(CRecordingSession& session, const QString& file) {
     }
 }
 
-// The file to play for row of list, relative to the take folder, or an empty string and the
-// reason why there is none.
-QString FileToPlay(const CRecordingSession& session, const CPromptListCtrl& list, int row,
-                   bool earlier, QString* reason) {
+// A file to play: its path, and the name it is shown by, relative to the take folder.
+struct FileToPlay {
+    QString path;
+    QString shown;
+};
+
+// The file to play for row of list, or none (an empty path) and the reason why there is none.
+FileToPlay FindFileToPlay(const CRecordingSession& session, const CPromptListCtrl& list, int row,
+                          bool earlier, QString* reason) {
     *reason = NoTakeReason(list, row);
     if (!reason->isEmpty()) {
         return {};
@@ -40,13 +45,14 @@ QString FileToPlay(const CRecordingSession& session, const CPromptListCtrl& list
             *reason = kNoEarlierTake;
             return {};
         }
-        return QDir(take.Folder()).relativeFilePath(take.KeptFilePath(kept.highest));
+        const QString path = take.KeptFilePath(kept.highest);
+        return {path, QDir(take.Folder()).relativeFilePath(path)};
     }
     if (!QFileInfo(take.FilePath()).isFile()) {
         *reason = kNoTake;
         return {};
     }
-    return take.FileName();
+    return {take.FilePath(), take.FileName()};
 }
 
 } // namespace
@@ -61,13 +67,15 @@ void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earl
         return;
     }
     QString reason;
-    const QString file = FileToPlay(session, list, session.m_nCurrentRow, earlier, &reason);
-    if (file.isEmpty()) {
+    const FileToPlay toPlay =
+        FindFileToPlay(session, list, session.m_nCurrentRow, earlier, &reason);
+    if (toPlay.path.isEmpty()) {
         ShowRefusal(session, reason);
         return;
     }
+    const QString& file = toPlay.shown;
     ++session.m_nPlayback;
-    if (!session.m_recorder.PlayFile(session.m_strTakeFolder + u'/' + file)) {
+    if (!session.m_recorder.PlayFile(toPlay.path)) {
         const QString why = session.m_recorder.PlayFailureText();
         ShowRefusal(session,
                     why.isEmpty() ? kCannotPlay.arg(file) : kCannotPlayBecause.arg(file, why));

@@ -142,11 +142,7 @@ void CSheetTabCtrl::OnLButtonDown(QMouseEvent* event) {
 }
 
 void CSheetTabCtrl::OnSelchange() {
-    const int selected = GetCurSel();
-    if (selected >= 0 && selected < int(m_session.m_sheets.size())) {
-        m_session.m_strTakeFolder = m_session.m_sheets[selected].takeFolder;
-    }
-    ShowSheet(m_session, selected);
+    ShowSheet(m_session, GetCurSel());
 }
 
 void CSheetTabCtrl::ShowPage(int index, bool show) {

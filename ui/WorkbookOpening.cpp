@@ -208,11 +208,8 @@ bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook
     }
 
     // With nothing new to show, the sheet on show stays, and so does the folder its takes go
-    // to; otherwise the workbook's take folder becomes the current one.
+    // to; otherwise the first new sheet is shown, and its take folder becomes the current one.
     if (counts.added > 0 || m_session.m_sheets.empty()) {
-        if (workbook.Opened()) {
-            m_session.m_strTakeFolder = workbook.takeFolder;
-        }
         m_tabSheets.LayoutPages();
     }
     if (counts.added > 0) {
@@ -262,7 +259,6 @@ CPromptListCtrl* CRecordDlg::AddList(std::unique_ptr<CPromptListCtrl> list,
     // Tab goes from the sheet tabs into the list on show and from there to the open button.
     QWidget::setTabOrder(list.get(), m_btnOpen);
     m_pLastList = list.release();
-    m_pLastList->Marks().SetTakeFolder(sheet.takeFolder);
-    m_session.m_sheets.push_back({m_pLastList, sheet.takeFolder, QString()});
+    m_session.AddSheet(*m_pLastList, sheet.takeFolder);
     return m_pLastList;
 }

@@ -86,7 +86,7 @@ void CTakeFile::Prepare() {
         FailToWrite(errno);
         return;
     }
-    m_lock.emplace(m_nFolder, m_name);
+    m_lock.emplace(m_nFolder, TakeName::OfFile(m_strFileName));
     if (m_lock->Error() == EWOULDBLOCK) {
         m_strFailure = QStringLiteral("Another take is being recorded into %1")
                            .arg(QDir::toNativeSeparators(m_strFileName));

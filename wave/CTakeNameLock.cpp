@@ -1,5 +1,7 @@
 #include "wave/CTakeNameLock.h"
 
+#include "wave/TakeName.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,7 +30,8 @@ void CloseIfOpen(int& fd) {
 
 } // namespace
 
-CTakeNameLock::CTakeNameLock(int folder, const QByteArray& name) : m_nFolder(folder), m_name(name) {
+CTakeNameLock::CTakeNameLock(int folder, const TakeName& take)
+    : m_nFolder(folder), m_name(take.LockName()) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (TryLock() || m_nError != ENOENT) {
             return;

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class TakeName;
+
 // An advisory lock on the name of a take in its folder, held for as long as the object
 // lives: a second lock on that name, from this program or another one, is refused.
 // It is an empty file of the take's name in the folder's hidden ".recording" folder,
@@ -10,8 +12,8 @@
 // empty unlocked file, which the next lock takes over.
 class CTakeNameLock {
 public:
-    // folder: an open descriptor of the take folder; name: the take's file name.
-    CTakeNameLock(int folder, const QByteArray& name);
+    // folder: an open descriptor of take's folder; the lock holds take's lock name.
+    CTakeNameLock(int folder, const TakeName& take);
     CTakeNameLock(const CTakeNameLock&) = delete;
     CTakeNameLock& operator=(const CTakeNameLock&) = delete;
     ~CTakeNameLock();

@@ -1,10 +1,18 @@
 #include "wave/TakeName.h"
 
+#include <QFile>
+
 namespace {
 
 constexpr qsizetype kSuffixLength = sizeof TakeName::kSuffix - 1;
 
 } // namespace
+
+TakeName TakeName::OfFile(const QString& filePath) {
+    const qsizetype slash = filePath.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : filePath.left(slash);
+    return TakeName(folder, StemOf(filePath.mid(slash + 1)));
+}
 
 QString TakeName::KeptFolder() const {
     return m_folder + u'/' + QLatin1StringView(kPreviousFolder) + u'/' + m_stem;
@@ -12,6 +20,10 @@ QString TakeName::KeptFolder() const {
 
 QString TakeName::KeptFilePath(unsigned long n) const {
     return KeptFolder() + u'/' + QString::fromLatin1(KeptFileName(n));
+}
+
+QByteArray TakeName::LockName() const {
+    return FileOf(QFile::encodeName(m_stem));
 }
 
 QString TakeName::StemOf(const QString& fileName) {

@@ -8,8 +8,9 @@
 
 // The naming rule of takes. The take of the name STEM (a prompt's name cell) in the take
 // folder FOLDER is the file FOLDER/STEM.wav; the earlier takes a re-take keeps are
-// FOLDER/previous/STEM/N.wav, N from 1 up. Every place that needs a take's file, its earlier
-// takes, or a take's name from its file asks this type, so the rule is written here only.
+// FOLDER/previous/STEM/N.wav, N from 1 up; its lock holds the name STEM.wav in the folder (see
+// CTakeNameLock). Every place that needs a take's file, its earlier takes, its lock, or a
+// take's name from its file asks this type, so the rule is written here only.
 // Names as the file system has them (QByteArray) serve the code that works in an open folder.
 class TakeName {
 public:
@@ -17,6 +18,8 @@ public:
     static constexpr char kPreviousFolder[] = "previous";
 
     TakeName(QString folder, QString stem) : m_folder(std::move(folder)), m_stem(std::move(stem)) {}
+    // The take whose file is filePath, FOLDER/STEM.wav; a file name alone is one in ".".
+    static TakeName OfFile(const QString& filePath);
 
     const QString& Folder() const { return m_folder; }
     const QString& Stem() const { return m_stem; }
@@ -27,6 +30,8 @@ public:
     // FOLDER/previous/STEM, and the earlier take N in it.
     QString KeptFolder() const;
     QString KeptFilePath(unsigned long n) const;
+    // The name the take's lock holds in its folder, as the file system has it: STEM.wav.
+    QByteArray LockName() const;
 
     // The file of a stem, or of a path less ".wav".
     static QString FileOf(const QString& stem) { return stem + QLatin1StringView(kSuffix); }

@@ -66,11 +66,9 @@ class TakeSessionTest : public SoundDialogTest {
 protected:
     QString Folder(const QString& name) const { return root.filePath(name); }
 
-    // Adds one sheet as the import does, with rows as its cells; the take folder is the
-    // sheet's and the current one.
+    // Adds one sheet as the import does, with rows as its cells and folder as its take folder.
     CPromptListCtrl* AddSheet(const QString& title, const QString& folder,
                               const std::vector<Row>& rows) {
-        Session().m_strTakeFolder = folder;
         QDir().mkpath(folder);
         const int columns = rows.empty() ? 0 : int(rows.front().size());
         std::vector<TypedCell> cells;
@@ -83,6 +81,12 @@ protected:
             dialog->AddSheet(TypedSheet(title, int(rows.size()), columns, folder, cells));
         Tabs().LayoutPages();
         return list;
+    }
+
+    // Gives the shown sheet another take folder, one no import would name.
+    void SetTakeFolder(const QString& folder) {
+        ASSERT_NE(Session().ShownSheet(), nullptr);
+        Session().m_sheets[Session().m_nShownSheet].takeFolder = folder;
     }
 
     // Prompts "prompt i" with the take names "take0i".
@@ -520,7 +524,7 @@ TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMov
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
     WriteFile(Folder("outside.wav"), EarlierTake('o'));
     ASSERT_TRUE(QDir(Folder("day1")).removeRecursively());
-    Session().m_strTakeFolder = Folder("day1") + "/"; // tested without the trailing separator
+    SetTakeFolder(Folder("day1") + "/"); // tested without the trailing separator
     Click(list, 0);
     Press(list, Qt::Key_Return);
     ExpectStatus(true);
@@ -557,7 +561,7 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndFromAnyList) {
     ClickTab(0);
     ASSERT_TRUE(first->isVisible());
     EXPECT_FALSE(second->isVisible());
-    EXPECT_EQ(Session().m_strTakeFolder, Folder("first"));
+    EXPECT_EQ(Session().TakeFolder(), Folder("first"));
     ExpectStatus(true);
     EXPECT_EQ(Session().m_pTakeList, second);
     EXPECT_TRUE(Session().m_recorder.IsRecording());
@@ -570,7 +574,7 @@ TEST_F(TakeSessionTest, TakesFollowTheSheetTabAndEndFromAnyList) {
     ExpectCompleteTake(Folder("second/take01.wav"));
     Speak();
     ClickTab(1);
-    EXPECT_EQ(Session().m_strTakeFolder, Folder("second"));
+    EXPECT_EQ(Session().TakeFolder(), Folder("second"));
     Press(second, Qt::Key_Return); // Enter in the second list ends the first list's take
     ExpectStatus(false);
     EXPECT_FALSE(Session().m_recorder.IsRecording());
@@ -697,8 +701,7 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
-    Session().m_strTakeFolder =
-        blocker + "/takes"; // below a file: neither folder nor take can be made
+    SetTakeFolder(blocker + "/takes"); // below a file: neither folder nor take can be made
     Click(list, 0);
     Press(list, Qt::Key_Return);
     ExpectStatus(false);

@@ -14,7 +14,6 @@ class SheetTabsTest : public RecordDlgTest {
 protected:
     // Adds the sheets of one workbook whose take folder is folder, as one import does.
     void Import(const QString& folder, int sheets) {
-        Session().m_strTakeFolder = folder;
         const int first = SheetCount();
         for (int i = 0; i < sheets; ++i) {
             ASSERT_NE(Dialog().AddSheet(
@@ -49,7 +48,7 @@ TEST_F(SheetTabsTest, AFirstImportShowsPageZeroInTheDisplayArea) {
     EXPECT_EQ(ShownSheet(), 0);
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     EXPECT_EQ(Tabs().GetCurSel(), 0);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/a");
     const QRect display = Tabs().DisplayRect();
     EXPECT_GT(display.top(), Tabs().tabRect(0).bottom());
     EXPECT_TRUE(Tabs().rect().contains(display));
@@ -61,20 +60,20 @@ TEST_F(SheetTabsTest, AClickOnAnotherTabShowsItsListTakesItsFolderAndGivesItTheF
     Import("/takes/b", 1);
     ClickTab(0);
     EXPECT_EQ(ShownSheet(), 0);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/a");
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     // Tab 0 was already the control's own page: its list does not take the focus.
     EXPECT_NE(QApplication::focusWidget(), Session().m_sheets[0].list);
 
     ClickTab(1);
     EXPECT_EQ(ShownSheet(), 1);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/a");
     EXPECT_EQ(Tabs().m_nCurPage, 1);
     EXPECT_EQ(QApplication::focusWidget(), Session().m_sheets[1].list);
 
     ClickTab(2);
     EXPECT_EQ(ShownSheet(), 2);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/b");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/b");
     EXPECT_EQ(QApplication::focusWidget(), Session().m_sheets[2].list);
 }
 
@@ -84,7 +83,6 @@ TEST_F(SheetTabsTest, EachWindowKeepsItsOwnSheetsAndTakeFolder) {
     Import("/takes/a", 1);
     Import("/takes/b", 1);
     CRecordDlg other;
-    other.m_session.m_strTakeFolder = "/takes/other";
     ASSERT_NE(other.AddSheet(TypedSheet("other", 1, 2, "/takes/other")), nullptr);
     other.m_tabSheets.LayoutPages();
     EXPECT_EQ(SheetCount(), 2);
@@ -92,8 +90,8 @@ TEST_F(SheetTabsTest, EachWindowKeepsItsOwnSheetsAndTakeFolder) {
     EXPECT_EQ(ShownList(other.m_session), other.m_session.m_sheets[0].list);
 
     ClickTab(0);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
-    EXPECT_EQ(other.m_session.m_strTakeFolder, "/takes/other");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/a");
+    EXPECT_EQ(other.m_session.TakeFolder(), "/takes/other");
     EXPECT_EQ(ShownList(Session()), Session().m_sheets[0].list);
 }
 
@@ -104,14 +102,14 @@ TEST_F(SheetTabsTest, ArrowKeysChangeTheSheetButLeaveTheFocusOnTheTabs) {
     QTest::keyClick(&Tabs(), Qt::Key_Left);
     EXPECT_EQ(Tabs().GetCurSel(), 0);
     EXPECT_EQ(ShownSheet(), 0);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/a");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/a");
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     EXPECT_EQ(QApplication::focusWidget(), &Tabs());
 
     QTest::keyClick(&Tabs(), Qt::Key_Right);
     QTest::keyClick(&Tabs(), Qt::Key_Right);
     EXPECT_EQ(ShownSheet(), 2);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/b");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/b");
     EXPECT_EQ(Tabs().m_nCurPage, 0);
     EXPECT_EQ(QApplication::focusWidget(), &Tabs());
 }
@@ -123,7 +121,7 @@ TEST_F(SheetTabsTest, AFurtherImportShowsItsFirstSheetWithPageZeroAsTheControlsO
     EXPECT_EQ(Tabs().GetCurSel(), 2);
     EXPECT_EQ(ShownSheet(), 2);
     EXPECT_EQ(Tabs().m_nCurPage, 0);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/b");
+    EXPECT_EQ(Session().TakeFolder(), "/takes/b");
     EXPECT_FALSE(Session().m_sheets[0].list->isVisible());
 }
 
@@ -137,10 +135,10 @@ TEST_F(SheetTabsTest, AnImportWithoutSheetsShowsPageZeroAndKeepsTheSelectedTab) 
 }
 
 TEST_F(SheetTabsTest, AClickBeforeAnyImportDoesNothing) {
-    Session().m_strTakeFolder = "/takes/none";
     QTest::mouseClick(&Tabs(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(Tabs().m_nCurPage, 0);
-    EXPECT_EQ(Session().m_strTakeFolder, "/takes/none");
+    EXPECT_EQ(Session().ShownSheet(), nullptr);
+    EXPECT_EQ(Session().TakeFolder(), "");
 }
 
 TEST_F(SheetTabsTest, TheTabsOwnTheirPagesAndTakeNoMoreThanTheSheetTable) {

@@ -177,7 +177,7 @@ TEST_F(ImportTest, OpenDialogGivesOneFilledTabPerWorksheetAndMakesTheTakeFolder)
         EXPECT_EQ(Session().m_sheets[i].takeFolder, Path("writeexcel-sheets"));
         EXPECT_EQ(Session().m_sheets[i].list->font(), m_dialog->m_fontList);
     }
-    EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(Session().TakeFolder(), Path("writeexcel-sheets"));
     EXPECT_TRUE(QFileInfo(Path("writeexcel-sheets")).isDir());
 
     EXPECT_EQ(Tabs().currentIndex(), 0);
@@ -230,7 +230,7 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
     EXPECT_EQ(Session().m_nCurrentSheet, 3);
     EXPECT_EQ(Tabs().currentIndex(), 3);
     EXPECT_EQ(ShownPages(), std::vector<int>{3});
-    EXPECT_EQ(Session().m_strTakeFolder, Path("xlwt-numbers-grid"));
+    EXPECT_EQ(Session().TakeFolder(), Path("xlwt-numbers-grid"));
     EXPECT_EQ(Session().m_sheets[2].takeFolder, Path("writeexcel-sheets"));
     EXPECT_EQ(Session().m_sheets[3].takeFolder, Path("xlwt-numbers-grid"));
     EXPECT_EQ(Session().m_sheets[4].takeFolder, Path("xlwt-numbers-grid"));
@@ -254,7 +254,7 @@ TEST_F(ImportTest, FurtherWorkbookAppendsItsSheetsAndShowsItsFirst) {
 
     // Choosing a tab of the first workbook takes its folder back.
     ClickTab(1);
-    EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(Session().TakeFolder(), Path("writeexcel-sheets"));
     EXPECT_EQ(ShownPages(), std::vector<int>{1});
 }
 
@@ -299,7 +299,7 @@ TEST_P(ImportWithoutSheetsTest, LeavesTheTabsTheShownSheetAndItsTakeFolder) {
     EXPECT_EQ(Tabs().count(), 5);
     EXPECT_EQ(Tabs().currentIndex(), 4);
     EXPECT_EQ(ShownPages(), std::vector<int>{4});
-    EXPECT_EQ(Session().m_strTakeFolder, Path("xlwt-numbers-grid"));
+    EXPECT_EQ(Session().TakeFolder(), Path("xlwt-numbers-grid"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,7 +353,7 @@ TEST_F(ImportTest, WorkbookThatCannotBeOpenedNamesItselfAndTheReason) {
         EXPECT_EQ(SheetCount(), 0);
         EXPECT_EQ(Tabs().count(), 0);
         EXPECT_FALSE(QFileInfo::exists(root.filePath("day1")));
-        EXPECT_EQ(Session().m_strTakeFolder, "");
+        EXPECT_EQ(Session().TakeFolder(), "");
     }
 }
 
@@ -378,7 +378,7 @@ TEST_F(ImportTest, WorkbookThatRunsOutOfMemoryIsTooLargeToOpenAndAddsNothing) {
         EXPECT_EQ(m_dialog->m_pLastList, Session().m_sheets[2].list);
         EXPECT_EQ(Session().m_nCurrentSheet, 0);
         EXPECT_EQ(ShownPages(), std::vector<int>{0});
-        EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
+        EXPECT_EQ(Session().TakeFolder(), Path("writeexcel-sheets"));
         ExpectCells({{0, 1, 0, "Grüße"}, {1, 0, 1, "take-01"}, {2, 2, 0, "3.000000"}});
     }
     m_user.messages.clear();
@@ -413,7 +413,7 @@ TEST_F(ImportTest, CancelledOpenDialogChangesNothing) {
     ChooseInOpenDialog(QString());
     EXPECT_EQ(m_user.openDialogs, 2);
     EXPECT_EQ(SheetCount(), 3);
-    EXPECT_EQ(Session().m_strTakeFolder, Path("writeexcel-sheets"));
+    EXPECT_EQ(Session().TakeFolder(), Path("writeexcel-sheets"));
     EXPECT_TRUE(m_user.messages.isEmpty());
 }
 
