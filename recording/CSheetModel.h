@@ -41,6 +41,8 @@ public:
 
     // The text of a cell; an empty string for a cell outside the sheet.
     QString CellText(int row, int column) const;
+    // Whether the cell holds a value: an empty one reads as ten spaces.
+    bool HasText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,7 +50,6 @@ public:
 
 private:
     bool Contains(int row, int column) const;
-    bool HasText(int row, int column) const;
 
     std::shared_ptr<const Sheet> m_sheet;   // never null
     std::shared_ptr<TypedWorkbook> m_typed; // the workbook of a fill with texts, else null

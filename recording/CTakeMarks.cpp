@@ -12,6 +12,8 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
     QAbstractItemDelegate* drawn = list.itemDelegate();
     list.setItemDelegate(new CTakeMarkDelegate(*this, &list));
@@ -67,70 +69,92 @@ void CTakeMarks::SetHeaderRow(bool on) {
     }
 }
 
+int CTakeMarks::IndexOf(int row) const {
+    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row);
+    return at != m_rows.end() && *at == row ? int(at - m_rows.begin()) : -1;
+}
+
 CTakeMarks::Mark CTakeMarks::MarkOf(int row) const {
-    return row >= 0 && row < int(m_marks.size()) ? m_marks[row] : Mark::None;
+    const int index = IndexOf(row);
+    return index < 0 ? Mark::None : m_marks[std::size_t(index)];
 }
 
 QString CTakeMarks::TakeFileOf(int row) const {
-    if (!m_pWatch || row < 0 || row >= int(m_nextRow.size()) || m_nextRow[row] == kUnnamed) {
+    if (!m_pWatch || IndexOf(row) < 0) {
         return {};
     }
     return TakeName(m_pWatch->Folder(), m_list.GetItemText(row, kTakeNameColumn)).FilePath();
 }
 
 int CTakeMarks::NextToDo(int from, int step) const {
-    const int rows = int(m_marks.size());
-    if (rows == 0) {
+    if (m_rows.empty()) {
         return -1;
     }
-    int row = from < 0 ? (step > 0 ? rows - 1 : 0) : from;
-    for (int visited = 0; visited < rows; ++visited) {
-        row = (row + step + rows) % rows;
+    // The first named row past from in the direction of step, going round.
+    const auto after = std::upper_bound(m_rows.begin(), m_rows.end(), from);
+    const auto before = std::lower_bound(m_rows.begin(), m_rows.end(), from);
+    const int count = int(m_rows.size());
+    const int first = step > 0 ? int(after - m_rows.begin()) % count
+                               : (int(before - m_rows.begin()) - 1 + count) % count;
+    return NextUndone(first, step > 0 ? 1 : -1, from);
+}
+
+int CTakeMarks::NextUndone(int index, int step, int from) const {
+    const int count = int(m_rows.size());
+    for (int visited = 0; visited < count; ++visited, index = (index + step + count) % count) {
+        const int row = m_rows[std::size_t(index)];
         if (row == from) {
             break;
         }
-        if (m_marks[row] == Mark::None && m_nextRow[row] != kUnnamed) {
+        if (m_marks[std::size_t(index)] == Mark::None) {
             return row;
         }
     }
     return -1;
 }
 
-// Reads the take names of every row once per fill, so a change in the folder costs only the
-// rows of the names it touches.
+// Reads the take names of the rows that hold one once per fill, so a change in the folder
+// costs only the rows of the names it touches.
 void CTakeMarks::Reindex() {
-    const int rows = m_list.model()->rowCount();
-    m_firstRow.clear();
-    m_nextRow.assign(size_t(rows), kUnnamed);
-    m_nNamed = 0;
-    std::vector<int> lastRow;
+    const CSheetModel& cells = m_list.Cells();
+    const int rows = cells.rowCount();
+    m_rows.clear();
+    m_next.clear();
+    m_first.clear();
     QHash<QString, int> lastOf;
     for (int row = 0; row < rows; ++row) {
-        const QString name = m_list.GetItemText(row, kTakeNameColumn);
-        if (IsHeaderRow(row) || !IsTakeName(name)) {
+        if (IsHeaderRow(row) || !cells.HasText(row, kTakeNameColumn)) {
             continue;
         }
-        ++m_nNamed;
-        m_nextRow[row] = -1;
+        const QString name = cells.CellText(row, kTakeNameColumn);
+        if (!IsTakeName(name)) {
+            continue;
+        }
+        const int index = int(m_rows.size());
+        m_rows.push_back(row);
+        m_next.push_back(-1);
         const auto last = lastOf.find(name);
         if (last == lastOf.end()) {
-            m_firstRow.insert(name, row);
-            lastOf.insert(name, row);
+            m_first.insert(name, index);
+            lastOf.insert(name, index);
         } else {
-            m_nextRow[*last] = row;
-            *last = row;
+            m_next[std::size_t(*last)] = index;
+            *last = index;
         }
     }
+    m_rows.shrink_to_fit();
+    m_next.shrink_to_fit();
+    m_nNamed = int(m_rows.size());
     MarkAll();
 }
 
 void CTakeMarks::MarkAll() {
-    m_marks.assign(m_nextRow.size(), Mark::None);
+    m_marks.assign(m_rows.size(), Mark::None);
     m_nDone = 0;
-    for (auto it = m_firstRow.constBegin(); it != m_firstRow.constEnd(); ++it) {
+    for (auto it = m_first.constBegin(); it != m_first.constEnd(); ++it) {
         const Mark mark = MarkOfName(it.key());
-        for (int row = it.value(); row >= 0; row = m_nextRow[row]) {
-            m_marks[row] = mark;
+        for (int index = it.value(); index >= 0; index = m_next[std::size_t(index)]) {
+            m_marks[std::size_t(index)] = mark;
             m_nDone += mark == Mark::Done;
         }
     }
@@ -151,13 +175,13 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
 void CTakeMarks::OnTakesChanged(const QStringList& names) {
     const int done = m_nDone;
     for (const QString& name : names) {
-        const auto first = m_firstRow.constFind(name);
-        if (first == m_firstRow.constEnd()) {
+        const auto first = m_first.constFind(name);
+        if (first == m_first.constEnd()) {
             continue;
         }
         const Mark mark = MarkOfName(name);
-        for (int row = *first; row >= 0; row = m_nextRow[row]) {
-            SetMark(row, mark);
+        for (int index = *first; index >= 0; index = m_next[std::size_t(index)]) {
+            SetMark(index, mark);
         }
     }
     if (m_nDone != done) {
@@ -165,13 +189,15 @@ void CTakeMarks::OnTakesChanged(const QStringList& names) {
     }
 }
 
-void CTakeMarks::SetMark(int row, Mark mark) {
-    if (m_marks[row] == mark) {
+// index: the entry of the row among the named rows.
+void CTakeMarks::SetMark(int index, Mark mark) {
+    Mark& marked = m_marks[std::size_t(index)];
+    if (marked == mark) {
         return;
     }
-    m_nDone += (mark == Mark::Done) - (m_marks[row] == Mark::Done);
-    m_marks[row] = mark;
-    RepaintRow(row);
+    m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+    marked = mark;
+    RepaintRow(m_rows[std::size_t(index)]);
 }
 
 void CTakeMarks::RepaintRow(int row) {

@@ -61,17 +61,23 @@ private:
     void Reindex();
     void MarkAll();
     void OnTakesChanged(const QStringList& names);
-    void SetMark(int row, Mark mark);
+    void SetMark(int index, Mark mark);
     Mark MarkOfName(const QString& name) const;
     void RepaintRow(int row);
 
-    static constexpr int kUnnamed = -2; // in m_nextRow: the row has no take name
+    // The position of row among the named rows, or -1 when it has no take name.
+    int IndexOf(int row) const;
+    // From the named row at index, the next one that has no take, going round once.
+    int NextUndone(int index, int step, int from) const;
 
     CReportList& m_list;
     std::shared_ptr<CTakeFolderWatch> m_pWatch;
-    QHash<QString, int> m_firstRow; // the first row of every take name
-    std::vector<int> m_nextRow;     // the next row of the same name, -1 after the last
-    std::vector<Mark> m_marks;
+    // Only the rows with a take name are kept, so a sheet of a million empty rows costs
+    // nothing here. Each of these holds one entry per named row, in row order.
+    std::vector<int> m_rows;     // the row
+    std::vector<int> m_next;     // the entry of the next row of the same name, -1 after the last
+    std::vector<Mark> m_marks;   // its mark
+    QHash<QString, int> m_first; // the entry of the first row of every take name
     int m_nNamed = 0;
     int m_nDone = 0;
     bool m_bHeaderRow = false;

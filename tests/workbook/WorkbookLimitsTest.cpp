@@ -165,9 +165,9 @@ TEST(WorkbookLimits, WindowOpensEachLargeWorkbookInBoundedMemory) {
     for (const LimitCase& c : kCases) {
         const LargeWorkbook book = c.make();
         if (book.name == "fifty-sheets.xlsx") {
-            // Left out, a known fault not yet mended: the take marks of a list keep five bytes
-            // for every row, named or not, so fifty sheets of a million rows hold 250 MB of
-            // them beside what their views keep per row.
+            // Left out, a known fault not yet mended: fifty sheets of a million rows still
+            // peak above the bound (about 400 MB over the idle window in the debug build),
+            // from what is kept per row beside the take marks, which keep named rows only.
             continue;
         }
         SCOPED_TRACE(book.name);
