@@ -60,13 +60,14 @@ $pipewire || exit 0
 # The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
 # server of most desktops; the window tests, which have run against PulseAudio, are not among
 # them. Left out: the tests of sources its server script does not have (plain.monitor and
-# blocks, which SourceKinds and the kill -9 of a take also run), and the tone-marked takes
-# from the relayed source of blocks, whose pipe source tells PipeWire nothing of how late its
-# sound comes.
+# blocks, which SourceKinds and the kill -9 of a take also run), the tests of the input choice,
+# which load a sine source (a module PipeWire's server does not offer), and the tone-marked
+# takes from the relayed source of blocks, whose pipe source tells PipeWire nothing of how late
+# its sound comes.
 tools/pulse-server.sh stop "$server_dir"
 tools/x-server.sh stop "$x_dir"
 pipewire_dir=build/debug/pipewire
 eval "$(tools/pipewire-server.sh start "$pipewire_dir" 440)"
 trap 'tools/pipewire-server.sh stop "$pipewire_dir"' EXIT
 ctest --preset debug -j "$(nproc)" -L '^(platform|audio|recording|ui|app)$' \
-    -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond|ToneMarkedTakes.*blocks'
+    -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond|ToneMarkedTakes.*blocks|InputMenuTest|InputListTest'
