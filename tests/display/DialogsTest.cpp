@@ -70,4 +70,45 @@ TEST_F(DialogsTest, TheAboutBoxGivesTheKeysBackToTheList) {
     RecordTheFirstRow(TakeFolder("day1.xls") + "/3.000000.wav");
 }
 
+// The take list through the real save dialog, from the keys alone: the Menu key, the item's
+// mnemonic, a path typed into the dialog and Enter write the list of the takes recorded, and
+// the keyboard is back in the list afterwards: a re-take of the row follows.
+TEST_F(DialogsTest, TheExportItemWritesTheTakeListThroughTheSaveDialog) {
+    Workbook("gnumeric-formulas.xls", "day1.xls");
+    Start({"day1.xls"});
+    ASSERT_TRUE(AwaitOpened("day1.xls"));
+    const QString take = TakeFolder("day1.xls") + "/3.000000.wav";
+    RecordTheFirstRow(take);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(take).size() > 46; }, 10000));
+
+    PressKeys({"Menu"});
+    ASSERT_FALSE(Program().AwaitNewWindow({Program().MainWindow()}).isEmpty()) << "no menu";
+    PressKeys({"l"});
+    const QString save = Program().AwaitWindow(QStringLiteral("Export the take list"));
+    ASSERT_FALSE(save.isEmpty()) << "no save dialog";
+    Keep(Screenshot().copy(WindowGeometry(save)), "save");
+    const QString list = QDir(Folder()).filePath("day1.tsv");
+    TypeText(list);
+    PressKeys({"Return"});
+    EXPECT_TRUE(Program().AwaitWindowGone(save));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(list).size() > 0; }, 30000))
+        << "no take list written";
+    QFile written(list);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("file\tprompt\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("3.000000.wav\t")) << lines[1].toStdString();
+
+    // The rows without a take are told in a message box; Enter closes it.
+    const QString message = Program().AwaitWindow(kMessageTitle, 5000);
+    if (!message.isEmpty()) {
+        PressKeys({"Return"});
+        EXPECT_TRUE(Program().AwaitWindowGone(message));
+    }
+    // A re-take of the row, which keeps the first take in previous/.
+    RecordTheFirstRow(take);
+    EXPECT_TRUE(QFileInfo::exists(TakeFolder("day1.xls") + "/previous/3.000000/1.wav"));
+}
+
 } // namespace
