@@ -54,7 +54,8 @@ export QT_QPA_PLATFORM=offscreen
 # Left out: the tone-marked takes from the relayed block source, whose pipe source's timing
 # now and then places a boundary a tenth of a second early (a known fault, not yet mended);
 # run them with ctest -R 'ToneMarkedTakes.*blocks'.
-ctest --preset debug -j "$(nproc)" -E 'ToneMarkedTakes.*blocks'
+# A test that hangs fails after 15 minutes instead of holding the run.
+ctest --preset debug -j "$(nproc)" --timeout 900 -E 'ToneMarkedTakes.*blocks'
 $pipewire || exit 0
 
 # The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
@@ -69,5 +70,5 @@ tools/x-server.sh stop "$x_dir"
 pipewire_dir=build/debug/pipewire
 eval "$(tools/pipewire-server.sh start "$pipewire_dir" 440)"
 trap 'tools/pipewire-server.sh stop "$pipewire_dir"' EXIT
-ctest --preset debug -j "$(nproc)" -L '^(platform|audio|recording|ui|app)$' \
+ctest --preset debug -j "$(nproc)" --timeout 900 -L '^(platform|audio|recording|ui|app)$' \
     -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond|ToneMarkedTakes.*blocks|InputMenuTest|InputListTest'
