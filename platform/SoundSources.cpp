@@ -100,6 +100,10 @@ MMRESULT ListSoundSources(std::vector<SoundSource>* sources) {
 }
 
 MMRESULT SoundSourceName(UINT id, std::string* name) {
+    if (id == WAVE_MAPPER) {
+        name->clear();
+        return MMSYSERR_NOERROR;
+    }
     std::vector<SoundSource> sources;
     if (const MMRESULT result = ListSoundSources(&sources)) {
         return result;

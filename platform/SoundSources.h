@@ -24,5 +24,6 @@ struct SoundSource {
 MMRESULT ListSoundSources(std::vector<SoundSource>* sources);
 // The same on a connection made already (not on its loop thread, lock not held).
 MMRESULT ListSoundSources(CPulseConnection& connection, std::vector<SoundSource>* sources);
-// The name of the source with device id, or MMSYSERR_BADDEVICEID when there is none.
+// The name of the source with device id, or MMSYSERR_BADDEVICEID when there is none; for
+// WAVE_MAPPER an empty name, the default source, without asking the server.
 MMRESULT SoundSourceName(UINT id, std::string* name);

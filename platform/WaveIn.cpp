@@ -184,10 +184,8 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format, 
         return scripted;
     }
     std::string source;
-    if (deviceId != WAVE_MAPPER) {
-        if (const MMRESULT result = SoundSourceName(deviceId, &source)) {
-            return result;
-        }
+    if (const MMRESULT result = SoundSourceName(deviceId, &source)) {
+        return result;
     }
     auto* opened = new WaveInDevice(CInputStream::For(source));
     opened->thread = ThreadOfCallback(callback);
@@ -213,7 +211,7 @@ MMRESULT waveInKeepOpen(const WAVEFORMATEX* format, UINT preRollMs, UINT fragmen
         return MMSYSERR_INVALPARAM;
     }
     std::string source;
-    if (preRollMs > 0 && deviceId != WAVE_MAPPER) {
+    if (preRollMs > 0) {
         if (const MMRESULT result = SoundSourceName(deviceId, &source)) {
             return result;
         }

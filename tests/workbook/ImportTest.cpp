@@ -126,6 +126,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !m_dialog->Importing(); }, 120000));
     }
 
+    // Opens writeexcel-sheets.xls and starts the take of row 1 of its first list, which it
+    // returns.
+    CPromptListCtrl* StartATakeOfTheFirstWorkbook() {
+        ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
+        CPromptListCtrl* first = Session().m_sheets[0].list;
+        Click(first, 1);
+        QTest::keyClick(first, Qt::Key_Return);
+        EXPECT_TRUE(Session().IsRecording());
+        return first;
+    }
+
     QStringList TabTitles() {
         QStringList titles;
         for (int i = 0; i < Tabs().count(); ++i) {
@@ -494,10 +505,7 @@ TEST_F(ImportTest, FocusGoesIntoTheNewListOrBackWhereItWas) {
 // the new lists moves no row, and the next Enter ends the take with a complete file.
 TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
-    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
-    CPromptListCtrl* first = Session().m_sheets[0].list;
-    Click(first, 1);
-    QTest::keyClick(first, Qt::Key_Return);
+    CPromptListCtrl* first = StartATakeOfTheFirstWorkbook();
     ASSERT_TRUE(Session().IsRecording());
     ASSERT_EQ(Session().m_pTakeList, first);
 
@@ -524,10 +532,7 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
 // the import, is complete in its own folder. The new sheet shows the file's texts.
 TEST_F(ImportTest, LargeImportDuringATakeLeavesTheWindowPaintingAndTheTakeWhole) {
     ASSERT_NO_FATAL_FAILURE(RequirePrivateServer());
-    ChooseInOpenDialog(Workbook("writeexcel-sheets.xls"));
-    CPromptListCtrl* first = Session().m_sheets[0].list;
-    Click(first, 1);
-    QTest::keyClick(first, Qt::Key_Return);
+    CPromptListCtrl* first = StartATakeOfTheFirstWorkbook();
     ASSERT_TRUE(Session().IsRecording());
 
     const LargeWorkbook large = CsvOfOneCharacterFields(32u << 20);

@@ -102,6 +102,17 @@ TEST(WorkbookLimits, LargeWorkbooksReadWithinTheirLimits) {
     }
 }
 
+// The run's peak beyond the idle one stays under 300 MB, or for a text file under csvTimes its
+// size; what it came to is printed.
+void ExpectPeakWithin(const ChildRun& run, const ChildRun& idle, const LargeWorkbook& book,
+                      long csvTimes, const char* what) {
+    const long limit =
+        book.name.ends_with(".csv") ? long(csvTimes * book.bytes.size() / 1024) : 300L << 10;
+    EXPECT_LT(run.peakKilobytes - idle.peakKilobytes, limit);
+    std::printf("%s, %s: peak %ld MB, %ld MB over the idle program\n", what, book.name.c_str(),
+                run.peakKilobytes >> 10, (run.peakKilobytes - idle.peakKilobytes) >> 10);
+}
+
 // --dump reads and prints each of them in a bounded peak: 300 MB, or for a text file five
 // times its size, beyond what the program holds before it reads anything (a dump of a one-cell
 // text file).
@@ -119,11 +130,7 @@ TEST(WorkbookLimits, DumpOfEachLargeWorkbookStaysInBoundedMemory) {
         const ChildRun run =
             RunForPeakMemory(SONIMER_EXECUTABLE, {"--dump", WriteFile(root, book)});
         EXPECT_EQ(run.status, c.error == WorkbookError::None ? 0 : 1);
-        const long limit =
-            book.name.ends_with(".csv") ? long(5 * book.bytes.size() / 1024) : 300L << 10;
-        EXPECT_LT(run.peakKilobytes - idle.peakKilobytes, limit);
-        std::printf("%s: peak %ld MB, %ld MB over the idle program\n", book.name.c_str(),
-                    run.peakKilobytes >> 10, (run.peakKilobytes - idle.peakKilobytes) >> 10);
+        ExpectPeakWithin(run, idle, book, 5, "dump");
     }
 }
 
@@ -173,11 +180,7 @@ TEST(WorkbookLimits, WindowOpensEachLargeWorkbookInBoundedMemory) {
         SCOPED_TRACE(book.name);
         const ChildRun run = open(book);
         EXPECT_EQ(run.status, 0);
-        const long limit =
-            book.name.ends_with(".csv") ? long(10 * book.bytes.size() / 1024) : 300L << 10;
-        EXPECT_LT(run.peakKilobytes - idle.peakKilobytes, limit);
-        std::printf("window, %s: peak %ld MB, %ld MB over the idle window\n", book.name.c_str(),
-                    run.peakKilobytes >> 10, (run.peakKilobytes - idle.peakKilobytes) >> 10);
+        ExpectPeakWithin(run, idle, book, 10, "window");
     }
 }
 
