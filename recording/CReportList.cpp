@@ -57,13 +57,56 @@ void CReportList::ApplyListStyle(const QFont& font) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     horizontalHeader()->hide();
-    verticalHeader()->hide();
     setFont(font);
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultSectionSize(kColumnWidth);
-    verticalHeader()->setMinimumSectionSize(0);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + kRowPadding);
+    m_nRowHeight = QFontMetrics(font).height() + kRowPadding;
+    StyleRowHeader();
+}
+
+void CReportList::StyleRowHeader() {
+    QHeaderView* header = verticalHeader();
+    header->hide();
+    header->setMinimumSectionSize(0);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    if (m_nRowHeight > 0) {
+        header->setDefaultSectionSize(m_nRowHeight);
+    }
+}
+
+void CReportList::setVisible(bool visible) {
+    if (visible) {
+        FollowRows(true);
+    }
+    QTableView::setVisible(visible);
+    if (!visible) {
+        FollowRows(false);
+    }
+}
+
+// The view's row header keeps a few bytes for every row of its model: megabytes for a sheet of
+// a million rows, and a workbook can hold dozens of them. So the header of a list hidden on its
+// own, as the lists of the sheets not on show are, follows an empty model: hiding the list
+// gives it a new, empty header, which frees the old one's rows, and showing it again lets the
+// header follow its cells.
+void CReportList::FollowRows(bool follow) {
+    if (follow == m_bRowsFollowed) {
+        return;
+    }
+    m_bRowsFollowed = follow;
+    if (follow) {
+        verticalHeader()->setModel(model());
+        verticalHeader()->setSelectionModel(selectionModel());
+        updateGeometries();
+        if (currentIndex().isValid()) {
+            scrollTo(currentIndex());
+        }
+        return;
+    }
+    auto* header = new QHeaderView(Qt::Vertical, this);
+    header->setModel(&m_noRows);
+    setVerticalHeader(header);
+    StyleRowHeader();
 }
 
 void CReportList::SetPromptColumnGain(int pixels) {

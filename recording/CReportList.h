@@ -2,6 +2,7 @@
 
 #include "recording/CSheetModel.h"
 
+#include <QStandardItemModel>
 #include <QTableView>
 
 class CItemChangeReporter;
@@ -35,6 +36,10 @@ public:
     // anew; the list gives it the width it gains over its designed size.
     void SetPromptColumnGain(int pixels);
 
+    // A list hidden by hide() or setVisible(false) lays out no rows (see FollowRows); shown
+    // again, it lays out its rows and scrolls to its current row.
+    void setVisible(bool visible) override;
+
     // Typed letters do not jump to a row that starts with them: a list is read row by row,
     // and a jump would move the take on in the continuous mode.
     void keyboardSearch(const QString&) override {}
@@ -58,12 +63,17 @@ protected:
 private:
     int RowAt(const QMouseEvent* event) const;
     void ApplyPromptColumnWidth();
+    void FollowRows(bool follow);
+    void StyleRowHeader();
     void ClickFocusedRow();
     void NotePress(const QMouseEvent* event);
 
     CSheetModel m_cells;
+    QStandardItemModel m_noRows; // what the row header of a hidden list follows
     CItemChangeReporter* m_pReporter = nullptr;
     int m_nPromptColumnGain = 0;
+    int m_nRowHeight = 0; // 0 until a list style gives one
+    bool m_bRowsFollowed = true;
     int m_nPressedRow = -1;
     bool m_bLeftPressed = false;
 };

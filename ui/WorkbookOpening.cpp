@@ -247,6 +247,8 @@ std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet) {
     EnsureFonts();
     auto list = std::make_unique<CPromptListCtrl>(m_session, &m_tabSheets);
     list->ApplyListStyle(m_fontList);
+    // Hidden until its tab shows it, the list lays out none of its rows meanwhile.
+    list->hide();
     list->Cells().Show(sheet.sheet);
     return list;
 }

@@ -159,6 +159,32 @@ TEST_F(ReportListTest, StyleOfTheList) {
     EXPECT_GE(list.rowHeight(0), QFontMetrics(list.font()).height());
 }
 
+// A hidden list keeps no row layout, whose header holds bytes for every row, so that fifty hidden
+// sheets of a million rows cost nothing: shown again, it has its rows, their style, its
+// selection, and its current row in view.
+TEST_F(ReportListTest, AHiddenListLaysOutNoRowsAndShownAgainScrollsToItsRow) {
+    list.Cells().BeginFill(1'000'000, 2);
+    list.Cells().SetCellText(999'999, 0, u"last");
+    list.Cells().EndFill();
+    const int rowHeight = list.rowHeight(0);
+    const QModelIndex last = list.model()->index(999'999, 0);
+    list.selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    for (int round = 0; round < 2; ++round) {
+        list.hide();
+        EXPECT_EQ(list.verticalHeader()->count(), 0);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_EQ(list.verticalHeader()->count(), 1'000'000);
+        EXPECT_EQ(list.rowHeight(999'999), rowHeight);
+        EXPECT_FALSE(list.verticalHeader()->isVisible());
+        EXPECT_EQ(list.currentIndex(), last);
+        EXPECT_TRUE(list.selectionModel()->isRowSelected(999'999));
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(last).center()));
+        EXPECT_EQ(list.indexAt(list.visualRect(last).center()), last);
+    }
+}
+
 // The width a list gains goes to the prompt column alone, and stays there when the list is
 // filled anew; a gain back to none gives the column its own width again.
 TEST_F(ReportListTest, ThePromptColumnTakesTheGainedWidthAcrossFills) {

@@ -171,12 +171,6 @@ TEST(WorkbookLimits, WindowOpensEachLargeWorkbookInBoundedMemory) {
     ASSERT_EQ(idle.status, 0);
     for (const LimitCase& c : kCases) {
         const LargeWorkbook book = c.make();
-        if (book.name == "fifty-sheets.xlsx") {
-            // Left out, a known fault not yet mended: fifty sheets of a million rows still
-            // peak above the bound (about 400 MB over the idle window in the debug build),
-            // from what is kept per row beside the take marks, which keep named rows only.
-            continue;
-        }
         SCOPED_TRACE(book.name);
         const ChildRun run = open(book);
         EXPECT_EQ(run.status, 0);
