@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -205,4 +206,8 @@ private:
     QString m_strImportPath;                         // the workbook it reads
     QTimer* m_pImportProgress = nullptr;             // shows its progress on the status line
     bool m_bImportProgressShown = false;
+    // Whether the open button had the focus when it was disabled for the import, and where
+    // the focus went then.
+    bool m_bOpenHadFocus = false;
+    QPointer<QWidget> m_pFocusDuringImport;
 };

@@ -154,7 +154,9 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     }
     m_strImportPath = fullPath;
     m_bImportProgressShown = false;
+    m_bOpenHadFocus = focusWidget() == m_btnOpen;
     m_btnOpen->setEnabled(false);
+    m_pFocusDuringImport = focusWidget();
     // The reader's thread hands the end of its work to this thread, where the sheets are
     // added; a stopped import's end finds another import, or none, and is dropped.
     m_pImport = std::make_unique<WorkbookImportThread>(fullPath, [this](const auto* import) {
@@ -181,6 +183,11 @@ void CRecordDlg::StopImport() {
     m_pImport.reset();
     m_pImportProgress->stop();
     m_btnOpen->setEnabled(true);
+    // The keyboard goes back to the open button it was on, unless the user has moved it since;
+    // an import that adds sheets then moves it into the new list.
+    if (m_bOpenHadFocus && focusWidget() == m_pFocusDuringImport) {
+        m_btnOpen->setFocus(Qt::OtherFocusReason);
+    }
     if (m_bImportProgressShown && !m_session.IsRecording()) {
         ::ShowStatus(m_session, false);
     }

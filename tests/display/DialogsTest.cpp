@@ -52,6 +52,32 @@ TEST_F(DialogsTest, AWorkbookThatCannotBeOpenedIsToldAndTheKeysGoBackToTheList) 
     RecordTheFirstRow(TakeFolder("day1.xls") + "/3.000000.wav");
 }
 
+// The same from the keyboard alone: Enter on the open button, the damaged workbook's path and
+// Enter; once Enter has closed the message box, the keyboard is back on the open button, whose
+// Enter opens the dialog again for another workbook.
+TEST_F(DialogsTest, AfterAWorkbookFromTheKeysFailsTheKeysAreBackOnTheOpenButton) {
+    const QString damaged = Workbook("bad-truncated.xls", "damaged.xls");
+    const QString workbook = Workbook("libreoffice-prompts.ods", "day1.ods");
+    Start();
+    PressKeys({"Return"});
+    QString open = Program().AwaitWindow(kOpenTitle);
+    ASSERT_FALSE(open.isEmpty()) << "no open dialog";
+    TypeText(damaged);
+    PressKeys({"Return"});
+    const QString message = Program().AwaitWindow(kMessageTitle);
+    ASSERT_FALSE(message.isEmpty()) << "no message box";
+    PressKeys({"Return"});
+    EXPECT_TRUE(Program().AwaitWindowGone(message));
+
+    PressKeys({"Return"});
+    open = Program().AwaitWindow(kOpenTitle);
+    ASSERT_FALSE(open.isEmpty()) << "Enter after the message box opened no open dialog";
+    TypeText(workbook);
+    PressKeys({"Return"});
+    ASSERT_TRUE(AwaitOpened("day1.ods"));
+    RecordTheFirstRow(TakeFolder("day1.ods") + "/1.wav");
+}
+
 // The About box from the window menu, opened and chosen with the keys (the Menu key, its
 // mnemonic); Enter closes it and the keyboard is back in the list.
 TEST_F(DialogsTest, TheAboutBoxGivesTheKeysBackToTheList) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 #include <vector>
 
@@ -124,6 +126,54 @@ TEST(TextWorkbook, BinaryAndUndecodableFilesAreRefused) {
     for (const std::string& text :
          {std::string("a,b\0c", 5), std::string("\xFF\xFE\x41", 3), std::string("\x81\x20")}) {
         EXPECT_EQ(OpenText(text)->Error(), WorkbookError::NotText);
+    }
+}
+
+// text in the encoding iconv calls code, after the byte order mark bom.
+std::string Encode(const std::u16string& text, const char* code, const std::string& bom) {
+    iconv_t converter = ::iconv_open(code, "UTF-16LE");
+    std::string out(text.size() * 4, '\0');
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+    std::size_t inLeft = text.size() * sizeof(char16_t);
+    char* target = out.data();
+    std::size_t targetLeft = out.size();
+    EXPECT_NE(::iconv(converter, &in, &inLeft, &target, &targetLeft), std::size_t(-1)) << code;
+    ::iconv_close(converter);
+    out.resize(out.size() - targetLeft);
+    return bom + out;
+}
+
+// The file is read a block of 1 MiB at a time: characters that the end of a block cuts, at
+// every byte of a character of up to four bytes, read whole in every encoding.
+TEST(TextWorkbook, CharactersCutByTheEndOfAReadBlockReadWhole) {
+    struct Encoding {
+        const char* code;
+        std::string bom;
+    };
+    const Encoding encodings[] = {{"UTF-8", ""},
+                                  {"UTF-8", "\xEF\xBB\xBF"},
+                                  {"GB18030", ""},
+                                  {"UTF-16LE", "\xFF\xFE"},
+                                  {"UTF-16BE", "\xFE\xFF"}};
+    const std::u16string line = u"你好😀é,x\n";
+    for (const Encoding& encoding : encodings) {
+        for (int pad = 0; pad < 4; ++pad) {
+            SCOPED_TRACE(std::string(encoding.code) + " mark " +
+                         std::to_string(encoding.bom.size()) + " pad " + std::to_string(pad));
+            std::u16string text(std::size_t(pad), u'p');
+            text += u"\n";
+            while (text.size() < (1u << 20)) {
+                text += line;
+            }
+            const auto workbook = OpenText(Encode(text, encoding.code, encoding.bom));
+            ASSERT_EQ(workbook->Error(), WorkbookError::None);
+            const Sheet& sheet = *workbook->SheetAt(0);
+            ASSERT_EQ(sheet.RowCount(), std::count(text.begin(), text.end(), u'\n'));
+            for (std::uint32_t r = 1; r < sheet.RowCount(); ++r) {
+                ASSERT_EQ(CellText(sheet.CellAt(r, 0)), u"你好😀é") << r;
+                ASSERT_EQ(CellText(sheet.CellAt(r, 1)), u"x") << r;
+            }
+        }
     }
 }
 

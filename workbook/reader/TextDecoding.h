@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+class ByteSource;
 class TextArena;
 
 // Appends UTF-8 text as UTF-16; false, with out holding what came before the fault, when the
@@ -11,7 +12,11 @@ bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
 // UTF-8 text as UTF-16 copied into texts, up to its first fault when it is not valid UTF-8.
 std::u16string_view CopyUtf8AsWide(TextArena& texts, std::string_view utf8);
 
+enum class TextFileDecoding { Decoded, NotText, Unreadable };
+
 // Decodes a text file's bytes: UTF-8 or UTF-16 (little- or big-endian) when a byte order mark
-// says so, else UTF-8 when the bytes are valid UTF-8, else GB18030. The mark is dropped. False
-// when the bytes fit none of these.
-bool DecodeTextFile(std::string_view bytes, std::u16string& out);
+// says so, else UTF-8 when the bytes are valid UTF-8, else GB18030. The mark is dropped.
+// NotText when the bytes fit none of these, Unreadable (errno tells why) when the source
+// cannot give them. The bytes are read a block at a time, so that only the decoded text is
+// ever held whole.
+TextFileDecoding DecodeTextFile(const ByteSource& source, std::u16string& out);

@@ -101,15 +101,18 @@ WorkbookError TextWorkbook::Load(const ByteSource& source, std::u16string_view n
     if (source.Size() > kMaxBytes) {
         return WorkbookError::TooLarge;
     }
-    std::string bytes(static_cast<std::size_t>(source.Size()), '\0');
-    if (!source.Read(0, bytes.size(), bytes.data())) {
-        return Unreadable(errno);
-    }
     std::u16string text;
-    if (!DecodeTextFile(bytes, text) || text.find(u'\0') != std::u16string::npos) {
+    switch (DecodeTextFile(source, text)) {
+    case TextFileDecoding::Unreadable:
+        return Unreadable(errno);
+    case TextFileDecoding::NotText:
+        return WorkbookError::NotText;
+    case TextFileDecoding::Decoded:
+        break;
+    }
+    if (text.find(u'\0') != std::u16string::npos) {
         return WorkbookError::NotText;
     }
-    bytes = std::string();
     SheetBuilder sheet(m_sheets, m_texts->CopyWide(name).data());
     const WorkbookError error = FillSheet(text, sheet);
     sheet.Finish();
