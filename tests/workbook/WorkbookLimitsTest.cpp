@@ -15,6 +15,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -24,9 +25,9 @@ struct LimitCase {
     LargeWorkbook (*make)();
     WorkbookError error;
     Check check; // of the workbook read, when it opens
-    // Whether the dump's peak is measured: a dump prints every text of every cell, which
-    // for a 1 MiB text in ten thousand cells is ten gigabytes.
-    bool dump = false;
+    // The dump's exit status, when its peak is measured: a dump prints every text of every
+    // cell, which for a 1 MiB text in ten thousand cells is ten gigabytes.
+    std::optional<int> dumpStatus;
 };
 
 std::u16string TextAt(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
@@ -40,6 +41,10 @@ LargeWorkbook Csv32() {
     return CsvOfOneCharacterFields(32u << 20);
 }
 
+LargeWorkbook Csv255() {
+    return CsvOfOneCharacterFields(255u << 20);
+}
+
 const LimitCase kCases[] = {
     {OdsRepeatedLongRow, WorkbookError::None,
      [](const Workbook& book) {
@@ -49,19 +54,22 @@ const LimitCase kCases[] = {
          EXPECT_EQ(TextAt(book, 0, 15999, 0), kMebi);
          // The text is held once, however many cells show it.
          EXPECT_EQ(sheet.CellAt(0, 0).AsWideText(), sheet.CellAt(15999, 0).AsWideText());
-     }},
+     },
+     std::nullopt},
     {XlsxSharedStringInManyCells, WorkbookError::None,
      [](const Workbook& book) {
          EXPECT_EQ(book.SheetAt(0)->RowCount(), 10000u);
          EXPECT_EQ(TextAt(book, 0, 9999, 0), kMebi);
-     }},
+     },
+     std::nullopt},
     {XlsxFiftyDeepSheets, WorkbookError::None,
      [](const Workbook& book) {
          ASSERT_EQ(book.SheetCount(), 50u);
          EXPECT_EQ(book.SheetAt(49)->RowCount(), 1048576u);
          EXPECT_EQ(TextAt(book, 49, 1048575, 0), u"5");
          EXPECT_EQ(TextAt(book, 49, 0, 0), u"          ");
-     }},
+     },
+     std::nullopt},
     {OdsSpaceFlood, WorkbookError::None,
      [](const Workbook& book) {
          // The cell keeps what a cell can hold: its "x" and the first spaces.
@@ -69,8 +77,8 @@ const LimitCase kCases[] = {
          EXPECT_EQ(text.size(), Cell::kMaxTextLength);
          EXPECT_EQ(text.substr(0, 3), u"x  ");
      },
-     true},
-    {XlsxNeverClosed, WorkbookError::BadXml, nullptr, true},
+     0},
+    {XlsxNeverClosed, WorkbookError::BadXml, nullptr, 1},
     {Csv32, WorkbookError::None,
      [](const Workbook& book) {
          const Sheet& sheet = *book.SheetAt(0);
@@ -80,7 +88,15 @@ const LimitCase kCases[] = {
          EXPECT_EQ(TextAt(book, 0, sheet.RowCount() - 1, 511), u"r");
          EXPECT_EQ(TextAt(book, 0, sheet.RowCount(), 0), u"          ");
      },
-     true},
+     0},
+    // Its 133 million cells are past what --dump prints: the dump says so and exits 1.
+    {Csv255, WorkbookError::None,
+     [](const Workbook& book) {
+         const Sheet& sheet = *book.SheetAt(0);
+         EXPECT_EQ(sheet.RowCount(), (255u << 20) / 1024);
+         EXPECT_EQ(TextAt(book, 0, sheet.RowCount() - 1, 511), u"r");
+     },
+     1},
 };
 
 std::string WriteFile(const QTemporaryDir& root, const LargeWorkbook& book) {
@@ -122,14 +138,14 @@ TEST(WorkbookLimits, DumpOfEachLargeWorkbookStaysInBoundedMemory) {
         RunForPeakMemory(SONIMER_EXECUTABLE, {"--dump", WriteFile(root, {"one.csv", "one\n"})});
     ASSERT_EQ(idle.status, 0);
     for (const LimitCase& c : kCases) {
-        if (!c.dump) {
+        if (!c.dumpStatus) {
             continue;
         }
         const LargeWorkbook book = c.make();
         SCOPED_TRACE(book.name);
         const ChildRun run =
             RunForPeakMemory(SONIMER_EXECUTABLE, {"--dump", WriteFile(root, book)});
-        EXPECT_EQ(run.status, c.error == WorkbookError::None ? 0 : 1);
+        EXPECT_EQ(run.status, *c.dumpStatus);
         ExpectPeakWithin(run, idle, book, 5, "dump");
     }
 }
