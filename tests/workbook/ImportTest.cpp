@@ -17,9 +17,11 @@
 #include "tests/support/PrivateServer.h"
 #include "tests/support/RunOutOfMemoryAt.h"
 #include "ui/CRecordDlg.h"
+#include "ui/CTakeLine.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -561,6 +563,37 @@ TEST_F(ImportTest, LargeImportDuringATakeLeavesTheWindowPaintingAndTheTakeWhole)
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_FALSE(Session().IsRecording());
     ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));
+}
+
+// An import that takes a while shows on the status line how much of the file is read, refuses a
+// second workbook on the take line, and ends with the window: Escape closes it, the import
+// stops and no sheet of it is added.
+TEST_F(ImportTest, ALongImportShowsItsProgressRefusesASecondAndStopsWithEscape) {
+    const LargeWorkbook large = CsvOfOneCharacterFields(64u << 20);
+    const QString path = Path("large.csv");
+    WriteFile(path, QByteArray::fromStdString(large.bytes));
+    const QString second = Workbook("writeexcel-sheets.xls");
+    ASSERT_TRUE(m_dialog->OpenWorkbook(path));
+    EXPECT_FALSE(m_dialog->OpenWorkbook(second));
+    EXPECT_EQ(m_dialog->TakeLine().Head().toStdString(),
+              "writeexcel-sheets.xls 未打开：large.csv 正在打开");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return TextOf(CRecordDlg::IDC_STATUS).startsWith("正在打开 "); }, 10000));
+    EXPECT_TRUE(TextOf(CRecordDlg::IDC_STATUS).endsWith("%"));
+    // Escape once the file is read, while the reader splits its fields.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "正在打开 99%"; }, 10000));
+
+    QElapsedTimer escape;
+    escape.start();
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    std::printf("Escape during the import closed the window in %lld ms\n",
+                static_cast<long long>(escape.elapsed()));
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_FALSE(m_dialog->Importing());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SheetCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Path("large"))) << "a take folder for the stopped import";
 }
 
 } // namespace

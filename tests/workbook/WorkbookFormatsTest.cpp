@@ -3,6 +3,8 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/ZipImage.h"
 #include "workbook/reader/CellText.h"
+#include "workbook/reader/MemoryByteSource.h"
+#include "workbook/reader/TextWorkbook.h"
 #include "workbook/reader/WorkbookFile.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,38 @@ TEST(TextWorkbook, CharactersCutByTheEndOfAReadBlockReadWhole) {
             }
         }
     }
+}
+
+// A source that is told to stop once all of it has been read, as the window tells an import
+// that the user has ended while its reader splits the fields.
+class StoppedOnceRead : public MemoryByteSource {
+public:
+    using MemoryByteSource::MemoryByteSource;
+    bool Read(std::uint64_t offset, std::size_t size, void* out) const override {
+        m_read += size;
+        return MemoryByteSource::Read(offset, size, out);
+    }
+    bool Stopped() const override { return m_read >= Size(); }
+
+private:
+    mutable std::uint64_t m_read = 0;
+};
+
+// A large list stops while its fields are split, not after it; a small one is done before.
+TEST(TextWorkbook, AStopAfterTheLastReadEndsTheSplitOfALargeList) {
+    std::string text;
+    while (text.size() < (4u << 20)) {
+        text += "a,b,c,d\n";
+    }
+    const StoppedOnceRead large(text.data(), text.size());
+    TextWorkbook workbook;
+    EXPECT_FALSE(workbook.OpenSource(large, u"large"));
+    EXPECT_EQ(workbook.Error(), WorkbookError::CannotRead);
+    EXPECT_EQ(workbook.Cause(), ECANCELED);
+    EXPECT_EQ(workbook.SheetCount(), 0u);
+
+    const std::string small = "a,b\n";
+    EXPECT_TRUE(workbook.OpenSource(StoppedOnceRead(small.data(), small.size()), u"small"));
 }
 
 const char* kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";

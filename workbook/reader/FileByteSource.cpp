@@ -33,11 +33,15 @@ bool FileByteSource::Open(const std::filesystem::path& path) {
     return true;
 }
 
+bool FileByteSource::Stopped() const {
+    return m_watch != nullptr && m_watch->stop;
+}
+
 bool FileByteSource::Read(std::uint64_t offset, std::size_t size, void* out) const {
     // A read that fails without a system error (past the end, or in a file that has become
     // shorter) leaves errno 0, so that no earlier error is taken for its reason.
     errno = 0;
-    if (m_watch != nullptr && m_watch->stop) {
+    if (Stopped()) {
         errno = ECANCELED;
         return false;
     }

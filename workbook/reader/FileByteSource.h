@@ -21,6 +21,7 @@ public:
 
     std::uint64_t Size() const override { return m_size; }
     bool Read(std::uint64_t offset, std::size_t size, void* out) const override;
+    bool Stopped() const override;
 
 private:
     ReadWatch* m_watch = nullptr;

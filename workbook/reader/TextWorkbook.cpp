@@ -8,11 +8,14 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr std::size_t kSampleRecords = 20;
+// How many fields are split between two asks whether the read is to stop.
+constexpr std::size_t kFieldsBetweenStopChecks = 1u << 16;
 // In the order a tie between them is settled.
 constexpr std::array<char16_t, 3> kSeparators = {u'\t', u',', u';'};
 
@@ -50,30 +53,48 @@ char16_t FindSeparator(std::u16string_view text) {
     return best;
 }
 
-std::size_t CountFields(std::u16string_view text, char16_t separator) {
+// Whether the reader is to stop, asked once every kFieldsBetweenStopChecks fields.
+bool StopAt(const ByteSource& source, std::size_t fields) {
+    return fields % kFieldsBetweenStopChecks == 0 && source.Stopped();
+}
+
+// The number of fields, or nothing when the reader is told to stop meanwhile.
+std::optional<std::size_t> CountFields(std::u16string_view text, char16_t separator,
+                                       const ByteSource& source) {
     DelimitedText records(text, separator);
     std::u16string_view field;
     bool endsRecord = false;
     std::size_t fields = 0;
     while (records.Next(field, endsRecord)) {
-        ++fields;
+        if (StopAt(source, ++fields)) {
+            return std::nullopt;
+        }
     }
     return fields;
 }
 
 // Every field is text as typed; an empty one is an empty cell. The fields' texts are gathered
 // at the front of text itself, which they never outrun (quotes and separators are dropped),
-// so that the file's text is never held twice.
-WorkbookError FillSheet(std::u16string& text, SheetBuilder& sheet) {
+// so that the file's text is never held twice. CannotRead when the reader is told to stop
+// meanwhile.
+WorkbookError FillSheet(std::u16string& text, const ByteSource& source, SheetBuilder& sheet) {
     const char16_t separator = FindSeparator(text);
-    sheet.ReserveFields(CountFields(text, separator));
+    const std::optional<std::size_t> fields = CountFields(text, separator, source);
+    if (!fields) {
+        return WorkbookError::CannotRead;
+    }
+    sheet.ReserveFields(*fields);
     DelimitedText records(text, separator);
     std::u16string_view field;
     bool endsRecord = false;
     std::uint32_t row = 0;
     std::uint32_t column = 0;
     std::size_t kept = 0;
+    std::size_t count = 0;
     while (records.Next(field, endsRecord)) {
+        if (StopAt(source, ++count)) {
+            return WorkbookError::CannotRead;
+        }
         if (row >= kGridRows || column >= kGridColumns) {
             return WorkbookError::TooLarge;
         }
@@ -114,7 +135,7 @@ WorkbookError TextWorkbook::Load(const ByteSource& source, std::u16string_view n
         return WorkbookError::NotText;
     }
     SheetBuilder sheet(m_sheets, m_texts->CopyWide(name).data());
-    const WorkbookError error = FillSheet(text, sheet);
+    const WorkbookError error = FillSheet(text, source, sheet);
     sheet.Finish();
-    return error;
+    return error == WorkbookError::CannotRead ? Unreadable(ECANCELED) : error;
 }
