@@ -46,7 +46,9 @@ const QString kEmptyCell(10, u' ');
 
 using Row = std::vector<QString>;
 
-// Every file below folder with its bytes, by path relative to folder.
+// Every file below folder with its bytes, by path relative to folder. A file that is gone by
+// the time it is opened, such as the temporary file of the verdict cache being renamed into
+// place by the take check's thread, is left out.
 using Files = std::map<QString, QByteArray>;
 
 Files FilesBelow(const QString& folder) {
@@ -55,7 +57,10 @@ Files FilesBelow(const QString& folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        if (!file.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(file.exists()) << file.fileName().toStdString() << " cannot be read";
+            continue;
+        }
         files[QDir(folder).relativeFilePath(file.fileName())] = file.readAll();
     }
     return files;
