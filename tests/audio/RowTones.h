@@ -3,6 +3,7 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/ToneRows.h"
 
+#include <cstdio>
 #include <ostream>
 
 // How far a tone's onset in a take may lie from kToneDelay: the latency of the client playing
@@ -23,4 +24,33 @@ inline void ExpectRowTones(const std::vector<QString>& takes) {
             << "row " << row << ", " << double(samples.size()) / 44100 << " s long";
         EXPECT_NEAR(ToneOnset(samples, kRowHz[row]), kToneDelay, kToneTolerance) << "row " << row;
     }
+}
+
+// How many times a run is read again when the sink played a tone late.
+constexpr int kToneAttempts = 3;
+
+// Reads a run with read(input, attempt) on a new input of kind, again on another new one when
+// the sink began to play a tone later than kToneTolerance after its moment, as an idle null
+// sink does that has just rendered seconds ahead: it holds back a new client's sound until its
+// next render, so the tone is not where the run put it, through no fault of what records it.
+// Returns the attempt whose tones were all played at their moments, or -1 (a failure) when
+// none was.
+template <class Read> int ReadWithTonesOnTime(ToneInput::Kind kind, Read read) {
+    for (int attempt = 0; attempt < kToneAttempts; ++attempt) {
+        ToneInput input(kind);
+        if (!input.IsReady()) {
+            ADD_FAILURE() << "no tone input " << input.Source().toStdString();
+            return -1;
+        }
+        read(input, attempt);
+        const double late = input.LatestToneStart();
+        if (late <= kToneTolerance) {
+            return attempt;
+        }
+        std::printf("The sink began to play a tone %.3f s after its moment; the run is read "
+                    "again on a new input.\n",
+                    late);
+    }
+    ADD_FAILURE() << "the sink played a tone late in each of " << kToneAttempts << " runs";
+    return -1;
 }

@@ -20,41 +20,47 @@ protected:
     void SetUp() override {
         RequirePrivateServer();
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_input.IsReady()) << m_input.Source().toStdString();
     }
-    QString Take(int row) const { return m_dir.filePath(QStringLiteral("row%1").arg(row)); }
-    std::vector<QString> TakeFiles() const {
+    // The take of row in the run of attempt.
+    QString Take(int attempt, int row) const {
+        return m_dir.filePath(QStringLiteral("run%1-row%2").arg(attempt).arg(row));
+    }
+    std::vector<QString> TakeFiles(int attempt) const {
         std::vector<QString> files;
         for (int row = 0; row < kToneRows; ++row) {
-            files.push_back(Take(row) + ".wav");
+            files.push_back(Take(attempt, row) + ".wav");
         }
         return files;
     }
 
     QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/tone-test-XXXXXX")};
-    ToneInput m_input{GetParam().kind};
 };
 
 // Enter on row 0, an arrow key on each next row (which ends the running take and starts the
 // next at once), Enter at the end, as CPromptListCtrl drives the recorder.
 TEST_P(ToneMarkedTakes, EachTakeHoldsItsOwnRowsToneFromItsKeyOn) {
-    OutcomeRecorder recorder;
-    if (GetParam().warm) {
-        ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("warm-up")));
-        QThread::msleep(2000);
-        recorder.StopRecording();
-    }
-    ReadRows(
-        m_input,
-        [&](int row) {
-            EXPECT_TRUE(recorder.StartRecording(Take(row), row > 0))
-                << recorder.StartFailureText().toStdString();
-        },
-        [&] {
-            recorder.EndRecording();
+    const int attempt = ReadWithTonesOnTime(GetParam().kind, [&](ToneInput& input, int run) {
+        OutcomeRecorder recorder;
+        if (GetParam().warm) {
+            ASSERT_TRUE(
+                recorder.StartRecording(m_dir.filePath(QStringLiteral("warm-up%1").arg(run))));
+            QThread::msleep(2000);
             recorder.StopRecording();
-        });
-    ExpectRowTones(TakeFiles());
+        }
+        ReadRows(
+            input,
+            [&](int row) {
+                EXPECT_TRUE(recorder.StartRecording(Take(run, row), row > 0))
+                    << recorder.StartFailureText().toStdString();
+            },
+            [&] {
+                recorder.EndRecording();
+                recorder.StopRecording();
+            });
+    });
+    if (attempt >= 0) {
+        ExpectRowTones(TakeFiles(attempt));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ToneMarkedTakes,

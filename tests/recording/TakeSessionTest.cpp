@@ -195,18 +195,22 @@ TEST_F(TakeSessionTest, ContinuousSessionWritesOneCompleteTakePerRow) {
 // Enter and Down keys every two seconds from an idle input, each row's tone played half a second
 // after its key: every take holds its own row's tone from its key on, and no other.
 TEST_F(TakeSessionTest, ContinuousKeysEndEachTakeAtTheNextKey) {
-    ToneInput input(ToneInput::Kind::Idle);
-    ASSERT_TRUE(input.IsReady());
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(kToneRows));
-    Click(list, 0);
-    // An idle null sink that renders seconds ahead holds back what is played into it by as
-    // much: it plays at its clients' pace again before the first key, as the sink of a desktop
-    // that has been playing does.
-    ASSERT_TRUE(input.Settle());
-    ReadRows(
-        input, [&](int row) { Press(list, row == 0 ? Qt::Key_Return : Qt::Key_Down); },
-        [&] { Press(list, Qt::Key_Return); });
-    ExpectStatus(false);
+    // A run read again re-takes the rows; the earlier takes are kept in previous/.
+    const int attempt = ReadWithTonesOnTime(ToneInput::Kind::Idle, [&](ToneInput& input, int) {
+        Click(list, 0);
+        // An idle null sink that renders seconds ahead holds back what is played into it by
+        // as much: it plays at its clients' pace again before the first key, as the sink of a
+        // desktop that has been playing does.
+        ASSERT_TRUE(input.Settle());
+        ReadRows(
+            input, [&](int row) { Press(list, row == 0 ? Qt::Key_Return : Qt::Key_Down); },
+            [&] { Press(list, Qt::Key_Return); });
+        ExpectStatus(false);
+    });
+    if (attempt < 0) {
+        return;
+    }
     std::vector<QString> takes;
     for (int row = 0; row < kToneRows; ++row) {
         takes.push_back(Folder(QString("day1/take%1.wav").arg(row, 2, 10, QChar('0'))));

@@ -66,6 +66,8 @@ public:
     const QString& Source() const { return m_source; }
     // Plays a tone of hz for seconds into the sink, delay after this call.
     void Play(double hz, double seconds, double delay) { m_player.Play(hz, seconds, delay); }
+    // See TonePlayer::LatestStart.
+    double LatestToneStart() { return m_player.LatestStart(); }
 
 private:
     bool LoadSink() {

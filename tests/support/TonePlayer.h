@@ -49,6 +49,20 @@ public:
         return ready;
     }
 
+    // How long after its moment the sink began to take the tone that it took latest, in
+    // seconds: a tone by a stream of its own into a null sink that renders seconds ahead
+    // waits for the sink's next render. 0 while none has been taken, and for tones within
+    // the stream playing throughout, which the sink takes as they come.
+    double LatestStart() {
+        pa_threaded_mainloop_lock(m_loop);
+        pa_usec_t latest = 0;
+        for (const Tone& tone : m_tones) {
+            latest = std::max(latest, tone.taken - std::min(tone.taken, tone.at));
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        return double(latest) / PA_USEC_PER_SEC;
+    }
+
     // Plays a sine of hz for seconds, delay after this call.
     void Play(double hz, double seconds, double delay) {
         pa_threaded_mainloop_lock(m_loop);
@@ -85,6 +99,9 @@ private:
         std::size_t samples;
         pa_usec_t at; // when its first sample is written
         std::size_t written = 0;
+        // With OnePerTone, when the sink began to take its samples: its stream asks for more
+        // once the sink has taken some of what the first write gave it.
+        pa_usec_t taken = 0;
         pa_stream* stream = nullptr; // its own, with OnePerTone
 
         bool Done() const { return written >= samples; }
@@ -154,6 +171,10 @@ private:
         auto* tone = static_cast<Tone*>(userdata);
         if (tone->Done()) {
             return;
+        }
+        if (tone->written > 0 && tone->taken == 0) {
+            // It asks for about what the sink has taken since it began.
+            tone->taken = pa_rtclock_now() - pa_usec_t(double(bytes / 2) / kRate * PA_USEC_PER_SEC);
         }
         std::vector<std::int16_t> samples(std::min(bytes / 2, tone->samples - tone->written));
         tone->AddTo(samples, 0);
