@@ -6,34 +6,14 @@
 #include "recording/TakeList.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/WorkbookImport.h"
-#include "workbook/reader/CellText.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <clocale>
-#include <cstdint>
 #include <cstdio>
-#include <memory>
 
 namespace {
-
-// The sheet's rows as the reader has them; an empty cell gives an empty text.
-PromptSheet PromptSheetOf(const SheetData& sheet, int firstRow) {
-    std::shared_ptr<const Sheet> cells = sheet.sheet;
-    return {sheet.title, int(cells->RowCount()), firstRow, [cells](int row, int column) {
-                if (std::uint32_t(column) >= cells->ColumnCount()) {
-                    return QString();
-                }
-                const Cell cell = cells->CellAt(std::uint32_t(row), std::uint32_t(column));
-                if (cell.Kind() == CellKind::Empty) {
-                    return QString();
-                }
-                std::u16string text;
-                AppendCellText(text, cell);
-                return QString::fromStdU16String(text);
-            }};
-}
 
 void Report(const QString& text) {
     std::fprintf(stderr, "sonimer: %s\n", text.toLocal8Bit().constData());
@@ -75,7 +55,7 @@ int RunManifest(const CCommandLine& commandLine) {
     const int firstRow = HeaderRowSetting(path) ? 1 : 0;
     std::vector<PromptSheet> sheets;
     for (const SheetData& sheet : workbook.sheets) {
-        sheets.push_back(PromptSheetOf(sheet, firstRow));
+        sheets.push_back(SheetPrompts(sheet.title, sheet.sheet, firstRow));
     }
     const TakeListOptions options{commandLine.Format(), commandLine.OnlyOk(), commandLine.Missing(),
                                   commandLine.Absolute()};

@@ -26,6 +26,7 @@ public:
 
     // The cells, and the API that fills them.
     CSheetModel& Cells() { return m_cells; }
+    const CSheetModel& Cells() const { return m_cells; }
     // A cell's text: ten spaces for an empty cell, an empty string outside the sheet.
     QString GetItemText(int row, int column) const { return m_cells.CellText(row, column); }
 

@@ -43,6 +43,9 @@ public:
     QString CellText(int row, int column) const;
     // Whether the cell holds a value: an empty one reads as ten spaces.
     bool HasText(int row, int column) const;
+    // The sheet shown, for reading on another thread: the cells of a sheet shown from a
+    // workbook never change (those of a fill change only by SetCellText).
+    std::shared_ptr<const Sheet> SharedSheet() const { return m_sheet; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

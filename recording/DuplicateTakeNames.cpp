@@ -33,9 +33,8 @@ QString TakeNameUsesText(const std::vector<TakeNameUse>& uses) {
 std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedList>& lists) {
     std::vector<PromptSheet> sheets;
     for (const NamedList& named : lists) {
-        const CReportList* list = named.list;
-        sheets.push_back({named.title, list->model()->rowCount(), named.firstRow,
-                          [list](int row, int column) { return list->GetItemText(row, column); }});
+        sheets.push_back(
+            SheetPrompts(named.title, named.list->Cells().SharedSheet(), named.firstRow));
     }
     return FindDuplicateTakeNames(sheets);
 }
@@ -44,7 +43,7 @@ std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<PromptSh
     std::vector<DuplicateTakeName> names; // every take name, in the order of its first use
     QHash<QString, size_t> indexOf;
     for (const PromptSheet& sheet : sheets) {
-        for (int row = sheet.firstRow; row < sheet.rows; ++row) {
+        for (const int row : sheet.rows) {
             const QString name = sheet.cellText(row, kTakeNameColumn);
             if (!IsTakeName(name)) {
                 continue;

@@ -3,14 +3,23 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
-// One sheet of prompt rows as the take names are read from it: the title of its tab, its rows,
-// the first row that is a prompt (1 when row 0 is the header) and the text of a cell as its
-// list shows it (ten spaces for an empty cell). It holds no cells of its own, so it reads a
-// prompt list or a sheet as imported alike.
+class Sheet;
+
+// One sheet of prompt rows as the take names are read from it: the title of its tab, the rows
+// that can name a take or hold a prompt (those whose prompt or take-name cell holds a value,
+// from the first row that is a prompt on, in order; the others name no take) and the text of
+// a cell. It holds no cells of its own, so that a sheet of a million rows without values costs
+// nothing.
 struct PromptSheet {
     QString title;
-    int rows = 0;
-    int firstRow = 0;
+    std::vector<int> rows;
     std::function<QString(int row, int column)> cellText;
 };
+
+// The sheet's rows from firstRow on (1 when row 0 is the header), read on any thread: the
+// prompt sheet holds the sheet, whose cells never change, and turns a cell into text only when
+// asked; an empty cell gives an empty text.
+PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cells, int firstRow);

@@ -183,7 +183,7 @@ TakeList MakeTakeList(const std::vector<PromptSheet>& sheets, CVerdictCache& ver
                       const TakeListOptions& options) {
     TakeListBuilder builder(verdicts, options);
     for (const PromptSheet& sheet : sheets) {
-        for (int row = sheet.firstRow; row < sheet.rows; ++row) {
+        for (const int row : sheet.rows) {
             builder.AddRow(sheet, row);
         }
     }

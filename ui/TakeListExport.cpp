@@ -46,21 +46,6 @@ const FormatFilter& FilterNamed(const QString& filter) {
     return kFilters[0];
 }
 
-// The texts of a list's prompt and take-name columns, copied so that the list can be made on a
-// worker while the window goes on.
-PromptSheet CopiedSheet(const QString& title, const CPromptListCtrl& list) {
-    const int rows = list.model()->rowCount();
-    auto texts = std::make_shared<std::vector<QString>>();
-    texts->reserve(std::size_t(rows) * 2);
-    for (int row = 0; row < rows; ++row) {
-        texts->push_back(list.GetItemText(row, kPromptColumn));
-        texts->push_back(list.GetItemText(row, kTakeNameColumn));
-    }
-    return {title, rows, list.Marks().HasHeaderRow() ? 1 : 0, [texts](int row, int column) {
-                return (*texts)[std::size_t(row) * 2 + (column == kPromptColumn ? 0 : 1)];
-            }};
-}
-
 // Makes the take list on a worker thread, with the verdicts the marks use: judging takes not
 // yet in the cache reads them all.
 // The window keeps painting; a busy box shows, and takes the input, once it lasts.
@@ -126,7 +111,8 @@ void CRecordDlg::OnExportTakeList() {
     for (int i = 0; i < int(m_session.m_sheets.size()); ++i) {
         const SheetEntry& sheet = m_session.m_sheets[i];
         if (sheet.workbook == workbook) {
-            sheets.push_back(CopiedSheet(m_tabSheets.tabText(i), *sheet.list));
+            sheets.push_back(SheetPrompts(m_tabSheets.tabText(i), sheet.list->Cells().SharedSheet(),
+                                          sheet.list->Marks().HasHeaderRow() ? 1 : 0));
             folder = sheet.takeFolder;
         }
     }

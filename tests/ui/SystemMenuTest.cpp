@@ -7,6 +7,7 @@
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/HeaderRowWorkbook.h"
+#include "tests/support/LargeWorkbooks.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowMenu.h"
 #include "tests/support/WrittenTake.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -293,6 +295,56 @@ TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
               });
     RightClick(&Dialog(), kFreeArea);
     EXPECT_EQ(offered, jsonl);
+}
+
+// This process's peak resident memory in kilobytes since ResetPeakMemory, which sets it to
+// what the process holds then.
+long PeakMemoryKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The take list of fifty sheets that reach row 1048576 reads their cells where the workbook
+// holds them: it costs nothing for the rows without a value, and the list says which rows have
+// a prompt and no take name.
+TEST_F(RecordDlgTest, TheTakeListOfAWorkbookOfMillionRowSheetsCostsItsTextsOnly) {
+    QTemporaryDir root;
+    const LargeWorkbook book = XlsxFiftyDeepSheets();
+    const QString path = root.filePath(QString::fromStdString(book.name));
+    std::ofstream(path.toStdString(), std::ios::binary) << book.bytes;
+    ASSERT_TRUE(OpenAndWait(Dialog(), path));
+    g_messages.clear();
+    SetUserMessageHandler(&CollectMessage);
+    long before = 0;
+    ChooseFromPopup("Export the take &list\u2026");
+    WhenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+              [&](QWidget* widget) {
+                  auto* name = widget->findChild<QLineEdit*>("fileNameEdit");
+                  ASSERT_NE(name, nullptr);
+                  name->setText(root.filePath("takes.tsv"));
+                  ResetPeakMemory();
+                  before = PeakMemoryKilobytes();
+                  QTest::keyClick(name, Qt::Key_Return);
+              });
+    RightClick(&Dialog(), kFreeArea);
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(root.filePath("takes.tsv")); }));
+    const long grown = PeakMemoryKilobytes() - before;
+    std::printf("The take list of fifty million-row sheets took %ld MB at its peak\n", grown >> 10);
+    EXPECT_LT(grown, 100L << 10);
+    EXPECT_EQ(Dialog().TakeLine().Head(), "Wrote 0 rows to takes.tsv");
+    ASSERT_EQ(g_messages.size(), 1);
+    EXPECT_TRUE(g_messages.front().contains("1048576")) << g_messages.front().toStdString();
+    SetUserMessageHandler(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "recording/PromptSheet.h"
+
+#include "recording/RecordingControl.h"
+#include "workbook/reader/CellText.h"
+#include "workbook/reader/Sheet.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The rows from firstRow on whose prompt or take-name cell holds a value, in order.
+std::vector<int> RowsWithValues(const Sheet& cells, int firstRow) {
+    std::vector<int> rows;
+    cells.VisitCells([&](std::uint32_t row, std::uint32_t column, const Cell&) {
+        const bool read =
+            column == std::uint32_t(kPromptColumn) || column == std::uint32_t(kTakeNameColumn);
+        if (read && int(row) >= firstRow && (rows.empty() || rows.back() != int(row))) {
+            rows.push_back(int(row));
+        }
+    });
+    return rows;
+}
+
+} // namespace
+
+PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cells, int firstRow) {
+    std::vector<int> rows = RowsWithValues(*cells, firstRow);
+    return {title, std::move(rows), [cells = std::move(cells)](int row, int column) {
+                if (std::uint32_t(column) >= cells->ColumnCount()) {
+                    return QString();
+                }
+                const Cell cell = cells->CellAt(std::uint32_t(row), std::uint32_t(column));
+                if (cell.Kind() == CellKind::Empty) {
+                    return QString();
+                }
+                std::u16string text;
+                AppendCellText(text, cell);
+                return QString::fromStdU16String(text);
+            }};
+}
