@@ -8,6 +8,7 @@
 #include "recording/CReviewEvents.h"
 #include "recording/CTakeFolderWatch.h"
 #include "recording/CTakeMarkDelegate.h"
+#include "recording/PromptSheet.h"
 #include "recording/RecordingControl.h"
 
 #include <QEvent>
@@ -114,15 +115,14 @@ int CTakeMarks::NextUndone(int index, int step, int from) const {
 }
 
 // Reads the take names of the rows that hold one once per fill, so a change in the folder
-// costs only the rows of the names it touches.
+// costs only the rows of the names it touches; the rows without a value are never looked at.
 void CTakeMarks::Reindex() {
     const CSheetModel& cells = m_list.Cells();
-    const int rows = cells.rowCount();
     m_rows.clear();
     m_next.clear();
     m_first.clear();
     QHash<QString, int> lastOf;
-    for (int row = 0; row < rows; ++row) {
+    for (const int row : SheetPrompts(QString(), cells.SharedSheet(), 0).rows) {
         if (IsHeaderRow(row) || !cells.HasText(row, kTakeNameColumn)) {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/CRecordingSession.h"
+#include "recording/PromptSheet.h"
 #include "recording/RecordingControl.h"
 
 #include <QStringView>
@@ -52,9 +53,9 @@ bool LooksLikeHeaderRow(const CReportList& list) {
     }
     QString shape; // the first take name below the header
     int named = 0;
-    const int rows = list.model()->rowCount();
-    for (int row = 1; row < rows; ++row) {
-        const QString name = list.GetItemText(row, kTakeNameColumn);
+    const PromptSheet below = SheetPrompts(QString(), list.Cells().SharedSheet(), 1);
+    for (const int row : below.rows) {
+        const QString name = below.cellText(row, kTakeNameColumn);
         if (name == header) {
             return false;
         }
