@@ -124,6 +124,8 @@ void CRecordDlg::OnExportTakeList() {
                        filters.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The workbook's name without a suffix, which the format chosen adds.
+    dialog.selectFile(QFileInfo(workbook).completeBaseName());
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         dialog.setDefaultSuffix(QString::fromLatin1(FilterNamed(filter).suffix));
     });

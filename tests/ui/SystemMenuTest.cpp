@@ -254,7 +254,7 @@ TEST_F(RecordDlgTest, EndingTheSessionClosesTheBoxesAboveTheDialogToo) {
 // "Export the take list…" asks in a save dialog where to write the list of the workbook on
 // show, its filters the formats; it writes the list in the format chosen, the take line says
 // how many rows went in, and what could not be listed is told. The format chosen is offered
-// first the next time.
+// first the next time, with the workbook's name as the file's.
 TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
     QTemporaryDir root;
     WriteFile(root.filePath("day.csv"), "one \"1\",a\ntwo,b\n");
@@ -287,14 +287,18 @@ TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
     SetUserMessageHandler(nullptr);
 
     QString offered;
+    QString offeredName;
     ChooseFromPopup("Export the take &list\u2026");
     WhenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
               [&](QWidget* widget) {
                   offered = static_cast<QFileDialog*>(widget)->selectedNameFilter();
+                  offeredName = widget->findChild<QLineEdit*>("fileNameEdit")->text();
                   static_cast<QFileDialog*>(widget)->reject();
               });
     RightClick(&Dialog(), kFreeArea);
     EXPECT_EQ(offered, jsonl);
+    // The workbook's name, to which the format's suffix is added.
+    EXPECT_EQ(offeredName, "day");
 }
 
 // This process's peak resident memory in kilobytes since ResetPeakMemory, which sets it to
