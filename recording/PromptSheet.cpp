@@ -4,6 +4,7 @@
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/Sheet.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,13 +14,13 @@ namespace {
 // The rows from firstRow on whose prompt or take-name cell holds a value, in order.
 std::vector<int> RowsWithValues(const Sheet& cells, int firstRow) {
     std::vector<int> rows;
-    cells.VisitCells([&](std::uint32_t row, std::uint32_t column, const Cell&) {
-        const bool read =
-            column == std::uint32_t(kPromptColumn) || column == std::uint32_t(kTakeNameColumn);
-        if (read && int(row) >= firstRow && (rows.empty() || rows.back() != int(row))) {
-            rows.push_back(int(row));
-        }
-    });
+    cells.VisitCells(
+        [&](std::uint32_t row, std::uint32_t, const Cell&) {
+            if (int(row) >= firstRow && (rows.empty() || rows.back() != int(row))) {
+                rows.push_back(int(row));
+            }
+        },
+        std::uint32_t(std::max(kPromptColumn, kTakeNameColumn) + 1));
     return rows;
 }
 

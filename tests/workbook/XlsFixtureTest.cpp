@@ -2,6 +2,7 @@
 // write): each cell's text against what the fixture script told the writer to write.
 #include "tests/support/FixturePath.h"
 #include "workbook/reader/CellText.h"
+#include "workbook/reader/WorkbookFile.h"
 #include "workbook/reader/XlsWorkbook.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,26 @@ TEST(Sheet, VisitsOnlyStoredCellsInOrder) {
     EXPECT_EQ(places, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                           {0, 0}, {100, 100}, {65535, 255}}));
     EXPECT_EQ(grid.CellAt(70000, 300).Kind(), CellKind::Empty);
+}
+
+// A visit of the first columns only leaves out the others, whether the sheet keeps its cells
+// placed (an .xls) or as a text file's fields.
+TEST(Sheet, VisitsTheFirstColumnsOnlyWhenAsked) {
+    using Places = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const auto visit = [](const Sheet& sheet, std::uint32_t columns) {
+        Places places;
+        sheet.VisitCells([&](std::uint32_t row, std::uint32_t column,
+                             const Cell&) { places.emplace_back(row, column); },
+                         columns);
+        return places;
+    };
+    XlsWorkbook workbook;
+    ASSERT_TRUE(workbook.Open(FixturePath("xlwt-numbers-grid.xls")));
+    EXPECT_EQ(visit(*workbook.SheetAt(1), 101), (Places{{0, 0}, {100, 100}}));
+    const std::string text = "a,b,c\n,,d\ne,f\n";
+    const auto list = OpenWorkbookMemory(text.data(), text.size(), "list.csv");
+    EXPECT_EQ(visit(*list->SheetAt(0), 2), (Places{{0, 0}, {0, 1}, {2, 0}, {2, 1}}));
+    EXPECT_EQ(visit(*list->SheetAt(0), 3).size(), 6u);
 }
 
 } // namespace

@@ -33,8 +33,10 @@ public:
     Cell CellAt(std::uint32_t row, std::uint32_t column) const;
 
     // Calls visit(row, column, cell) for every cell inside the sheet's size that holds a
-    // value, ordered by row and then by column, each place once.
-    template <typename Visit> void VisitCells(Visit&& visit) const;
+    // value, ordered by row and then by column, each place once; only those of the first
+    // columns columns when columns is given, so that a wide sheet's other cells cost nothing.
+    template <typename Visit>
+    void VisitCells(Visit&& visit, std::uint32_t columns = UINT32_MAX) const;
     // The number of cells that VisitCells visits.
     std::size_t ValueCount() const;
 
@@ -72,18 +74,21 @@ private:
     const char* m_narrowName = nullptr;
 };
 
-template <typename Visit> void Sheet::VisitCells(Visit&& visit) const {
+template <typename Visit> void Sheet::VisitCells(Visit&& visit, std::uint32_t columns) const {
     if (m_fieldLengths.empty()) {
         for (const PlacedCell& placed : m_cells) {
-            visit(placed.row, placed.column, placed.cell);
+            if (placed.column < columns) {
+                visit(placed.row, placed.column, placed.cell);
+            }
         }
         return;
     }
+    const std::uint32_t columnEnd = std::min(m_columnCount, columns);
     for (std::size_t r = 0; r < m_rows.size() && m_rows[r].row < m_rowCount; ++r) {
         std::size_t at = m_rows[r].first;
         std::size_t text = m_rowTexts[r];
         const std::size_t end = RowEnd(r);
-        for (std::uint32_t column = 0; at < end && column < m_columnCount; ++column) {
+        for (std::uint32_t column = 0; at < end && column < columnEnd; ++column) {
             const Cell cell = NextField(at, text);
             if (cell.Kind() != CellKind::Empty) {
                 visit(m_rows[r].row, column, cell);
