@@ -8,17 +8,14 @@ run (`sonimer --dump BOOK > /dev/null`, best of three).
 """
 import csv
 import importlib.util
-import json
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import zipfile
 from pathlib import Path
 from xml.sax.saxutils import escape
 
-from import_bench import PULSE_SERVER_SCRIPT, private_sound_server
+from import_bench import bench_folder, open_to_list
 from workbook_make import rows
 
 HERE = Path(__file__).resolve().parent
@@ -101,30 +98,16 @@ def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
     program = build / "bench" / "bench_import_workbook"
     sonimer = build / "sonimer"
-    work = Path(tempfile.mkdtemp(prefix="sonimer-first-paint-"))
-    pulse = work / "pulse"
-    try:
-        env = private_sound_server(pulse)
+    with bench_folder("sonimer-first-paint-") as (work, env):
         print(f"{COUNT} rows x 10 columns       size     open to painted list   --dump alone")
         for suffix, write in ((".xls", write_xls), (".xlsx", write_xlsx), (".ods", write_ods),
                               (".csv", write_csv)):
             book = work / ("prompts" + suffix)
             write(book)
-            env["SONIMER_BENCH_XLS"] = str(book)
-            report = json.loads(subprocess.run([str(program), "--benchmark_format=json"],
-                                               env=env, check=True, capture_output=True,
-                                               text=True).stdout)
-            result = report["benchmarks"][0]
-            if "error_occurred" in result:
-                sys.exit(f"bench_import_workbook: {result.get('error_message')}")
-            shown = result["real_time"] / 1000.0
+            shown = open_to_list(program, env, book)["real_time"] / 1000.0
             dumped = dump_seconds(sonimer, book)
             print(f"{suffix:6} {book.stat().st_size / 1e6:20.1f} MB {shown * 1000:14.0f} ms"
                   f" {dumped * 1000:14.0f} ms")
-    finally:
-        subprocess.run([str(PULSE_SERVER_SCRIPT), "stop", str(pulse)], check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ conversion of the same file as a reference.
 The prompt lists start their capture threads, so the run gets a private sound server of its
 own (tools/pulse-server.sh), never the user's.
 """
+import contextlib
 import json
 import os
 import shutil
@@ -23,36 +24,48 @@ HERE = Path(__file__).resolve().parent
 PULSE_SERVER_SCRIPT = HERE.parent / "tools" / "pulse-server.sh"
 
 
-def private_sound_server(folder):
-    """Starts the private server in folder; returns the environment that reaches it."""
-    out = subprocess.run([str(PULSE_SERVER_SCRIPT), "start", str(folder)], check=True,
-                         capture_output=True, text=True).stdout
-    env = dict(os.environ)
-    for line in out.splitlines():
-        if line.startswith("export "):
-            name, _, value = line[len("export "):].partition("=")
-            env[name] = value
-    return env
+@contextlib.contextmanager
+def bench_folder(prefix):
+    """A temporary folder with a private sound server in it: yields the folder and the
+    environment that reaches the server, and stops the server and removes the folder after."""
+    work = Path(tempfile.mkdtemp(prefix=prefix))
+    pulse = work / "pulse"
+    try:
+        out = subprocess.run([str(PULSE_SERVER_SCRIPT), "start", str(pulse)], check=True,
+                             capture_output=True, text=True).stdout
+        env = dict(os.environ)
+        for line in out.splitlines():
+            if line.startswith("export "):
+                name, _, value = line[len("export "):].partition("=")
+                env[name] = value
+        yield work, env
+    finally:
+        subprocess.run([str(PULSE_SERVER_SCRIPT), "stop", str(pulse)], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def open_to_list(program, env, book):
+    """bench_import_workbook's result for book: real_time in microseconds and its counters."""
+    env = dict(env, SONIMER_BENCH_XLS=str(book))
+    report = json.loads(subprocess.run([str(program), "--benchmark_format=json"], env=env,
+                                       check=True, capture_output=True, text=True).stdout)
+    result = report["benchmarks"][0]
+    if "error_occurred" in result:
+        sys.exit(f"bench_import_workbook: {result.get('error_message')}")
+    return result
 
 
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
     program = build / "bench" / "bench_import_workbook"
-    work = Path(tempfile.mkdtemp(prefix="sonimer-import-bench-"))
-    pulse = work / "pulse"
-    try:
+    with bench_folder("sonimer-import-bench-") as (work, env):
         book = work / "prompts.xls"
         subprocess.run(["/usr/bin/python3", str(HERE / "workbook_make.py"), str(book)], check=True)
         size = book.stat().st_size
         print(f"workbook: {book.name}, 65536 rows x 10 columns, {size / 1e6:.1f} MB (xlwt)")
 
-        env = private_sound_server(pulse)
-        env["SONIMER_BENCH_XLS"] = str(book)
-        report = json.loads(subprocess.run([str(program), "--benchmark_format=json"], env=env,
-                                           check=True, capture_output=True, text=True).stdout)
-        result = report["benchmarks"][0]
-        if "error_occurred" in result:
-            sys.exit(f"bench_import_workbook: {result.get('error_message')}")
+        result = open_to_list(program, env, book)
         ours = result["real_time"] / 1000.0
         growth = result["peak_growth_bytes"]
         texts = result["cell_text_bytes"]
@@ -69,10 +82,6 @@ def main():
                   f"   the import is {office / ours:6.1f} x faster")
         else:
             print("LibreOffice CSV conversion:       not run (install libreoffice-calc-nogui)")
-    finally:
-        subprocess.run([str(PULSE_SERVER_SCRIPT), "stop", str(pulse)], check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
