@@ -84,9 +84,7 @@ TEST_F(DialogsTest, TheAboutBoxGivesTheKeysBackToTheList) {
     Workbook("gnumeric-formulas.xls", "day1.xls");
     Start({"day1.xls"});
     ASSERT_TRUE(AwaitOpened("day1.xls"));
-    PressKeys({"Menu"});
-    ASSERT_FALSE(Program().AwaitNewWindow({Program().MainWindow()}).isEmpty()) << "no menu";
-    PressKeys({"a"});
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenuByKey("a"));
     const QString about = Program().AwaitWindow(QStringLiteral("About Sonimer"));
     ASSERT_FALSE(about.isEmpty()) << "no About box";
     Keep(Screenshot().copy(WindowGeometry(about)), "about");
@@ -107,9 +105,7 @@ TEST_F(DialogsTest, TheExportItemWritesTheTakeListThroughTheSaveDialog) {
     RecordTheFirstRow(take);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(take).size() > 46; }, 10000));
 
-    PressKeys({"Menu"});
-    ASSERT_FALSE(Program().AwaitNewWindow({Program().MainWindow()}).isEmpty()) << "no menu";
-    PressKeys({"l"});
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenuByKey("l"));
     const QString save = Program().AwaitWindow(QStringLiteral("Export the take list"));
     ASSERT_FALSE(save.isEmpty()) << "no save dialog";
     Keep(Screenshot().copy(WindowGeometry(save)), "save");

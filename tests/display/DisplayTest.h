@@ -68,6 +68,14 @@ protected:
         ExpectCompleteTake(path);
     }
 
+    // The window menu opened with the Menu key and its item chosen by its mnemonic key; a
+    // test failure when no menu came.
+    void ChooseFromMenuByKey(const QString& mnemonic) const {
+        PressKeys({"Menu"});
+        ASSERT_FALSE(m_program->AwaitNewWindow({m_program->MainWindow()}).isEmpty()) << "no menu";
+        PressKeys({mnemonic});
+    }
+
     // Writes the image to display-shots/TEST-label.png in the build folder.
     static void Keep(const QImage& image, const QString& label) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();

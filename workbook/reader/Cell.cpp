@@ -21,18 +21,18 @@ Cell Cell::FromNumber(double value) {
     return FromReal(value);
 }
 
-Cell Cell::FromNarrowText(std::string_view text) {
+template <typename Char> Cell Cell::FromText(CellKind kind, std::basic_string_view<Char> text) {
     Cell cell;
-    cell.SetPayload(CellKind::NarrowText, text.data());
+    cell.SetPayload(kind, text.data());
     cell.m_textLength =
         static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kMaxTextLength));
     return cell;
 }
 
+Cell Cell::FromNarrowText(std::string_view text) {
+    return FromText(CellKind::NarrowText, text);
+}
+
 Cell Cell::FromWideText(std::u16string_view text) {
-    Cell cell;
-    cell.SetPayload(CellKind::WideText, text.data());
-    cell.m_textLength =
-        static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kMaxTextLength));
-    return cell;
+    return FromText(CellKind::WideText, text);
 }

@@ -44,6 +44,7 @@ public:
     std::uint32_t TextLength() const { return m_textLength; }
 
 private:
+    template <typename Char> static Cell FromText(CellKind kind, std::basic_string_view<Char> text);
     template <typename T> T Payload() const {
         T value;
         std::memcpy(&value, m_payload, sizeof value);
