@@ -90,10 +90,10 @@ void CReportList::setVisible(bool visible) {
 // gives it a new, empty header, which frees the old one's rows, and showing it again lets the
 // header follow its cells.
 void CReportList::FollowRows(bool follow) {
-    if (follow == m_bRowsFollowed) {
+    const bool followed = verticalHeader()->model() != &m_noRows;
+    if (follow == followed) {
         return;
     }
-    m_bRowsFollowed = follow;
     if (follow) {
         verticalHeader()->setModel(model());
         verticalHeader()->setSelectionModel(selectionModel());

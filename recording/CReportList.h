@@ -74,7 +74,6 @@ private:
     CItemChangeReporter* m_pReporter = nullptr;
     int m_nPromptColumnGain = 0;
     int m_nRowHeight = 0; // 0 until a list style gives one
-    bool m_bRowsFollowed = true;
     int m_nPressedRow = -1;
     bool m_bLeftPressed = false;
 };

@@ -122,7 +122,7 @@ void CTakeMarks::Reindex() {
     m_next.clear();
     m_first.clear();
     QHash<QString, int> lastOf;
-    for (const int row : SheetPrompts(QString(), cells.SharedSheet(), 0).rows) {
+    for (const int row : RowsWithValues(*cells.SharedSheet(), 0)) {
         if (IsHeaderRow(row) || !cells.HasText(row, kTakeNameColumn)) {
             continue;
         }

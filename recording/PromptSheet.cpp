@@ -9,9 +9,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-// The rows from firstRow on whose prompt or take-name cell holds a value, in order.
 std::vector<int> RowsWithValues(const Sheet& cells, int firstRow) {
     std::vector<int> rows;
     cells.VisitCells(
@@ -23,8 +20,6 @@ std::vector<int> RowsWithValues(const Sheet& cells, int firstRow) {
         std::uint32_t(std::max(kPromptColumn, kTakeNameColumn) + 1));
     return rows;
 }
-
-} // namespace
 
 PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cells, int firstRow) {
     std::vector<int> rows = RowsWithValues(*cells, firstRow);

@@ -19,6 +19,9 @@ struct PromptSheet {
     std::function<QString(int row, int column)> cellText;
 };
 
+// The rows of cells from firstRow on whose prompt or take-name cell holds a value, in order.
+std::vector<int> RowsWithValues(const Sheet& cells, int firstRow);
+
 // The sheet's rows from firstRow on (1 when row 0 is the header), read on any thread: the
 // prompt sheet holds the sheet, whose cells never change, and turns a cell into text only when
 // asked; an empty cell gives an empty text.
