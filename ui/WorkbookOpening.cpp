@@ -8,6 +8,7 @@
 #include "recording/RecordingState.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/ImportProbe.h"
+#include "workbook/TakeFolder.h"
 #include "workbook/WorkbookImport.h"
 #include "workbook/WorkbookImportThread.h"
 
@@ -211,6 +212,9 @@ bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook
                             .arg(QFileInfo(fullPath).fileName(), workbook.FailureReason()));
     }
     if (counts.added > 0) {
+        // Made here, once the sheets are in, so that a workbook that adds none, or an import
+        // that was stopped, leaves no folder behind.
+        MakeFolderIfMissing(workbook.takeFolder);
         TakeWorkbook(m_session, fullPath, nFirstNew);
     }
 

@@ -3,12 +3,10 @@
 #include "workbook/ImportProbe.h"
 #include "workbook/TakeFolder.h"
 #include "workbook/reader/CellText.h"
-#include "workbook/reader/ReadWatch.h"
 #include "workbook/reader/WorkbookFile.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -27,11 +25,6 @@ ImportedWorkbook Import(const QString& path, ReadWatch* watch, bool makeTakeFold
         OpenWorkbookFile(std::filesystem::path(QFile::encodeName(path).toStdString()), watch);
     imported.error = workbook->Error();
     imported.cause = workbook->Cause();
-    if (watch != nullptr && watch->stop) {
-        // Stopped after its reader had read everything: no take folder is made either.
-        imported.error = WorkbookError::CannotRead;
-        imported.cause = ECANCELED;
-    }
     if (!imported.Opened()) {
         return imported;
     }

@@ -8,7 +8,8 @@
 #include <functional>
 #include <thread>
 
-// One import (ImportWorkbook) running on a thread of its own, so that the thread that started
+// One import (ImportWorkbook, which makes no take folder: the thread that adds the sheets
+// does) running on a thread of its own, so that the thread that started
 // it goes on with its work meanwhile. done(this) runs on the import's thread when the import
 // is over; Result() then gives what it read.
 class WorkbookImportThread {
