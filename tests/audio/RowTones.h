@@ -26,11 +26,16 @@ inline void ExpectRowTones(const std::vector<QString>& takes) {
     }
 }
 
+// How late after its moment the sink may begin to play a tone before the run is read again:
+// the player's own jitter is 0 to 31 ms (PipeWire's the most), a sink that held the tone back
+// for its next render seconds; a tenth of a second tells the two apart.
+constexpr double kLateToneStart = 0.1;
+
 // How many times a run is read again when the sink played a tone late.
 constexpr int kToneAttempts = 3;
 
 // Reads a run with read(input, attempt) on a new input of kind, again on another new one when
-// the sink began to play a tone later than kToneTolerance after its moment, as an idle null
+// the sink began to play a tone later than kLateToneStart after its moment, as an idle null
 // sink does that has just rendered seconds ahead: it holds back a new client's sound until its
 // next render, so the tone is not where the run put it, through no fault of what records it.
 // Returns the attempt whose tones were all played at their moments, or -1 (a failure) when
@@ -44,7 +49,7 @@ template <class Read> int ReadWithTonesOnTime(ToneInput::Kind kind, Read read) {
         }
         read(input, attempt);
         const double late = input.LatestToneStart();
-        if (late <= kToneTolerance) {
+        if (late <= kLateToneStart) {
             return attempt;
         }
         std::printf("The sink began to play a tone %.3f s after its moment; the run is read "
