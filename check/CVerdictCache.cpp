@@ -1,6 +1,9 @@
 #include "check/CVerdictCache.h"
 
 #include "check/CTakeAnalyzer.h"
+#include "platform/RegularFile.h"
+#include "wave/FolderEntries.h"
+#include "wave/TakeName.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,17 +12,34 @@
 #include <QList>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QByteArray kFirstLine = QByteArrayLiteral("sonimer take verdicts 1");
+const QByteArray kFirstLine = QByteArrayLiteral("sonimer take verdicts 2");
 const QByteArray kChecksumTag = QByteArrayLiteral("sha256 ");
 constexpr char kLockFolder[] = ".recording";
-constexpr int kFields = 9;
+constexpr int kFields = 12;
+// The longest of an entry's fields but its name: a 64-bit number, or a level as NumberText
+// writes it ("-1.2345678901234567e-308").
+constexpr qint64 kLongestField = 24;
+// The longest line of one file: its name percent-encoded, the other fields, a tab between
+// each two and the line's end.
+constexpr qint64 kLongestEntry = 3 * NAME_MAX + (kFields - 1) * kLongestField + kFields;
+// The first line and the checksum line.
+constexpr qint64 kLongestFrame = 64 + 7 + 64 + 2;
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
 QByteArray ChecksumOf(const QByteArray& text) {
     return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
@@ -65,7 +85,12 @@ constexpr unsigned kAllFlags = (1u << 7) - 1;
 
 } // namespace
 
-CVerdictCache::CVerdictCache(const QString& folder) : m_strFolder(folder) {
+CVerdictCache::CVerdictCache(const QString& folder) : m_strFolder(folder) {}
+
+void CVerdictCache::LoadOnce() {
+    if (std::exchange(m_bLoaded, true)) {
+        return;
+    }
     if (!Load()) {
         // Damaged: nothing of it is trusted, and the next save writes it anew.
         m_entries.clear();
@@ -73,18 +98,22 @@ CVerdictCache::CVerdictCache(const QString& folder) : m_strFolder(folder) {
     }
 }
 
-bool CVerdictCache::KeyOf(const QString& path, FileKey* key) {
-    return KeyOfFile(QFile::encodeName(path), key);
-}
-
-bool CVerdictCache::KeyOfFile(const QByteArray& path, FileKey* key) {
+// Opened, not only looked at, so that a take that cannot be read now is not taken as judged.
+CVerdictCache::Lookup CVerdictCache::KeyOfFile(const QByteArray& path, FileKey* key,
+                                               QString* error) {
     struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
+    const int fd = OpenRegularFile(path, 0, &info);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == kNotARegularFile) {
+            return Lookup::Missing;
+        }
+        *error = OpenErrorText(errno);
+        return Lookup::Unreadable;
     }
-    key->size = info.st_size;
-    key->modifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    return true;
+    ::close(fd);
+    *key = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), info.st_size,
+            Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+    return Lookup::Judged;
 }
 
 QByteArray CVerdictCache::PathOf(const QString& name) const {
@@ -92,15 +121,19 @@ QByteArray CVerdictCache::PathOf(const QString& name) const {
 }
 
 CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* verdict,
-                                             QString* error) {
+                                             QString* error, FileKey* key) {
     const QByteArray fileName = QFile::encodeName(name);
     const QByteArray path = PathOf(name);
     FileKey before;
-    if (!KeyOfFile(path, &before)) {
-        return Lookup::Missing;
+    if (const Lookup found = KeyOfFile(path, &before, error); found != Lookup::Judged) {
+        return found;
+    }
+    if (key) {
+        *key = before;
     }
     {
         const std::lock_guard lock(m_mutex);
+        LoadOnce();
         const auto kept = m_entries.find(fileName);
         if (kept != m_entries.end() && kept->second.key == before) {
             *verdict = kept->second.verdict;
@@ -113,7 +146,8 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     // A file that changed while it was read (a take still being written) is judged again
     // next time.
     FileKey after;
-    if (KeyOfFile(path, &after) && after == before) {
+    QString ignored;
+    if (KeyOfFile(path, &after, &ignored) == Lookup::Judged && after == before) {
         const std::lock_guard lock(m_mutex);
         m_entries[fileName] = {before, *verdict};
         m_bChanged = true;
@@ -121,15 +155,17 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     return Lookup::Judged;
 }
 
-// The cache file: its first line, one line per file (the name percent-encoded, its size, its
-// modification time in nanoseconds, the measures and the findings, separated by tabs) and
-// last the SHA-256 of all that.
+// The cache file: its first line, one line per file (the name percent-encoded, its device,
+// inode, size, modification and status-change times in nanoseconds, the measures and the
+// findings, separated by tabs) and last the SHA-256 of all that.
 bool CVerdictCache::Load() {
-    QFile file(m_strFolder + u'/' + QLatin1StringView(kCacheFile));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return !file.exists(); // no cache yet is no damage
+    QByteArray text;
+    if (!ReadCacheFile(&text)) {
+        return false;
     }
-    const QByteArray text = file.readAll();
+    if (text.isNull()) {
+        return true; // no cache yet is no damage
+    }
     const qsizetype checksumAt = text.lastIndexOf('\n' + kChecksumTag) + 1;
     if (checksumAt <= 0 || !text.endsWith('\n') ||
         text.mid(checksumAt + kChecksumTag.size()).chopped(1) !=
@@ -148,24 +184,64 @@ bool CVerdictCache::Load() {
     return true;
 }
 
+// The cache file's bytes (null when there is none), read only from a regular file, never
+// through a link, a FIFO or a device planted under its name, and only when it is no longer
+// than the folder's takes could make it; false when it is anything else.
+bool CVerdictCache::ReadCacheFile(QByteArray* text) const {
+    struct stat info {};
+    const int fd = OpenRegularFile(
+        QFile::encodeName(m_strFolder + u'/' + QLatin1StringView(kCacheFile)), O_NOFOLLOW, &info);
+    if (fd < 0) {
+        return errno == ENOENT;
+    }
+    bool read = info.st_size <= LongestCacheFile();
+    if (read) {
+        text->resize(qsizetype(info.st_size));
+        qsizetype got = 0;
+        ssize_t part = 1;
+        while (got < text->size() && part > 0) {
+            part = ::read(fd, text->data() + got, std::size_t(text->size() - got));
+            got += part > 0 ? qsizetype(part) : 0;
+        }
+        read = part >= 0;
+        text->truncate(got);
+    }
+    ::close(fd);
+    return read;
+}
+
+// One line for each name NAME.wav in the folder, whatever it is: the cache keeps no more.
+qint64 CVerdictCache::LongestCacheFile() const {
+    const int folder =
+        ::open(QFile::encodeName(m_strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    qint64 takes = 0;
+    ForEachFolderEntry(folder, [&takes](const char* name) { takes += TakeName::IsTakeFile(name); });
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    return kLongestFrame + takes * kLongestEntry;
+}
+
 bool CVerdictCache::ParseLine(const QByteArray& line) {
     const QList<QByteArray> fields = line.split('\t');
     if (fields.size() != kFields) {
         return false;
     }
     Entry entry;
-    bool sizeOk = false;
-    bool timeOk = false;
-    bool runsOk = false;
-    bool flagsOk = false;
-    entry.key.size = fields[1].toLongLong(&sizeOk);
-    entry.key.modifiedNs = fields[2].toLongLong(&timeOk);
+    bool ok[7] = {};
+    FileKey& key = entry.key;
+    key.device = fields[1].toULongLong(&ok[0]);
+    key.inode = fields[2].toULongLong(&ok[1]);
+    key.size = fields[3].toLongLong(&ok[2]);
+    key.modifiedNs = fields[4].toLongLong(&ok[3]);
+    key.changedNs = fields[5].toLongLong(&ok[4]);
     TakeVerdict& verdict = entry.verdict;
-    verdict.clippedRuns = fields[7].toULongLong(&runsOk);
-    const unsigned flags = fields[8].toUInt(&flagsOk);
-    if (!sizeOk || !timeOk || !runsOk || !flagsOk || flags > kAllFlags || fields[0].isEmpty() ||
-        !ReadNumber(fields[3], &verdict.seconds) || !ReadNumber(fields[4], &verdict.peakDb) ||
-        !ReadNumber(fields[5], &verdict.rmsDb) || !ReadNumber(fields[6], &verdict.noiseFloorDb)) {
+    verdict.clippedRuns = fields[10].toULongLong(&ok[5]);
+    const unsigned flags = fields[11].toUInt(&ok[6]);
+    if (!std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }) ||
+        flags > kAllFlags || fields[0].isEmpty() || !ReadNumber(fields[6], &verdict.seconds) ||
+        !ReadNumber(fields[7], &verdict.peakDb) || !ReadNumber(fields[8], &verdict.rmsDb) ||
+        !ReadNumber(fields[9], &verdict.noiseFloorDb)) {
         return false;
     }
     SetFlags(verdict, flags);
@@ -177,9 +253,13 @@ QByteArray CVerdictCache::Text() const {
     QByteArray text = kFirstLine + '\n';
     for (const auto& [name, entry] : m_entries) {
         const TakeVerdict& verdict = entry.verdict;
+        const FileKey& key = entry.key;
         const QList<QByteArray> fields{name.toPercentEncoding(),
-                                       QByteArray::number(entry.key.size),
-                                       QByteArray::number(entry.key.modifiedNs),
+                                       QByteArray::number(key.device),
+                                       QByteArray::number(key.inode),
+                                       QByteArray::number(key.size),
+                                       QByteArray::number(key.modifiedNs),
+                                       QByteArray::number(key.changedNs),
                                        NumberText(verdict.seconds),
                                        NumberText(verdict.peakDb),
                                        NumberText(verdict.rmsDb),
@@ -198,7 +278,9 @@ bool CVerdictCache::Save() {
     }
     std::erase_if(m_entries, [this](const auto& entry) {
         FileKey key;
-        return !KeyOfFile(QFile::encodeName(m_strFolder) + '/' + entry.first, &key);
+        QString error;
+        return KeyOfFile(QFile::encodeName(m_strFolder) + '/' + entry.first, &key, &error) !=
+               Lookup::Judged;
     });
     // The cache goes beside the recording locks, never through a link to somewhere else.
     const QString lockFolder = m_strFolder + u'/' + QLatin1StringView(kLockFolder);

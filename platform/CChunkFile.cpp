@@ -1,5 +1,7 @@
 #include "platform/CChunkFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -39,7 +41,10 @@ bool CChunkFile::Open(const QString& path, DWORD flags) {
         const int createFlags = (flags & MMIO_CREATE) ? O_CREAT | O_TRUNC : 0;
         return OpenForWriting(::open(name.constData(), O_WRONLY | O_CLOEXEC | createFlags, 0666));
     }
-    m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read, never a FIFO or a device planted under the name.
+    struct stat info {};
+    m_fd = OpenRegularFile(name, 0, &info);
+    m_nReadSize = m_fd >= 0 ? info.st_size : 0;
     m_bWriting = false;
     m_nPosition = 0;
     return IsOpen();

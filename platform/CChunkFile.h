@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <sys/types.h>
 #include <vector>
 
 using FOURCC = DWORD;
@@ -49,14 +50,16 @@ public:
     CChunkFile& operator=(const CChunkFile&) = delete;
     ~CChunkFile();
 
-    // flags 0: open for reading. MMIO_CREATE | MMIO_WRITE (with MMIO_ALLOCBUF and
-    // MMIO_EXCLUSIVE): create for writing, replacing a file of that name. On false errno
-    // says why.
+    // flags 0: open a regular file for reading (see OpenRegularFile). MMIO_CREATE |
+    // MMIO_WRITE (with MMIO_ALLOCBUF and MMIO_EXCLUSIVE): create for writing, replacing a
+    // file of that name. On false errno says why.
     bool Open(const QString& path, DWORD flags);
     // Takes over fd, an empty file open for writing, and writes from its start; the file
     // closes with this object. False (fd closed) when fd is no file or one is open already.
     bool OpenForWriting(int fd);
     bool IsOpen() const { return m_fd >= 0; }
+    // Of a file opened for reading: its size then.
+    off_t ReadSize() const { return m_nReadSize; }
     // Writes the descriptor's id and size (and form type with MMIO_CREATERIFF) here.
     MMRESULT CreateChunk(MMCKINFO* chunk, DWORD flags);
     // Created chunk: its size becomes the bytes written in it, padded to even.
@@ -90,6 +93,7 @@ private:
     int m_fd = -1;
     bool m_bWriting = false;
     bool m_bFailed = false;
+    off_t m_nReadSize = 0;
     DWORD m_nPosition = 0;   // logical position (end of buffered data when writing)
     DWORD m_nFlushedEnd = 0; // bytes on disk
     std::vector<char> m_buffer;

@@ -17,9 +17,8 @@ struct CTakeVerdicts::FolderCache {
         FileVerdict judged;
         TakeVerdict verdict;
         QString error;
-        if (CVerdictCache::KeyOf(path, &judged.key) &&
-            cache.Verdict(QFileInfo(path).fileName(), &verdict, &error) ==
-                CVerdictCache::Lookup::Judged) {
+        if (cache.Verdict(QFileInfo(path).fileName(), &verdict, &error, &judged.key) ==
+            CVerdictCache::Lookup::Judged) {
             judged.verdict = verdict;
         }
         if (--running == 0) {
@@ -94,19 +93,17 @@ const TakeVerdict* CTakeVerdicts::Find(const QString& path) const {
     return found == m_verdicts.end() ? nullptr : &found->second;
 }
 
+// Paints read only what is known: whether the file is still the one judged is found out on a
+// worker thread, which tells the main thread only when it is not.
 const TakeVerdict* CTakeVerdicts::MarkVerdict(const QString& path) {
-    CVerdictCache::FileKey key;
-    if (path.isEmpty() || !CVerdictCache::KeyOf(path, &key)) {
+    if (path.isEmpty()) {
         return nullptr;
-    }
-    const auto found = m_marks.find(path);
-    if (found != m_marks.end() && found->second.key == key) {
-        return found->second.verdict ? &*found->second.verdict : nullptr;
     }
     if (!m_pending.contains(path) && !m_lookingUp.contains(path)) {
         LookUp(path);
     }
-    return nullptr;
+    const auto found = m_marks.find(path);
+    return found != m_marks.end() && found->second.verdict ? &*found->second.verdict : nullptr;
 }
 
 void CTakeVerdicts::LookUp(const QString& path) {
@@ -119,10 +116,16 @@ void CTakeVerdicts::LookUp(const QString& path) {
             self,
             [self, path, judged] {
                 self->m_lookingUp.remove(path);
-                if (!self->m_pending.contains(path)) {
-                    self->m_marks[path] = judged;
-                    emit self->Judged(path);
+                if (self->m_pending.contains(path)) {
+                    return; // a take of the path is being judged
                 }
+                const auto known = self->m_marks.find(path);
+                if (known != self->m_marks.end() && known->second.key == judged.key &&
+                    known->second.verdict.has_value() == judged.verdict.has_value()) {
+                    return; // the same file as before
+                }
+                self->m_marks[path] = judged;
+                emit self->Judged(path);
             },
             Qt::QueuedConnection);
     });

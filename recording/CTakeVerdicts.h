@@ -33,12 +33,14 @@ public:
     // The verdict of the take at path that ended in this session, or null while there is none
     // (none ended here yet, or it is still being judged). Main thread.
     const TakeVerdict* Find(const QString& path) const;
-    // The verdict of the take file at path as it is now: that of Find while the file is the
-    // one judged, else the cached one. Null while it is being looked up (Judged tells when it
-    // is in) and for a file that cannot be judged. Main thread.
+    // The verdict of the take file at path as far as it is known, read from memory alone:
+    // that of Find while the file is the one judged, else the cached one. Each call has a
+    // worker look at the file again (at most one at a time for a path), which reads the
+    // folder's cache and judges the file when it changed; Judged tells when the verdict
+    // changed. Null while there is none yet and for a file that cannot be judged. Main thread.
     const TakeVerdict* MarkVerdict(const QString& path);
-    // The verdict cache of the take folder that the marks use, for others to share. Any thread
-    // may use it; main thread to get it.
+    // The verdict cache of the take folder that the marks use, for others to share; getting
+    // it reads nothing. Any thread may use it; main thread to get it.
     std::shared_ptr<CVerdictCache> FolderVerdicts(const QString& folder);
     // Forgets every verdict, as a new session begins.
     void Clear();

@@ -63,6 +63,12 @@ bool RestoreEarlierTake(const TakeName& take, QString* failure) {
                        : TakeFailureText(what, lock.Error());
         return false;
     }
+    // Only a regular file is restored, never a FIFO or a link planted among the earlier takes.
+    const QByteArray restored = TakeName::KeptFileName(earlier.highest);
+    if (!IsTakeFileAt(kept.fd, restored)) {
+        *failure = TakeFailureText(what, errno);
+        return false;
+    }
     // The take under the name stays on disk as the newest earlier take.
     QByteArray keptName;
     struct stat current {};
@@ -71,7 +77,6 @@ bool RestoreEarlierTake(const TakeName& take, QString* failure) {
         *failure = TakeFailureText(what, errno);
         return false;
     }
-    const QByteArray restored = TakeName::KeptFileName(earlier.highest);
     if (::renameat(kept.fd, restored.constData(), takes.fd, fileName.constData()) != 0) {
         *failure = TakeFailureText(what, errno);
         if (!keptName.isEmpty()) {

@@ -1,11 +1,12 @@
 #include "wave/CPcmWaveReader.h"
 
+#include "platform/RegularFile.h"
+
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,23 +85,12 @@ CPcmWaveReader::CPcmWaveReader(const QString& path) {
 }
 
 // Opens regular files only: a FIFO or a device under a take's name would hold the read for as
-// long as nothing writes to it. The open itself does not wait for a FIFO's writer, and what
-// was opened is judged by its descriptor, so a link to such a file is refused as well.
+// long as nothing writes to it (see OpenRegularFile).
 bool CPcmWaveReader::Open(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return Fail(qt_error_string(errno));
-    }
     struct stat opened {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &opened) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return Fail(qt_error_string(error));
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return Fail(QStringLiteral("not a regular file"));
+    const int fd = OpenRegularFile(QFile::encodeName(path), 0, &opened);
+    if (fd < 0) {
+        return Fail(OpenErrorText(errno));
     }
     if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

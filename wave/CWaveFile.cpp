@@ -1,5 +1,6 @@
 #include "wave/CWaveFile.h"
 
+#include "platform/RegularFile.h"
 #include "wave/LeadingSilence.h"
 
 #include <algorithm>
@@ -117,7 +118,9 @@ bool CWaveFile::OpenForRead() {
         FailRead(ReadError::noData);
         return false;
     }
-    m_nDataBytes = m_ckSub.cksize;
+    // Sizes are the file's word, bounded by what it holds.
+    m_nDataBytes = DWORD(std::clamp<off_t>(m_file.ReadSize() - off_t(m_ckSub.dwDataOffset), 0,
+                                           off_t(m_ckSub.cksize)));
     return true;
 }
 
@@ -132,7 +135,7 @@ QString CWaveFile::ReadFailureText() const {
     case ReadError::none:
         return {};
     case ReadError::cannotOpen:
-        return qt_error_string(m_nOpenError);
+        return OpenErrorText(m_nOpenError);
     case ReadError::noRiff:
         return QStringLiteral("Error descending into file");
     case ReadError::noFormat:

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 unsigned long EarlierTakeNumber(const QByteArray& fileName) {
@@ -33,8 +35,12 @@ EarlierTakeNumbers ReadEarlierTakeNumbers(int folder) {
 }
 
 // A number past the largest would wrap round to 0.wav, which no count sees: the numbers end
-// there, and the file stays under its name.
+// there, and the file stays under its name. Only a regular file is a take: a FIFO, a device
+// or a link planted under the name is left where it is, never kept as an earlier take.
 bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByteArray* keptName) {
+    if (!IsTakeFileAt(folder, name)) {
+        return false;
+    }
     const unsigned long highest = ReadEarlierTakeNumbers(kept).highest;
     for (unsigned long n = highest + 1; n > highest; ++n) {
         const QByteArray link = TakeName::KeptFileName(n);
@@ -50,7 +56,22 @@ bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByte
     return false;
 }
 
+bool IsTakeFileAt(int folder, const QByteArray& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = kNotARegularFile;
+        return false;
+    }
+    return true;
+}
+
 QString TakeFailureText(const QString& what, int error) {
+    if (error == kNotARegularFile) {
+        return QStringLiteral("%1: not a regular file, so no take; it was left as it is").arg(what);
+    }
     if (error == kNoEarlierTakeNumberLeft) {
         return QStringLiteral("%1: the earlier takes kept already reach the largest number, %2")
             .arg(what, QString::fromLatin1(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,9 +25,14 @@ EarlierTakeNumbers ReadEarlierTakeNumbers(int folder);
 // Links the file name in the open folder into the open folder kept as its newest earlier take,
 // N.wav with N one above the highest there (higher while a name is taken); the link's name
 // goes to keptName. On false errno says why: kNoEarlierTakeNumberLeft when the highest is
-// already the largest number, so the file stays under its name alone.
+// already the largest number, so the file stays under its name alone; kNotARegularFile when
+// the name holds no take but a FIFO, a device, a folder or a symbolic link, left as it is.
 bool LinkAsNewestEarlierTake(int folder, const QByteArray& name, int kept, QByteArray* keptName);
 inline constexpr int kNoEarlierTakeNumberLeft = EOVERFLOW;
+
+// Whether name in the open folder is a regular file, links not followed; on false errno says
+// why (kNotARegularFile for anything else there).
+bool IsTakeFileAt(int folder, const QByteArray& name);
 
 // "what: the system's reason for error", or that no earlier-take number is left.
 QString TakeFailureText(const QString& what, int error);

@@ -2,10 +2,9 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunWithoutDisplay.h"
 #include "tests/support/SyntheticTakes.h"
+#include "tests/support/VerdictCacheFile.h"
 #include "tests/support/WrittenTake.h"
 #include "tests/support/ZipImage.h"
-
-#include "check/CVerdictCache.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -308,9 +307,9 @@ TEST_F(ManifestTest, KaldiLeavesOutWhiteSpaceAndWritesIntoAFolder) {
         << m_errors.toStdString();
 }
 
-// The second list of 1000 takes reads none of them: their bytes are zeroed behind the cache's
-// back, size and time kept, and the list stays the same. A take replaced on disk is judged
-// again, and a cache that was tampered with is not trusted but written anew.
+// The second list of 1000 takes reads none of them: the cache, forged to give every take
+// another length, is taken at its word. A take replaced on disk is judged again, and a cache
+// that was tampered with is not trusted but written anew.
 TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     QByteArray csv;
     const synthetic::Samples take = synthetic::Framed(synthetic::Sine(0.02, -6));
@@ -333,27 +332,26 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     const QString cold = list(0);
     ASSERT_EQ(Lines(cold).size(), 1001);
     EXPECT_TRUE(cold.contains("t0999.wav\tprompt t0999\t0.62\tlist\t1000\tok\n"));
-    const QByteArray zeros(ReadFileBytes(m_dir.filePath("list/t0000.wav")).size(), '\0');
-    for (int i = 0; i < 1000; ++i) {
-        OverwriteKeepingSizeAndTime(
-            m_dir.filePath(QStringLiteral("list/t%1.wav").arg(i, 4, 10, QChar('0'))), zeros);
-    }
-    EXPECT_EQ(list(0), cold);
+    const QString folder = m_dir.filePath("list");
+    ForgeVerdictCache(folder,
+                      [](QList<QByteArray>& fields) { fields[kCacheSecondsField] = "9.5"; });
+    QString forged = cold;
+    EXPECT_EQ(list(0), forged.replace("\t0.62\t", "\t9.50\t"));
 
     WriteTakeFile(m_dir.filePath("list/t0001.wav"), ClippedTake());
     EXPECT_TRUE(list(1).contains("t0001.wav\tprompt t0001\t1.60\tlist\t2\tclipped 882×\n"));
 
     // One changed figure, the checksum left as it was: the whole file is ignored, so the
-    // zeroed takes are read and found to be no WAV files.
-    const QString cache = m_dir.filePath("list/") + CVerdictCache::kCacheFile;
+    // takes are read again and their true length is back.
+    const QString cache = VerdictCacheOf(folder);
     QByteArray bytes = ReadFileBytes(cache);
     ASSERT_TRUE(bytes.contains("\t882\t"));
     bytes.replace("\t882\t", "\t881\t");
     WriteFile(cache, bytes);
     const QString tampered = list(1);
-    EXPECT_EQ(Lines(tampered).size(), 2) << "only the clipped take is still a WAV file";
+    EXPECT_TRUE(tampered.contains("t0000.wav\tprompt t0000\t0.62\t"));
     EXPECT_TRUE(tampered.contains("clipped 882×"));
-    EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 1\n"));
+    EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 2\n"));
     EXPECT_FALSE(ReadFileBytes(cache).contains("\t881\t"));
 }
 

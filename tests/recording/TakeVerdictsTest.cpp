@@ -3,6 +3,7 @@
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeMarks.h"
 #include "recording/CTakeVerdicts.h"
+#include "tests/support/VerdictCacheFile.h"
 #include "tests/support/WrittenTake.h"
 
 #include <QDir>
@@ -10,12 +11,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The marks of a list take the verdicts that `--manifest` and `--check` keep in the take
-// folder: with the cache written first and the take files zeroed behind its back (size and
-// time kept), the clipped take's bar is red and the good one's green, so no take was read.
-// A take replaced on disk is judged again and its bar changes.
+// folder: with the cache written first and its verdicts of the two takes swapped behind its
+// back, the good take's bar is red and the clipped one's green, so no take was read. A take
+// replaced on disk is judged again, its bar changes and the cache keeps the new file.
 TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
     QTemporaryDir root;
     const QString folder = root.filePath("takes");
@@ -33,9 +36,12 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
         }
         ASSERT_TRUE(cache.Save());
     }
-    const QByteArray zeros(ReadFileBytes(folder + "/good.wav").size(), '\0');
-    OverwriteKeepingSizeAndTime(folder + "/good.wav", zeros);
-    OverwriteKeepingSizeAndTime(folder + "/clipped.wav", zeros);
+    const QList<QByteArray> goodLine = VerdictCacheLine(folder, "good.wav");
+    const QList<QByteArray> clippedLine = VerdictCacheLine(folder, "clipped.wav");
+    ForgeVerdictCache(folder, [&](QList<QByteArray>& fields) {
+        const QList<QByteArray>& other = fields[0] == "good.wav" ? clippedLine : goodLine;
+        fields = fields.mid(0, kCacheSecondsField) + other.mid(kCacheSecondsField);
+    });
 
     CTakeVerdicts::Shared().Clear();
     CReportList list;
@@ -53,19 +59,19 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
     };
     const auto isRed = [&](int row) { return barAt(row).red() > 2 * barAt(row).green(); };
     const auto isGreen = [&](int row) { return barAt(row).green() > 2 * barAt(row).red(); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(1); }, 5000));
-    EXPECT_TRUE(isGreen(0));
-
-    WriteTakeFile(folder + "/good.wav", clipped);
     EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(0); }, 5000));
-    CVerdictCache cache(folder);
-    TakeVerdict verdict;
-    QString error;
-    OverwriteKeepingSizeAndTime(folder + "/good.wav",
-                                QByteArray(ReadFileBytes(folder + "/good.wav").size(), '\0'));
-    ASSERT_EQ(cache.Verdict("good.wav", &verdict, &error), CVerdictCache::Lookup::Judged)
+    EXPECT_TRUE(isGreen(1));
+
+    WriteTakeFile(folder + "/clipped.wav", clipped);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(1); }, 5000));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder + "/clipped.wav").constData(), &info), 0);
+    const QList<QByteArray> kept = VerdictCacheLine(folder, "clipped.wav");
+    ASSERT_GT(kept.size(), kCacheChangedField);
+    EXPECT_EQ(
+        kept[kCacheChangedField],
+        QByteArray::number(qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec))
         << "the window kept the new take's verdict in the folder's cache";
-    EXPECT_EQ(verdict.Text(), "clipped 882\u00D7");
 }
 
 } // namespace

@@ -232,6 +232,10 @@ void Link(const QString& target, const QString& link) {
     ASSERT_TRUE(QFile::link(target, link));
 }
 
+// Anything but a regular file under the take's name is no earlier take: it is left where it is.
+constexpr char kNotATake[] =
+    "Unable to keep the earlier take %1: not a regular file, so no take; it was left as it is";
+
 INSTANTIATE_TEST_SUITE_P(
     Refusals, TakeFileRefusal,
     ::testing::Values(
@@ -255,7 +259,19 @@ INSTANTIATE_TEST_SUITE_P(
                         QFile::remove(root + "/takes/x.wav");
                         QDir(root).mkpath("takes/x.wav/inside");
                     },
-                    true, "Unable to keep the earlier take %1: Operation not permitted"},
+                    true, kNotATake},
+        RefusalCase{"NameIsAFifo",
+                    [](const QString& root) {
+                        QFile::remove(root + "/takes/x.wav");
+                        ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/takes/x.wav"), 0644), 0);
+                    },
+                    true, kNotATake},
+        RefusalCase{"NameIsALinkOutside",
+                    [](const QString& root) {
+                        QFile::remove(root + "/takes/x.wav");
+                        Link(root + "/outside.wav", root + "/takes/x.wav");
+                    },
+                    true, kNotATake},
         RefusalCase{"EarlierTakesReachTheLargestNumber",
                     [](const QString& root) {
                         QDir(root).mkpath("takes/previous/x");
@@ -266,21 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "the largest number, 18446744073709551615.wav"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// Links planted where a take once made its temporary file ("NAME.wav.PID-N.starting"),
-// and a take name that is itself a link, lead nowhere outside the take folder.
+// Links planted where a take once made its temporary file ("NAME.wav.PID-N.starting") lead
+// nowhere outside the take folder.
 TEST_F(TakeFileTest, PlantedLinksChangeNothingOutsideTheTakeFolder) {
     for (int n = 1; n <= 8; ++n) {
         Link(m_root.filePath("outside.wav"),
              Takes(QStringLiteral("y.wav.%1-%2.starting").arg(::getpid()).arg(n)));
     }
-    Link(m_root.filePath("outside.wav"), Takes("z.wav"));
     const QByteArray y = Record(Takes("y.wav"), '\x01');
-    const QByteArray z = Record(Takes("z.wav"), '\x02');
     ExpectWholeWave(y, 2000);
-    ExpectWholeWave(z, 2000);
     EXPECT_EQ(ReadFileBytes(m_root.filePath("outside.wav")), "a file outside the take folder");
-    EXPECT_EQ(ReadFolderTree(Takes()).at("previous/z/1.wav"),
-              "link to " + QFile::encodeName(m_root.filePath("outside.wav")));
 }
 
 // A header the file system refuses (here a file-size limit below 46 bytes) refuses the
