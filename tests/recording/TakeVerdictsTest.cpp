@@ -3,15 +3,18 @@
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeMarks.h"
 #include "recording/CTakeVerdicts.h"
+#include "tests/support/PlantedVerdictInputs.h"
 #include "tests/support/VerdictCacheFile.h"
 #include "tests/support/WrittenTake.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,5 +76,62 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
         QByteArray::number(qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec))
         << "the window kept the new take's verdict in the folder's cache";
 }
+
+class VerdictStoreInputs : public ::testing::TestWithParam<PlantedVerdictInput> {};
+
+// The marks of a list whose take folder holds something planted: painting never waits on it
+// (the cache is read and the takes looked at on a worker), every take gets the verdict of the
+// file as it is now or none when it cannot be read, and the cache is written anew.
+TEST_P(VerdictStoreInputs, MarksTheTakesAsTheyAreAndRebuildsTheCache) {
+    const PlantedVerdictInput& input = GetParam();
+    if (input.needsPermissionChecks && ::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: a take of mode 000 stays readable to this process, so "
+                        "this row shows nothing here (the --manifest table runs it without "
+                        "root's override)";
+    }
+    QTemporaryDir root;
+    const QString folder = root.filePath("takes");
+    ASSERT_NO_FATAL_FAILURE(planted_verdicts::MakeJudgedFolder(folder));
+    input.plant(folder);
+
+    CTakeVerdicts& verdicts = CTakeVerdicts::Shared();
+    verdicts.Clear();
+    QSet<QString> judged;
+    const QMetaObject::Connection noted = QObject::connect(
+        &verdicts, &CTakeVerdicts::Judged, [&](const QString& path) { judged.insert(path); });
+    CReportList list;
+    list.Cells().BeginFill(2, 2);
+    list.Cells().SetCellText(0, 1, u"good");
+    list.Cells().SetCellText(1, 1, u"clipped");
+    list.Cells().EndFill();
+    CTakeMarks marks(list);
+    marks.SetTakeFolder(folder);
+    list.resize(400, 200);
+    const QString good = marks.TakeFileOf(0);
+    const QString clipped = marks.TakeFileOf(1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            list.viewport()->grab();
+            return judged.contains(good) && judged.contains(clipped);
+        },
+        10000));
+    QObject::disconnect(noted);
+    const TakeVerdict* clippedVerdict = verdicts.MarkVerdict(clipped);
+    ASSERT_TRUE(clippedVerdict);
+    EXPECT_EQ(clippedVerdict->Text(), "clipped 882\u00D7");
+    const TakeVerdict* goodVerdict = verdicts.MarkVerdict(good);
+    if (input.goodVerdict) {
+        ASSERT_TRUE(goodVerdict);
+        EXPECT_EQ(goodVerdict->Text(), QString::fromUtf8(input.goodVerdict));
+    } else {
+        EXPECT_FALSE(goodVerdict) << "judged from the cache: " << goodVerdict->Text().toStdString();
+    }
+    ExpectCacheRebuilt(folder, input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, VerdictStoreInputs, ::testing::ValuesIn(PlantedVerdictInputs()),
+                         [](const ::testing::TestParamInfo<PlantedVerdictInput>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -40,12 +40,14 @@ inline long PeakKilobytesOf(pid_t pid) {
 // Runs program with arguments, its output going to /dev/null, and waits for it: its exit status
 // and the most memory it held, read from /proc just as it exits (the kernel's own figure for a
 // waited child also counts the memory of this process, which the child began as a copy of).
-// started(pid) runs on a thread of its own once the program runs, e.g. to end it later. An
+// started(pid) runs on a thread of its own once the program runs, e.g. to end it later;
+// inChild runs in the child just before the program starts (only calls safe after a fork). An
 // AddressSanitizer build is told to give freed memory back at once, so that the figure is the
 // program's own.
 inline ChildRun RunForPeakMemory(const std::string& program,
                                  const std::vector<std::string>& arguments,
-                                 const std::function<void(pid_t)>& started = {}) {
+                                 const std::function<void(pid_t)>& started = {},
+                                 const std::function<void()>& inChild = {}) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -71,6 +73,9 @@ inline ChildRun RunForPeakMemory(const std::string& program,
     if (pid == 0) {
         dup2(open("/dev/null", O_WRONLY), 1);
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (inChild) {
+            inChild();
+        }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
