@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -446,6 +447,49 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     restore->trigger();
     ASSERT_EQ(g_messages.size(), 2);
     EXPECT_TRUE(g_messages[1].endsWith("no earlier take is kept")) << g_messages[1].toStdString();
+}
+
+// A FIFO planted as a row's take file and as its newest earlier take is no take: playing either
+// is refused without waiting on it, a take of that row and a restore are refused with the
+// reason, and the FIFOs and the real earlier take stay as they were.
+TEST_F(ReviewTest, AFifoUnderATakesNameIsNoTakeAndHoldsNothingUp) {
+    const QByteArray a = ConstantTake('a', 1);
+    QDir().mkpath(Takes() + "/previous/take01");
+    WriteFile(Takes() + "/previous/take01/1.wav", a);
+    for (const QString& fifo : {Take("take01"), Takes() + "/previous/take01/2.wav"}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    }
+    // The takes, not the locks a take makes beside them.
+    const auto takes = [&] {
+        FolderTree tree = ReadFolderTree(Takes());
+        std::erase_if(tree, [](const auto& entry) { return entry.first.startsWith(".recording"); });
+        return tree;
+    };
+    const FolderTree before = takes();
+    CPromptListCtrl* list = Open();
+    Click(list, 1);
+    Press(list, Qt::Key_Space);
+    EXPECT_FALSE(Session().m_recorder.IsPlaying());
+    EXPECT_EQ(dialog->TakeLine().Head(), "此行还没有录音");
+    Press(list, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_FALSE(Session().m_recorder.IsPlaying());
+    EXPECT_EQ(dialog->TakeLine().Head(), "无法播放 previous/take01/2.wav: not a regular file");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "已停止");
+
+    Press(list, Qt::Key_Return);
+    EXPECT_FALSE(Session().IsRecording());
+    ASSERT_EQ(g_messages.size(), 1) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(g_messages[0].contains(Take("take01") +
+                                       ": not a regular file, so no take; it was left as it is"))
+        << g_messages[0].toStdString();
+    EXPECT_TRUE(WaitFor([&] { return takes() == before; })) << "the refused take left its file";
+    QAction* restore = WindowMenuItem(*dialog, "Res&tore the earlier take");
+    ASSERT_NE(restore, nullptr);
+    restore->trigger();
+    ASSERT_EQ(g_messages.size(), 2) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(g_messages[1].endsWith(": not a regular file, so no take; it was left as it is"))
+        << g_messages[1].toStdString();
+    EXPECT_EQ(takes(), before);
 }
 
 // The key hint says how to choose a row until one is chosen, by Space or a click, and then
