@@ -19,7 +19,8 @@
 //  - The takes that ended in this session keep what only the capture knows: the sound it
 //    lost and how late the take began (Find). A new take of a path replaces its verdict.
 //  - The marks of the lists take the verdict of any take file in a take folder (MarkVerdict),
-//    looked up when a row asks for it and again once the file has changed.
+//    as far as it is known; each time a row asks, a worker looks at the file again, so the
+//    cache is read and the takes opened only there, never while the list is drawn.
 class CTakeVerdicts : public QObject {
     Q_OBJECT
 

@@ -245,7 +245,9 @@ TEST_F(HeadlessTakeTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.wav"));
     for (const auto& [name, failure] :
          {std::pair{"missing/take", "Unable to write to file %1.wav: No such file or directory"},
-          {"folder", "Unable to keep the earlier take %1.wav: Operation not permitted"}}) {
+          {"folder",
+           "Unable to keep the earlier take %1.wav: not a regular file, so no take; it was "
+           "left as it is"}}) {
         StartTake(name, "1");
         ASSERT_TRUE(m_process.waitForFinished(20000));
         EXPECT_EQ(m_process.exitCode(), 1) << name;
