@@ -187,9 +187,9 @@ std::chrono::milliseconds CSoundRecorder::CaptureIdleCallback(void* owner) {
     return static_cast<CSoundRecorder*>(owner)->FlushTakes();
 }
 
-// On the capture thread, between bursts of sound: what the takes hold reaches the disk within
-// the chunk file's flush interval even when the source pauses between its blocks, so a crash
-// or power loss costs at most that.
+// On the capture thread, between bursts of sound: what the takes hold is written and synced to
+// the disk itself within the chunk file's flush interval even when the source pauses between
+// its blocks, so a crash or power loss costs at most that (and the sync's own time).
 std::chrono::milliseconds CSoundRecorder::FlushTakes() {
     std::lock_guard writing(m_writeLock);
     std::lock_guard lock(m_takesLock);

@@ -1,5 +1,6 @@
 #include "platform/CChunkFile.h"
 
+#include "platform/DiskCalls.h"
 #include "platform/RegularFile.h"
 
 #include <QFile>
@@ -62,6 +63,8 @@ bool CChunkFile::OpenForWriting(int fd) {
     m_buffer.reserve(kWriteBufferSize);
     m_nPosition = 0;
     m_nFlushedEnd = 0;
+    m_nSyncedEnd = 0;
+    m_bUnsynced = false;
     m_bFailed = false;
     m_bufferedSince = {};
     return true;
@@ -210,6 +213,7 @@ bool CChunkFile::Skip(DWORD size) {
         m_bFailed = true;
         return false;
     }
+    m_bUnsynced = true;
     m_nFlushedEnd = DWORD(end);
     m_nPosition = m_nFlushedEnd;
     return UpdateOpenChunkSizes();
@@ -240,6 +244,7 @@ bool CChunkFile::Close() {
         return true;
     }
     const bool written = !m_bWriting || Flush();
+    CloseFolders();
     ::close(m_fd);
     m_fd = -1;
     m_buffer.clear();
@@ -247,25 +252,34 @@ bool CChunkFile::Close() {
     return written && !m_bFailed;
 }
 
-// Writes the buffer out after the bytes already on disk, then sets the sizes of the chunks
-// still being written to what the file now holds. When the disk takes only part, the file
-// keeps that part, and everything after it counts as never written.
+// Writes the buffer out after the bytes already written and syncs them to the disk, then sets
+// the sizes of the chunks still being written to what the disk now holds and syncs those: the
+// bytes reach the disk before the sizes that count them.
 bool CChunkFile::Flush() {
     if (m_bFailed) {
         return false;
     }
-    if (!m_buffer.empty()) {
-        const bool written = WriteAt(m_nFlushedEnd, m_buffer.data(), m_buffer.size());
-        if (written) {
-            m_nFlushedEnd += DWORD(m_buffer.size());
-        }
-        m_buffer.clear();
-        if (!written) {
-            m_bFailed = true;
-            m_nPosition = m_nFlushedEnd;
-        }
+    const bool written = WriteBuffer();
+    const bool synced = SyncToDisk() && UpdateOpenChunkSizes() && SyncToDisk();
+    return written && synced;
+}
+
+// When the file takes only part of the buffer, it keeps that part, and everything after it
+// counts as never written.
+bool CChunkFile::WriteBuffer() {
+    if (m_buffer.empty()) {
+        return true;
     }
-    return UpdateOpenChunkSizes() && !m_bFailed;
+    const bool written = WriteAt(m_nFlushedEnd, m_buffer.data(), m_buffer.size());
+    if (written) {
+        m_nFlushedEnd += DWORD(m_buffer.size());
+    }
+    m_buffer.clear();
+    if (!written) {
+        m_bFailed = true;
+        m_nPosition = m_nFlushedEnd;
+    }
+    return written;
 }
 
 bool CChunkFile::UpdateOpenChunkSizes() {
@@ -276,17 +290,84 @@ bool CChunkFile::UpdateOpenChunkSizes() {
         char field[4];
         PutDword(field, m_nFlushedEnd - offset);
         if (!WriteAt(offset - 4, field, 4)) {
+            m_bFailed = true;
             return false;
         }
     }
     return true;
 }
 
+// On the writing thread, on the flush schedule only: a sync waits for the disk.
+bool CChunkFile::SyncToDisk() {
+    if (m_bUnsynced) {
+        if (SyncFileToDisk(m_fd) != 0) {
+            ForgetUnsynced();
+            return false;
+        }
+        m_bUnsynced = false;
+        m_nSyncedEnd = m_nFlushedEnd;
+    }
+    return SyncFolders();
+}
+
+// The disk may not hold what was written since the last sync that worked (an I/O error, a
+// full disk on a file system that allocates late): the file ends where that sync left it, as
+// it would after a power cut, and what follows counts as never written. Where the file cannot
+// be cut back, the bytes past its chunks' sizes are outside the WAV file's chunks.
+void CChunkFile::ForgetUnsynced() {
+    const int error = errno;
+    m_bFailed = true;
+    m_nFlushedEnd = m_nSyncedEnd;
+    m_nPosition = m_nSyncedEnd;
+    m_buffer.clear();
+    (void)::ftruncate(m_fd, off_t(m_nSyncedEnd));
+    errno = error;
+}
+
+// A folder that could not be duplicated stays in the list as -1, whose sync fails.
+void CChunkFile::SyncFolderWithFile(int folder) {
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    std::lock_guard lock(m_foldersLock);
+    m_folders.push_back(copy);
+}
+
+bool CChunkFile::SyncFolders() {
+    std::vector<int> folders;
+    {
+        std::lock_guard lock(m_foldersLock);
+        folders.swap(m_folders);
+    }
+    bool synced = true;
+    for (const int folder : folders) {
+        synced = folder >= 0 && SyncFolderToDisk(folder) == 0 && synced;
+        if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+    if (!synced) {
+        m_bFailed = true;
+    }
+    return synced;
+}
+
+void CChunkFile::CloseFolders() {
+    std::lock_guard lock(m_foldersLock);
+    for (const int folder : m_folders) {
+        if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+    m_folders.clear();
+}
+
 bool CChunkFile::WriteAt(DWORD offset, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
-        const ssize_t wrote = ::pwrite(m_fd, bytes + done, size - done, off_t(offset) + done);
+        const ssize_t wrote = WriteToDisk(m_fd, bytes + done, size - done, off_t(offset) + done);
+        if (wrote > 0) {
+            m_bUnsynced = true;
+        }
         if (wrote <= 0) {
             if (offset + done > m_nFlushedEnd) {
                 m_nFlushedEnd = DWORD(offset + done); // the part that reached the disk

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <mutex>
 #include <sys/types.h>
 #include <vector>
 
@@ -40,9 +41,11 @@ constexpr MMRESULT MMIOERR_CANNOTREAD = 269;
 constexpr MMRESULT MMIOERR_CANNOTSEEK = 267;
 
 // RIFF chunk I/O over a POSIX file. Reading is unbuffered. Writing goes through a buffer
-// that is written out when full and at least once a second; every time it is written out,
-// the sizes of the chunks still being written are set on disk to what they hold so far,
-// so a writer that dies leaves a valid file short of at most its last second.
+// that is written out when full and once its oldest bytes have waited kFlushInterval; every
+// time it is written out, the file's bytes are synced to the disk itself, then the sizes of
+// the chunks still being written are set to what the disk holds and synced in turn. So a
+// writer that dies, or a machine that loses its power, leaves a valid file short of at most
+// what waited in the buffer, and its sizes never claim bytes the disk may not hold.
 class CChunkFile {
 public:
     CChunkFile() = default;
@@ -76,9 +79,15 @@ public:
     long Read(void* data, long size);
     // Writes out the buffer and closes; false when anything could not be written.
     bool Close();
-    // Writes out the buffer and the sizes of the chunks being written now; false when
-    // anything written so far could not be written.
+    // Writes out the buffer and the sizes of the chunks being written now, each synced to the
+    // disk; false when anything written so far could not be written or synced. A failed sync
+    // counts as a failed write of everything written since the last sync that worked: the
+    // file is cut back to that and its sizes say so.
     bool Flush();
+    // Syncs folder (an open folder, which this object duplicates) right after the file's next
+    // data sync, so that names made in it for this file survive a power cut with its bytes; a
+    // failure there fails the file as a failed write does. Any thread.
+    void SyncFolderWithFile(int folder);
 
     // Writes out the buffer when its oldest bytes have waited kFlushInterval; returns how long
     // until that is due, or zero when nothing waits.
@@ -88,17 +97,27 @@ public:
 
 private:
     bool WriteAt(DWORD offset, const void* data, size_t size);
+    bool WriteBuffer();
     bool UpdateOpenChunkSizes();
+    bool SyncToDisk();
+    void ForgetUnsynced();
+    bool SyncFolders();
+    void CloseFolders();
 
     int m_fd = -1;
     bool m_bWriting = false;
     bool m_bFailed = false;
     off_t m_nReadSize = 0;
-    DWORD m_nPosition = 0;   // logical position (end of buffered data when writing)
-    DWORD m_nFlushedEnd = 0; // bytes on disk
+    DWORD m_nPosition = 0;    // logical position (end of buffered data when writing)
+    DWORD m_nFlushedEnd = 0;  // bytes written to the file
+    DWORD m_nSyncedEnd = 0;   // bytes the last data sync put on the disk itself
+    bool m_bUnsynced = false; // the file changed since its last data sync
     std::vector<char> m_buffer;
     std::vector<DWORD> m_openChunks; // content offsets of chunks created and not ascended
     // How long the oldest buffered bytes have waited.
     std::chrono::milliseconds Waited() const;
     std::chrono::steady_clock::time_point m_bufferedSince; // when the buffer took its first bytes
+    // Folders to sync after the next data sync, handed over from any thread.
+    std::mutex m_foldersLock;
+    std::vector<int> m_folders;
 };

@@ -178,6 +178,7 @@ bool CTakeFile::TakeTheName() {
         }
     } else {
         m_bNamed = true;
+        SyncFolderWithFile(m_nFolder);
     }
     if (kept.folder >= 0) {
         ::close(kept.folder);
@@ -191,16 +192,19 @@ bool CTakeFile::KeepEarlierTake(KeptTake* kept) {
     const int previous = OpenSubfolder(m_nFolder, TakeName::kPreviousFolder);
     kept->folder = previous >= 0 ? OpenSubfolder(previous, Stem()) : -1;
     int error = errno;
-    if (previous >= 0) {
-        ::close(previous);
-    }
     if (kept->folder >= 0) {
         if (LinkAsNewestEarlierTake(m_nFolder, m_name, kept->folder, &kept->name)) {
+            SyncFolderWithFile(kept->folder);
+            SyncFolderWithFile(previous);
+            ::close(previous);
             return true;
         }
         error = errno;
         ::close(kept->folder);
         kept->folder = -1;
+    }
+    if (previous >= 0) {
+        ::close(previous);
     }
     RemoveEmptyKeptFolders();
     Fail(QStringLiteral("Unable to keep the earlier take %1"), error);

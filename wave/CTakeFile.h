@@ -22,7 +22,9 @@ constexpr const char* kUnableToWrite = "Unable to write to file";
 // - TakeTheName, called once the take runs, gives the new file a random hidden name, keeps
 //   an earlier file of the take's name as previous/STEM/N.wav in the take folder (STEM the
 //   name less ".wav", N one more than the highest there, so the highest is the newest) and
-//   then renames the new file over the take's name in one step.
+//   then renames the new file over the take's name in one step. The folders whose names
+//   changed are synced to the disk with the file's next sync, on the thread that writes it,
+//   so the take's name survives a power cut with its first sound.
 // - the new file is locked (flock) while it is open, and the hidden files that takes killed
 //   before they took their name left in the folder go when the next take there starts (see
 //   RemoveLeftoverTakeFiles).

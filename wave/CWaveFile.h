@@ -10,9 +10,9 @@
 
 // One RIFF/WAVE file of PCM samples: written when constructed with a format, read when
 // constructed without one. Written files have a 46-byte header (an 18-byte format chunk)
-// followed by the samples; the header, with true sizes, is on disk before the constructor
-// returns (IsOK is false when it could not be written). Deleting the object, or Close,
-// completes the file.
+// followed by the samples; the header, with true sizes, is on the disk itself before the
+// constructor returns (IsOK is false when it could not be written or synced). Deleting the object,
+// or Close, completes the file.
 class CWaveFile : public CWaveFormat {
 public:
     enum Mode { modeNone = 0, modeRead = 1, modeWrite = 2 };
@@ -49,8 +49,9 @@ public:
     // (the file then keeps what did, with sizes that say so).
     bool Close();
 
-    // Writes out samples that have waited long enough to be on disk, sizes included; returns
-    // how long until the next are due, zero when none wait.
+    // Writes out samples that have waited long enough and syncs them to the disk itself, sizes
+    // included (see CChunkFile); returns how long until the next are due, zero when none wait.
+    // A failure stays with the file: the next Write and Close return false.
     std::chrono::milliseconds FlushWhenDue();
     // The sample bytes written so far; of a file opened for reading, what its data chunk holds.
     DWORD DataBytes() const { return m_nDataBytes; }
@@ -63,6 +64,8 @@ protected:
     explicit CWaveFile(const WAVEFORMATEX* format);
     // Writes the header into fd, an empty file open for writing, which the object takes over.
     bool WriteInto(int fd);
+    // The open folder is synced to the disk with the file's next sync (see CChunkFile).
+    void SyncFolderWithFile(int folder) { m_file.SyncFolderWithFile(folder); }
 
 private:
     bool OpenForWrite();

@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 #include "OutcomeRecorder.h"
 #include "tests/support/CollectedMessages.h"
+#include "tests/support/DiskCallOrder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LeadingSilence.h"
 #include "tests/support/WaveInScript.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -194,16 +196,32 @@ TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
     EXPECT_TRUE(FilesInDir().isEmpty());
 }
 
-// The file system stops taking bytes mid-take: the take ends by itself, StopRecording
-// completes the file with what was written, and the outcome, told once, says so; the
-// recorder itself shows nothing.
-TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile) {
+// The file system stops taking bytes mid-take, or a sync says the disk did not keep them: the
+// take ends by itself, StopRecording completes the file with what the disk holds, and the
+// outcome, told once, says so; the recorder itself shows nothing.
+struct WriteFailureCase {
+    const char* name;
+    rlim_t sizeLimit; // 0: none
+    int syncError;    // errno of the failed data sync, after the header's and one flush's
+};
+
+class WriteFailure : public SoundRecorderTest,
+                     public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(WriteFailure, EndsTheTakeWithOneMessageAndACompleteFile) {
+    const WriteFailureCase& c = GetParam();
     Recorder recorder;
-    FileSizeLimit limit(40000);
-    ASSERT_TRUE(limit.IsSet());
+    DiskCallLog log;
+    std::optional<FileSizeLimit> limit;
+    if (c.sizeLimit > 0) {
+        limit.emplace(c.sizeLimit);
+        ASSERT_TRUE(limit->IsSet());
+    } else {
+        log.Fail(DiskCall::SyncFile, c.syncError, 4);
+    }
     const bool started = recorder.StartRecording(Take("full"));
     const bool ended = started && WaitFor([&] { return recorder.m_nTakesEnded > 0; });
-    limit.Lift();
+    limit.reset();
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
     EXPECT_FALSE(recorder.IsRecording());
@@ -216,11 +234,40 @@ TEST_F(SoundRecorderTest, AWriteFailureEndsTheTakeWithOneMessageAndACompleteFile
     const QByteArray take = ReadFileBytes(Take("full.wav"));
     ExpectCompleteTake(take);
     EXPECT_GT(take.size(), 46);
-    EXPECT_LE(take.size(), 40000);
+    if (c.sizeLimit > 0) {
+        EXPECT_LE(take.size(), qsizetype(c.sizeLimit));
+    }
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), QStringList{"Unable to write to file"});
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, WriteFailure,
+                         ::testing::Values(WriteFailureCase{"FileSizeLimit", 40000, 0},
+                                           WriteFailureCase{"SyncIOError", 0, EIO},
+                                           WriteFailureCase{"SyncNoSpace", 0, ENOSPC}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While a take runs, its sound is on the disk itself, the header's sizes and the take's name
+// with it, without the take ending first; the sound that comes after the last flush is
+// synced when the file is completed.
+TEST_F(SoundRecorderTest, ARunningTakeIsSyncedToTheDiskNameIncluded) {
+    DiskCallLog log;
+    Recorder recorder;
+    ASSERT_TRUE(recorder.StartRecording(Take("durable")));
+    const QString path = Take("durable.wav");
+    const auto samplesSynced = [&] {
+        const std::vector<LoggedDiskCall> calls = log.CallsOn(path);
+        return SampleBytesWritten(calls) > 0 && calls.back().call == DiskCall::SyncFile &&
+               Count(log.CallsOn(m_dir.path()), DiskCall::SyncFolder) > 0;
+    };
+    EXPECT_TRUE(WaitFor(samplesSynced));
+    EXPECT_TRUE(recorder.IsRecording());
+    recorder.StopRecording();
+    const std::vector<LoggedDiskCall> calls = log.CallsOn(path);
+    ExpectSyncedInOrder(calls);
+    EXPECT_EQ(SampleBytesWritten(calls), qsizetype(ReadFileBytes(path).size()) - kHeaderBytes);
 }
 
 // A take half a second short of the 4 GiB limit of a WAV file (the rest of it a hole in the
