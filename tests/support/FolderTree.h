@@ -11,7 +11,8 @@
 #include <ostream>
 
 // Everything below a folder, hidden entries included, by relative path: a file's bytes,
-// "folder" for a folder, "link to TARGET" for a symbolic link (never followed).
+// "folder" for a folder, "link to TARGET" for a symbolic link (never followed), "special file"
+// for a FIFO, a socket or a device, which is never opened.
 using FolderTree = std::map<QString, QByteArray>;
 
 inline FolderTree ReadFolderTree(const QString& root) {
@@ -25,6 +26,8 @@ inline FolderTree ReadFolderTree(const QString& root) {
             tree[path] = "link to " + QFile::encodeName(info.symLinkTarget());
         } else if (info.isDir()) {
             tree[path] = "folder";
+        } else if (!info.isFile()) {
+            tree[path] = "special file";
         } else {
             QFile file(info.filePath());
             tree[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : "unreadable";
