@@ -337,7 +337,8 @@ const QString kExitStatus = QStringLiteral(
     "  1  the take could not start, ended early, lost sound or was not written whole; a\n"
     "     checked take has a fault or could not be read; the workbook cannot be opened;\n"
     "     a listed row's take is missing, has a fault or is left out, or the list cannot\n"
-    "     be written; no display for the window; the sound inputs cannot be listed\n"
+    "     be written or its file is refused; standard output cannot be written; no\n"
+    "     display for the window; the sound inputs cannot be listed\n"
     "  2  a usage error; --input names no source of the sound server\n");
 
 // The usage lines, the description and every option's explanation.

@@ -1,8 +1,10 @@
 #include "app/InputList.h"
 
+#include "app/StandardOutput.h"
 #include "platform/SoundSources.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,10 +25,11 @@ int RunListInputs() {
     if (!ListSources(&sources)) {
         return 1;
     }
+    CStandardOutput out;
     for (const SoundSource& source : sources) {
-        std::printf("%s\t%s\n", source.name.c_str(), source.description.c_str());
+        out.Write(source.name + '\t' + source.description + '\n');
     }
-    return 0;
+    return out.Finish(0);
 }
 
 int FindInputDevice(const QString& name, UINT* device) {

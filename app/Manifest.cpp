@@ -2,6 +2,8 @@
 
 #include "app/CCommandLine.h"
 #include "app/CRecordApp.h"
+#include "app/StandardOutput.h"
+#include "check/OutputRefusal.h"
 #include "recording/RecordingControl.h"
 #include "recording/TakeList.h"
 #include "ui/WorkbookSettings.h"
@@ -12,6 +14,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -20,18 +23,15 @@ void Report(const QString& text) {
 }
 
 // Writes the list's files, or the one text to standard output; false once reported.
-bool Write(const CCommandLine& commandLine, const QString& workbook,
+bool Write(const CCommandLine& commandLine, const ImportedWorkbook& workbook, const QString& path,
            const QList<QByteArray>& texts) {
     if (commandLine.Output().isEmpty()) {
-        std::fwrite(texts.first().constData(), 1, std::size_t(texts.first().size()), stdout);
-        if (std::fflush(stdout) != 0) {
-            Report(QStringLiteral("cannot write the list to standard output"));
-            return false;
-        }
-        return true;
+        CStandardOutput out;
+        out.Write(std::string_view(texts.first().constData(), std::size_t(texts.first().size())));
+        return out.Finish(0) == 0;
     }
     const QStringList files = ManifestFiles(commandLine.Format(), commandLine.Output());
-    QString error = OutputRefusal(files, workbook);
+    QString error = OutputRefusal(files, path, workbook.takeFolder);
     if (!error.isEmpty() || !SaveManifest(files, texts, &error)) {
         Report(error);
         return false;
@@ -64,7 +64,7 @@ int RunManifest(const CCommandLine& commandLine) {
     for (const QString& note : list.notes) {
         Report(note);
     }
-    const bool written =
-        Write(commandLine, path, ManifestTexts(options.format, list.entries, !options.missing));
+    const bool written = Write(commandLine, workbook, path,
+                               ManifestTexts(options.format, list.entries, !options.missing));
     return written && !list.Failed() ? 0 : 1;
 }

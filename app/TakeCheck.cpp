@@ -1,6 +1,7 @@
 #include "app/TakeCheck.h"
 
 #include "app/CCommandLine.h"
+#include "app/StandardOutput.h"
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
 #include "check/TabSeparated.h"
@@ -12,15 +13,23 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
+// The takes judged so far, and the output their lines go to.
 struct CheckCounts {
     int ok = 0;
     int warnings = 0;
     int faults = 0;
     int skipped = 0;
+    CStandardOutput out;
 };
+
+void PrintLine(const QString& line, CheckCounts& counts) {
+    const QByteArray bytes = (line + u'\n').toLocal8Bit();
+    counts.out.Write(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
 
 void Skip(const QString& path, const QString& reason, CheckCounts& counts) {
     std::fprintf(stderr, "sonimer: %s: %s, skipped\n", path.toLocal8Bit().constData(),
@@ -42,7 +51,7 @@ void CheckFile(const QString& path, CheckCounts& counts) {
                                      QString::number(verdict.clippedRuns),
                                      verdict.Text()}
                              .join('\t');
-    std::printf("%s\n", line.toLocal8Bit().constData());
+    PrintLine(line, counts);
     switch (verdict.Grade()) {
     case TakeVerdict::Rating::ok:
         ++counts.ok;
@@ -83,7 +92,7 @@ void CheckFolder(const QString& path, CheckCounts& counts) {
     }
 }
 
-void PrintSummary(const CheckCounts& counts) {
+void PrintSummary(CheckCounts& counts) {
     const int takes = counts.ok + counts.warnings + counts.faults;
     QString summary = QStringLiteral("checked %1 takes: %2 ok, %3 with warnings, %4 with faults")
                           .arg(takes)
@@ -93,7 +102,7 @@ void PrintSummary(const CheckCounts& counts) {
     if (counts.skipped > 0) {
         summary += QStringLiteral(", %1 skipped").arg(counts.skipped);
     }
-    std::printf("%s\n", summary.toLocal8Bit().constData());
+    PrintLine(summary, counts);
 }
 
 } // namespace
@@ -108,6 +117,5 @@ int RunTakeCheck(const CCommandLine& commandLine) {
         }
     }
     PrintSummary(counts);
-    const bool written = std::fflush(stdout) == 0;
-    return written && counts.faults == 0 && counts.skipped == 0 ? 0 : 1;
+    return counts.out.Finish(counts.faults == 0 && counts.skipped == 0 ? 0 : 1);
 }

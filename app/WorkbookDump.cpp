@@ -1,6 +1,7 @@
 #include "app/WorkbookDump.h"
 
 #include "app/CCommandLine.h"
+#include "app/StandardOutput.h"
 #include "check/TabSeparated.h"
 #include "workbook/ImportProbe.h"
 #include "workbook/reader/CellText.h"
@@ -73,15 +74,18 @@ void AppendEscaped(std::string& out, std::u16string_view text) {
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-void WriteOut(std::string& out) {
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    out.clear();
+// Writes the text gathered to standard output; false once a write there failed.
+bool WriteOut(std::string& text, CStandardOutput& out) {
+    const bool written = out.Write(text);
+    text.clear();
+    return written;
 }
 
 // Prints the rows of one sheet up to place (row, column), the cells before it empty.
 class GridPrinter {
 public:
-    GridPrinter(const Sheet& sheet, std::string& out) : m_sheet(sheet), m_out(out) {}
+    GridPrinter(const Sheet& sheet, std::string& out, CStandardOutput& standardOutput)
+        : m_sheet(sheet), m_out(out), m_standardOutput(standardOutput) {}
 
     // Prints the empty places up to (row, column), then the cell there.
     void Print(std::uint32_t row, std::uint32_t column, const Cell& cell) {
@@ -118,24 +122,26 @@ private:
         ++m_row;
         m_column = 0;
         if (m_out.size() > (1 << 16)) {
-            WriteOut(m_out);
+            WriteOut(m_out, m_standardOutput);
         }
     }
 
     const Sheet& m_sheet;
     std::string& m_out;
+    CStandardOutput& m_standardOutput;
     std::u16string m_text;
     std::uint32_t m_row = 0;
     std::uint32_t m_column = 0;
 };
 
-void DumpSheet(std::size_t index, const Sheet& sheet, std::string& out) {
+void DumpSheet(std::size_t index, const Sheet& sheet, std::string& out,
+               CStandardOutput& standardOutput) {
     out.append("# ").append(std::to_string(index)).push_back('\t');
     AppendEscaped(out, SheetTitle(sheet));
     out.append("\t").append(std::to_string(sheet.RowCount()));
     out.append("\t").append(std::to_string(sheet.ColumnCount())).push_back('\n');
     // Walk the stored cells alongside the grid instead of looking each place up.
-    GridPrinter grid(sheet, out);
+    GridPrinter grid(sheet, out, standardOutput);
     sheet.VisitCells([&grid](std::uint32_t row, std::uint32_t column, const Cell& cell) {
         grid.Print(row, column, cell);
     });
@@ -164,8 +170,8 @@ void ReportTooManyCells(const char* file, std::size_t index, const Sheet& sheet,
 }
 
 // Prints the worksheets in order until one would take the cells printed past kMostCells; that
-// sheet is not begun.
-int DumpWorkbook(const char* file, const Workbook& workbook) {
+// sheet is not begun. A failed write to standard output ends the dump after its sheet.
+int DumpWorkbook(const char* file, const Workbook& workbook, CStandardOutput& standardOutput) {
     std::string out;
     std::uint64_t cells = 0;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
@@ -175,16 +181,18 @@ int DumpWorkbook(const char* file, const Workbook& workbook) {
         }
         cells += std::uint64_t(sheet->RowCount()) * sheet->ColumnCount();
         if (cells > kMostCells) {
-            std::fflush(stdout);
+            standardOutput.Finish(1);
             ReportTooManyCells(file, i, *sheet, cells);
             return 1;
         }
         ProbeImport(ImportStep::Dump, i);
-        DumpSheet(i, *sheet, out);
+        DumpSheet(i, *sheet, out, standardOutput);
         // A sheet printed is written out whole, whatever happens to the next.
-        WriteOut(out);
+        if (!WriteOut(out, standardOutput)) {
+            break;
+        }
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return standardOutput.Finish(0);
 }
 
 } // namespace
@@ -193,16 +201,17 @@ int RunWorkbookDump(const CCommandLine& commandLine) {
     const char* file = commandLine.Workbook().constData();
     // Numbers are formatted as the prompt lists format them, in the user's locale.
     std::setlocale(LC_ALL, "");
+    CStandardOutput standardOutput;
     try {
         const std::unique_ptr<Workbook> workbook = OpenWorkbookFile(file);
         if (workbook->Error() != WorkbookError::None) {
             ReportFailure(file, WorkbookFailureText(workbook->Error(), workbook->Cause()));
             return 1;
         }
-        return DumpWorkbook(file, *workbook);
+        return DumpWorkbook(file, *workbook, standardOutput);
     } catch (const std::bad_alloc&) {
         // What was written out stays; the text not yet written went with the stack.
-        std::fflush(stdout);
+        standardOutput.Finish(1);
         ReportFailure(file, WorkbookFailureText(WorkbookError::OutOfMemory, 0));
         return 1;
     }

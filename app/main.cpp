@@ -3,6 +3,7 @@
 #include "app/HeadlessTake.h"
 #include "app/InputList.h"
 #include "app/Manifest.h"
+#include "app/StandardOutput.h"
 #include "app/TakeCheck.h"
 #include "app/WorkbookDump.h"
 
@@ -11,11 +12,10 @@
 #include <csignal>
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    // A file-size limit then fails the write like a full disk, which a take survives,
-    // instead of killing the program with the take unfinished.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const CCommandLine commandLine(argc, argv);
+namespace {
+
+// The modes that end once they have written what they print; their exit status.
+int RunPrintingMode(int argc, char** argv, const CCommandLine& commandLine) {
     switch (commandLine.GetMode()) {
     case CCommandLine::Mode::Help:
         CCommandLine::PrintHelp();
@@ -38,5 +38,18 @@ int main(int argc, char** argv) {
     case CCommandLine::Mode::Window:
         break;
     }
-    return CRecordApp::Run(argc, argv, commandLine);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit then fails the write like a full disk, which a take survives,
+    // instead of killing the program with the take unfinished.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const CCommandLine commandLine(argc, argv);
+    if (commandLine.GetMode() == CCommandLine::Mode::Window) {
+        return CRecordApp::Run(argc, argv, commandLine);
+    }
+    return CStandardOutput::Close(RunPrintingMode(argc, argv, commandLine));
 }

@@ -1,9 +1,9 @@
 #include "check/TakeManifest.h"
 
+#include "check/CReplacingFile.h"
 #include "check/TabSeparated.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -174,20 +174,6 @@ QStringList ManifestFiles(ManifestFormat format, const QString& output) {
     return {output + QStringLiteral(".wav.scp"), output + QStringLiteral(".text")};
 }
 
-QString OutputRefusal(const QStringList& files, const QString& workbook) {
-    const QString workbookFile = QFileInfo(workbook).canonicalFilePath();
-    for (const QString& file : files) {
-        const QFileInfo info(file);
-        if (info.exists() && info.canonicalFilePath() == workbookFile) {
-            return QStringLiteral("%1 is the workbook; the list is not written over it").arg(file);
-        }
-        if (info.exists() && file.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
-            return QStringLiteral("%1 is a WAV file; the list is not written over it").arg(file);
-        }
-    }
-    return {};
-}
-
 QList<QByteArray> ManifestTexts(ManifestFormat format, const std::vector<ManifestEntry>& entries,
                                 bool takes) {
     switch (format) {
@@ -204,19 +190,18 @@ QList<QByteArray> ManifestTexts(ManifestFormat format, const std::vector<Manifes
 }
 
 bool SaveManifest(const QStringList& files, const QList<QByteArray>& texts, QString* error) {
-    std::vector<std::unique_ptr<QSaveFile>> saves;
+    std::vector<std::unique_ptr<CReplacingFile>> saves;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        saves.push_back(std::make_unique<QSaveFile>(files[i]));
-        QSaveFile& save = *saves.back();
-        if (!save.open(QIODevice::WriteOnly) || save.write(texts[i]) != texts[i].size()) {
-            *error = QStringLiteral("cannot write %1: %2").arg(files[i], save.errorString());
+        saves.push_back(std::make_unique<CReplacingFile>(files[i]));
+        if (!saves.back()->Write(texts[i])) {
+            *error = QStringLiteral("cannot write %1: %2").arg(files[i], saves.back()->Error());
             return false;
         }
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!saves[std::size_t(i)]->commit()) {
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(files[i], saves[std::size_t(i)]->errorString());
+        CReplacingFile& save = *saves[std::size_t(i)];
+        if (!save.Commit()) {
+            *error = QStringLiteral("cannot write %1: %2").arg(files[i], save.Error());
             return false;
         }
     }

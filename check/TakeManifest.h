@@ -46,12 +46,10 @@ QString UnwritableReason(ManifestFormat format, const ManifestEntry& entry);
 // The files a manifest goes to: output itself, but for kaldi wav.scp and text in output when
 // it names a folder (an existing one, or ends in "/"), else output.wav.scp and output.text.
 QStringList ManifestFiles(ManifestFormat format, const QString& output);
-// Why the list must not go to files: one of them is the workbook itself or a WAV file, which a
-// list written there would replace; an empty string when none is.
-QString OutputRefusal(const QStringList& files, const QString& workbook);
 // The texts of those files, in their order; takes: false for a list of the rows without a take.
 QList<QByteArray> ManifestTexts(ManifestFormat format, const std::vector<ManifestEntry>& entries,
                                 bool takes = true);
-// Writes each text to its file, each whole or not at all: a file is written under a
-// temporary name and renamed over the old one. On false, error says which file failed and why.
+// Writes each text to its file, each whole or not at all (see CReplacingFile): every file is
+// written before the first is renamed over its name. On false, error says which file failed
+// and why, and a file not yet renamed is as it was.
 bool SaveManifest(const QStringList& files, const QList<QByteArray>& texts, QString* error);

@@ -1,11 +1,13 @@
 #include "ui/CRecordDlg.h"
 
+#include "check/OutputRefusal.h"
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/HeaderRow.h"
 #include "recording/RecordingControl.h"
 #include "recording/TakeList.h"
+#include "ui/CInputHold.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
@@ -46,23 +48,70 @@ const FormatFilter& FilterNamed(const QString& filter) {
     return kFilters[0];
 }
 
-// Makes the take list on a worker thread, with the verdicts the marks use: judging takes not
-// yet in the cache reads them all.
-// The window keeps painting; a busy box shows, and takes the input, once it lasts.
-TakeList MakeTakeListAside(QWidget* parent, const std::vector<PromptSheet>& sheets,
-                           const QString& folder, const TakeListOptions& options) {
-    const std::shared_ptr<CVerdictCache> verdicts = CTakeVerdicts::Shared().FolderVerdicts(folder);
+// A sheet of the workbook as the export hands it to its worker, which finds its rows.
+struct ExportedSheet {
+    QString title;
+    std::shared_ptr<const Sheet> cells;
+    int firstRow = 0;
+};
+
+// Where the list goes and what goes into it.
+struct ExportRequest {
+    std::vector<ExportedSheet> sheets;
+    QString workbook;
+    QString takeFolder;
+    QStringList files;
+    ManifestFormat format = ManifestFormat::Tsv;
+};
+
+// What the export did: the rows it wrote and the notes of its list, or why it wrote nothing.
+struct ExportOutcome {
+    std::size_t rows = 0;
+    QStringList notes;
+    QString error;
+};
+
+// The whole export, on a worker thread: the files checked, the list made with the verdicts
+// the marks use (judging the takes not yet in the cache reads them all), its texts made and
+// written.
+ExportOutcome Export(const ExportRequest& request, CVerdictCache& verdicts) {
+    ExportOutcome outcome;
+    outcome.error = OutputRefusal(request.files, request.workbook, request.takeFolder);
+    if (!outcome.error.isEmpty()) {
+        return outcome;
+    }
+    std::vector<PromptSheet> sheets;
+    for (const ExportedSheet& sheet : request.sheets) {
+        sheets.push_back(SheetPrompts(sheet.title, sheet.cells, sheet.firstRow));
+    }
+    TakeListOptions options;
+    options.format = request.format;
+    const TakeList list = MakeTakeList(sheets, verdicts, options);
+    if (SaveManifest(request.files, ManifestTexts(request.format, list.entries), &outcome.error)) {
+        outcome.rows = list.entries.size();
+        outcome.notes = list.notes;
+    }
+    return outcome;
+}
+
+// Runs the export on a worker thread. The window keeps painting, but no input reaches it from
+// the first moment to the last, so that no key meant for the save dialog starts a take or
+// closes the window meanwhile; a busy box shows once the export lasts.
+ExportOutcome ExportAside(QWidget* parent, const ExportRequest& request) {
+    const CInputHold hold;
+    const std::shared_ptr<CVerdictCache> verdicts =
+        CTakeVerdicts::Shared().FolderVerdicts(request.takeFolder);
     QProgressDialog busy(QStringLiteral("Judging the takes\u2026"), QString(), 0, 0, parent);
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(500);
     QEventLoop loop;
-    TakeList list;
+    ExportOutcome outcome;
     QThreadPool::globalInstance()->start([&] {
-        list = MakeTakeList(sheets, *verdicts, options);
+        outcome = Export(request, *verdicts);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
-    return list;
+    return outcome;
 }
 
 // kaldi writes FILE.wav.scp and FILE.text: a name chosen as one of those stands for FILE.
@@ -106,21 +155,21 @@ void CRecordDlg::OnExportTakeList() {
     if (workbook.isEmpty() || m_session.IsRecording()) {
         return;
     }
-    std::vector<PromptSheet> sheets;
-    QString folder;
+    ExportRequest request;
+    request.workbook = workbook;
     for (int i = 0; i < int(m_session.m_sheets.size()); ++i) {
         const SheetEntry& sheet = m_session.m_sheets[i];
         if (sheet.workbook == workbook) {
-            sheets.push_back(SheetPrompts(m_tabSheets.tabText(i), sheet.list->Cells().SharedSheet(),
-                                          sheet.list->Marks().HasHeaderRow() ? 1 : 0));
-            folder = sheet.takeFolder;
+            request.sheets.push_back({m_tabSheets.tabText(i), sheet.list->Cells().SharedSheet(),
+                                      sheet.list->Marks().HasHeaderRow() ? 1 : 0});
+            request.takeFolder = sheet.takeFolder;
         }
     }
     QStringList filters;
     for (const FormatFilter& each : kFilters) {
         filters << QString::fromLatin1(each.filter);
     }
-    QFileDialog dialog(this, QStringLiteral("Export the take list"), folder,
+    QFileDialog dialog(this, QStringLiteral("Export the take list"), request.takeFolder,
                        filters.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -142,19 +191,16 @@ void CRecordDlg::OnExportTakeList() {
     }
     const FormatFilter& filter = FilterNamed(dialog.selectedNameFilter());
     QSettings().setValue(kFormatSetting, QString::fromLatin1(filter.filter));
-    TakeListOptions options;
-    options.format = filter.format;
-    const TakeList list = MakeTakeListAside(this, sheets, folder, options);
-    const QStringList files =
+    request.format = filter.format;
+    request.files =
         ManifestFiles(filter.format, OutputOf(filter, dialog.selectedFiles().constFirst()));
-    QString error = OutputRefusal(files, workbook);
-    if (!error.isEmpty() ||
-        !SaveManifest(files, ManifestTexts(filter.format, list.entries), &error)) {
-        ShowUserMessage(QStringLiteral("The take list was not written: %1").arg(error));
+    const ExportOutcome outcome = ExportAside(this, request);
+    if (!outcome.error.isEmpty()) {
+        ShowUserMessage(QStringLiteral("The take list was not written: %1").arg(outcome.error));
         return;
     }
-    ShowRefusal(m_session, WroteText(list.entries.size(), files));
-    if (!list.notes.isEmpty()) {
-        ShowUserMessage(NotesText(list.notes));
+    ShowRefusal(m_session, WroteText(outcome.rows, request.files));
+    if (!outcome.notes.isEmpty()) {
+        ShowUserMessage(NotesText(outcome.notes));
     }
 }

@@ -2,11 +2,11 @@
 
 #include "wave/EarlierTakeFiles.h"
 #include "wave/LeftoverTakeFiles.h"
+#include "wave/RandomName.h"
 #include "wave/TakeName.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,35 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kAttempts = 8;
-
-QByteArray RandomTemporaryName() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name(kTemporaryTakePrefix);
-    for (int i = 0; i < 10; ++i) {
-        name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))];
-    }
-    return name;
-}
-
-// Calls make with random hidden names until one is free: make answers -1 with errno EEXIST
-// for a name that exists (a planted link included, as make never follows one). The name
-// that worked goes to chosen.
-template <class Make> int UnderRandomName(Make make, QByteArray* chosen) {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const QByteArray name = RandomTemporaryName();
-        const int result = make(name);
-        if (result >= 0) {
-            *chosen = name;
-            return result;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return -1;
-}
 
 // The folder name in parent, made when missing; a symbolic link is not followed.
 int OpenSubfolder(int parent, const QByteArray& name) {
@@ -129,6 +100,7 @@ int CTakeFile::CreateNewFile() {
         return -1;
     }
     return UnderRandomName(
+        kTemporaryTakePrefix,
         [this](const QByteArray& name) {
             return ::openat(m_nFolder, name.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -143,6 +115,7 @@ bool CTakeFile::NameTheNewFile() {
     }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_nUnnamed);
     const int linked = UnderRandomName(
+        kTemporaryTakePrefix,
         [&](const QByteArray& name) {
             return ::linkat(AT_FDCWD, self.constData(), m_nFolder, name.constData(),
                             AT_SYMLINK_FOLLOW);

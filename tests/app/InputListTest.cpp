@@ -22,7 +22,8 @@ protected:
 
     // Runs sonimer with arguments in the environment of the tests, PULSE_SOURCE as given
     // (unset when empty); its exit status.
-    int Run(const QStringList& arguments, const QString& defaultSource = {}) {
+    int Run(const QStringList& arguments, const QString& defaultSource = {},
+            const QString& standardOutput = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("PULSE_SOURCE");
         if (!defaultSource.isEmpty()) {
@@ -30,6 +31,9 @@ protected:
         }
         QProcess sonimer;
         sonimer.setProcessEnvironment(environment);
+        if (!standardOutput.isEmpty()) {
+            sonimer.setStandardOutputFile(standardOutput);
+        }
         sonimer.start(SONIMER_EXECUTABLE, arguments);
         EXPECT_TRUE(sonimer.waitForFinished(30000));
         m_output = QString::fromLocal8Bit(sonimer.readAllStandardOutput());
@@ -67,6 +71,13 @@ TEST_F(InputListTest, ListInputsPrintsNameTabDescriptionTheDefaultFirst) {
             monitors = monitors || monitor;
         }
     }
+}
+
+// A list that cannot be written out is not listed: to a full device it exits 1 with the
+// reason, though it is shorter than the output's buffer.
+TEST_F(InputListTest, ListInputsToAFullDeviceExitsOne) {
+    EXPECT_EQ(Run({"--list-inputs"}, {}, "/dev/full"), 1);
+    EXPECT_EQ(m_errors, "sonimer: cannot write to standard output: No space left on device\n");
 }
 
 // --input records from the source of that name; a name the server does not have is refused

@@ -1,5 +1,7 @@
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FixturePath.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/RunWithoutDisplay.h"
 #include "tests/support/SyntheticTakes.h"
 #include "tests/support/VerdictCacheFile.h"
@@ -16,6 +18,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -378,5 +384,194 @@ TEST_F(ManifestTest, TheHeaderRowTheWindowWasToldOfIsLeftOut) {
               "file\tprompt\tseconds\tsheet\trow\tverdict\n"
               "utt01.wav\tHello, world.\t1.60\tday1\t2\tok\n");
 }
+
+// What stands under the output's name before a run of the table below, planted in the test
+// folder, and what the run must give.
+struct PlantedOutput {
+    const char* name;
+    std::function<void(const QDir&)> plant;
+    QStringList arguments;      // run in the test folder
+    const char* standardOutput; // the file standard output goes to, or null
+    int status;
+    const char* error;  // what standard error says, or null
+    const char* listed; // the output that holds the list afterwards, or null when none may change
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+void PrintTo(const PlantedOutput& planted, std::ostream* out) {
+    *out << planted.name;
+}
+
+void Link(const QDir& dir, const char* target, const char* name) {
+    ASSERT_EQ(::symlink(target, QFile::encodeName(dir.filePath(name)).constData()), 0);
+}
+
+void HardLink(const QDir& dir, const char* target, const char* name) {
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath(target)).constData(),
+                     QFile::encodeName(dir.filePath(name)).constData()),
+              0);
+}
+
+// A workbook whose twelve takes are all good, so that a list written whole exits 0; its
+// prompts are long, so that the list is 12 KB, past an 8 KiB file-size limit and stdio's
+// 4 KiB buffer.
+class PlantedOutputTest : public ManifestTest, public ::testing::WithParamInterface<PlantedOutput> {
+protected:
+    void SetUp() override {
+        ManifestTest::SetUp();
+        std::vector<Row> rows;
+        for (int i = 0; i < 12; ++i) {
+            const std::string prompt = "prompt " + std::to_string(i) + ' ' + std::string(1000, 'x');
+            rows.push_back({QString::fromStdString(prompt), prompt, "t" + std::to_string(i)});
+            WriteTakeFile(Take(QStringLiteral("t%1").arg(i)), GoodTake());
+        }
+        WriteFile(Workbook(), QByteArray::fromStdString(Ods(OdsTable("day1", rows))));
+        WriteFile(m_dir.filePath("small.csv"), "a,b\n");
+        // The verdicts are judged and kept once, so that a run changes nothing but its output.
+        ASSERT_EQ(Manifest({}), 0) << m_errors.toStdString();
+        m_list = m_out;
+    }
+
+    QString m_list;
+};
+
+// Whatever was planted under the output's name, nothing but the output changes: a link to a
+// take, a hard link to one or to a file of the take folder, a link to the workbook, a FIFO and
+// a device are refused (and never opened, so no run hangs); a link to nothing or to another
+// file is replaced by the list, the file it named left as it was. A full disk (the file-size
+// limit) leaves the earlier list whole under its name and no file of the attempt behind; a
+// full standard output fails every mode that prints, however short its output.
+TEST_P(PlantedOutputTest, OnlyTheOutputChangesAndEveryFailureExitsOne) {
+    const PlantedOutput& planted = GetParam();
+    const QDir dir(m_dir.path());
+    ASSERT_NO_FATAL_FAILURE(planted.plant(dir));
+    const FolderTree before = ReadFolderTree(m_dir.path());
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    if (planted.standardOutput) {
+        process.setStandardOutputFile(QString::fromLatin1(planted.standardOutput));
+    }
+    {
+        const FileSizeLimit limit(planted.fileSizeLimit);
+        process.start(SONIMER_EXECUTABLE, planted.arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the run did not end";
+    }
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), planted.status) << errors.toStdString();
+    if (planted.error) {
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(planted.error))) << errors.toStdString();
+    }
+    FolderTree after = ReadFolderTree(m_dir.path());
+    if (planted.listed) {
+        const QString listed = QString::fromLatin1(planted.listed);
+        EXPECT_FALSE(QFileInfo(dir.filePath(listed)).isSymLink());
+        EXPECT_EQ(QString::fromUtf8(after[listed]), m_list);
+        after[listed] = before.count(listed) ? before.at(listed) : QByteArray();
+        if (!before.count(listed)) {
+            after.erase(listed);
+        }
+    }
+    EXPECT_EQ(after, before);
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+const QStringList kList{"--manifest", "prompts.ods", "--output", "list.tsv"};
+const QStringList kKaldi{"--manifest", "prompts.ods", "--format", "kaldi", "--output", "list"};
+
+void Nothing(const QDir&) {}
+void EarlierList(const QDir& dir) {
+    WriteFile(dir.filePath("list.tsv"), "an earlier list\n");
+}
+
+const PlantedOutput kPlantedOutputs[] = {
+    {"NewName", Nothing, kList, nullptr, 0, nullptr, "list.tsv"},
+    {"EarlierList", EarlierList, kList, nullptr, 0, nullptr, "list.tsv"},
+    {"LinkToATake", [](const QDir& d) { Link(d, "prompts/t0.wav", "list.tsv"); }, kList, nullptr, 1,
+     "list.tsv is a WAV file; the list is not written over it", nullptr},
+    {"HardLinkToATake", [](const QDir& d) { HardLink(d, "prompts/t0.wav", "list.tsv"); }, kList,
+     nullptr, 1, "list.tsv is a WAV file", nullptr},
+    {"HardLinkToTheVerdictCache",
+     [](const QDir& d) { HardLink(d, "prompts/.recording/verdicts", "list.tsv"); }, kList, nullptr,
+     1, "list.tsv is a link to a file in the take folder", nullptr},
+    {"IntoTheTakeFolder",
+     Nothing,
+     {"--manifest", "prompts.ods", "--output", "prompts/.recording/x"},
+     nullptr,
+     1,
+     "is inside the take folder",
+     nullptr},
+    {"LinkToTheWorkbook", [](const QDir& d) { Link(d, "prompts.ods", "list.tsv"); }, kList, nullptr,
+     1, "list.tsv is the workbook", nullptr},
+    {"Fifo",
+     [](const QDir& d) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath("list.tsv")).constData(), 0666), 0);
+     },
+     kList, nullptr, 1, "list.tsv is not a regular file", nullptr},
+    {"DeviceNode",
+     Nothing,
+     {"--manifest", "prompts.ods", "--output", "/dev/null"},
+     nullptr,
+     1,
+     "/dev/null is not a regular file",
+     nullptr},
+    {"LinkToNothing", [](const QDir& d) { Link(d, "gone.tsv", "list.tsv"); }, kList, nullptr, 0,
+     nullptr, "list.tsv"},
+    {"LinkToAnotherFile",
+     [](const QDir& d) {
+         WriteFile(d.filePath("other.tsv"), "another file\n");
+         Link(d, "other.tsv", "list.tsv");
+     },
+     kList, nullptr, 0, nullptr, "list.tsv"},
+    {"FileSizeLimit", EarlierList, kList, nullptr, 1, "cannot write list.tsv: File too large",
+     nullptr, 8192},
+    {"KaldiPairUnderTheFileSizeLimit",
+     [](const QDir& d) {
+         WriteFile(d.filePath("list.wav.scp"), "earlier\n");
+         WriteFile(d.filePath("list.text"), "earlier\n");
+     },
+     kKaldi, nullptr, 1, "cannot write list.text: File too large", nullptr, 8192},
+    {"ShortListToAFullDevice",
+     Nothing,
+     {"--manifest", "prompts.ods", "--missing"},
+     "/dev/full",
+     1,
+     "cannot write to standard output: No space left on device",
+     nullptr},
+    {"LongListToAFullDevice",
+     Nothing,
+     {"--manifest", "prompts.ods"},
+     "/dev/full",
+     1,
+     "cannot write to standard output: No space left on device",
+     nullptr},
+    {"ShortDumpToAFullDevice",
+     Nothing,
+     {"--dump", "small.csv"},
+     "/dev/full",
+     1,
+     "cannot write to standard output: No space left on device",
+     nullptr},
+    {"LongDumpToAFullDevice",
+     Nothing,
+     {"--dump", "prompts.ods"},
+     "/dev/full",
+     1,
+     "cannot write to standard output: No space left on device",
+     nullptr},
+    {"ShortCheckToAFullDevice",
+     Nothing,
+     {"--check", "prompts/t0.wav"},
+     "/dev/full",
+     1,
+     "cannot write to standard output: No space left on device",
+     nullptr},
+    {"LongCheckToAFullDevice", Nothing, QStringList{"--check"} + QStringList(100, "prompts"),
+     "/dev/full", 1, "cannot write to standard output: No space left on device", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PlantedOutputTest, ::testing::ValuesIn(kPlantedOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The dialogs above the window in a real window: the open dialog, a message box, and where
 // the keyboard is once they have closed.
 #include "tests/display/DisplayTest.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
@@ -131,6 +132,46 @@ TEST_F(DialogsTest, TheExportItemWritesTheTakeListThroughTheSaveDialog) {
     // A re-take of the row, which keeps the first take in previous/.
     RecordTheFirstRow(take);
     EXPECT_TRUE(QFileInfo::exists(TakeFolder("day1.xls") + "/previous/3.000000/1.wav"));
+}
+
+// The keys pressed right after the save dialog's Enter, before a busy box can show: Space,
+// Enter and Escape, which in the list would start a take and close the window. The export of a
+// million rows takes the keyboard from its first moment, so none of them reaches the list: no
+// take starts, the window stays and the list is written; once it is, the keys are back in the
+// list.
+TEST_F(DialogsTest, KeysPressedAsTheExportBeginsDoNotReachTheList) {
+    QByteArray csv;
+    for (int i = 0; i < 1000000; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        csv += "prompt " + number + ",t" + number + '\n';
+    }
+    QFile workbook(QDir(Folder()).filePath("million.csv"));
+    ASSERT_TRUE(workbook.open(QIODevice::WriteOnly));
+    ASSERT_EQ(workbook.write(csv), csv.size());
+    workbook.close();
+    Start({"million.csv"});
+    ASSERT_TRUE(AwaitOpened("million.csv"));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenuByKey("l"));
+    const QString save = Program().AwaitWindow(QStringLiteral("Export the take list"));
+    ASSERT_FALSE(save.isEmpty()) << "no save dialog";
+    const QString list = QDir(Folder()).filePath("million.tsv");
+    TypeText(list);
+    PressKeys({"Return", "space", "Return", "Escape"});
+    // The busy box has the message box's title: the message is the window that comes once the
+    // list is there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(list); }, 120000))
+        << "no take list written" << Program().Errors().toStdString();
+    const QString message = Program().AwaitNewWindow(WindowsOf(Program().Pid()), 30000);
+    ASSERT_FALSE(message.isEmpty()) << "the export told nothing";
+    EXPECT_EQ(ReadFileBytes(list), "file\tprompt\tseconds\tsheet\trow\tverdict\n");
+    EXPECT_TRUE(QDir(TakeFolder("million.csv")).entryList({"*.wav"}).isEmpty())
+        << "a take was started by a key meant for the save dialog";
+    PressKeys({"Return"});
+    EXPECT_TRUE(Program().AwaitWindowGone(message));
+    Keep(Screenshot(), "exported");
+    RecordTheFirstRow(TakeFolder("million.csv") + "/t0.wav");
+    Keep(Screenshot(), "recorded");
 }
 
 } // namespace
