@@ -111,16 +111,17 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     // NAME itself, or NAME less its ".wav" when it already ends in one: the recorder adds it.
     const QString stem = TakeName::StemOf(commandLine.TakeName());
     const QString fileName = TakeName::FileOf(stem);
-    UINT input = WAVE_MAPPER;
+    std::string input; // the default
     if (!commandLine.Input().isEmpty()) {
-        if (const int status = FindInputDevice(commandLine.Input(), &input)) {
+        if (const int status = FindInputSource(commandLine.Input(), &input)) {
             return status;
         }
     }
     QCoreApplication app(argc, argv);
     const CStopSignals stopSignals([&app] { app.quit(); });
     CHeadlessRecorder recorder(app);
-    if (!recorder.StartRecording(stem, false, input)) {
+    recorder.SetInput(input);
+    if (!recorder.StartRecording(stem)) {
         ShowTakeMessage(fileName, recorder.StartFailureText());
         return 1;
     }

@@ -11,8 +11,9 @@ namespace {
 
 // Lists the sources; false, after printing why, when they cannot be listed.
 bool ListSources(std::vector<SoundSource>* sources) {
-    if (const MMRESULT result = ListSoundSources(sources)) {
-        std::fprintf(stderr, "sonimer: cannot list the sound inputs: %s\n", WaveErrorText(result));
+    if (const SoundFailure failure = ListSoundSources(sources)) {
+        std::fprintf(stderr, "sonimer: cannot list the sound inputs: %s\n",
+                     SoundErrorText(failure.code));
         return false;
     }
     return true;
@@ -32,7 +33,7 @@ int RunListInputs() {
     return out.Finish(0);
 }
 
-int FindInputDevice(const QString& name, UINT* device) {
+int FindInputSource(const QString& name, std::string* found) {
     std::vector<SoundSource> sources;
     if (!ListSources(&sources)) {
         return 1;
@@ -40,7 +41,7 @@ int FindInputDevice(const QString& name, UINT* device) {
     const std::string wanted = name.toStdString();
     for (const SoundSource& source : sources) {
         if (source.name == wanted) {
-            *device = source.id;
+            *found = source.name;
             return 0;
         }
     }

@@ -4,324 +4,250 @@
 #include "platform/ReportDiagnostic.h"
 
 #include <algorithm>
-#include <new>
+#include <utility>
 
 namespace {
 
-constexpr int kQueuedBuffers = 3;
+// How often the writer takes what has arrived while a capture runs, and while a monitor
+// draws it.
+constexpr std::chrono::milliseconds kWriteStep{250};
+constexpr std::chrono::milliseconds kMonitorStep{40};
 // How long the destructor lets ended captures take the sound still on its way.
 constexpr std::chrono::milliseconds kEndWait{1000};
 
+// The stream that KeepInputOpen keeps open, null when none is; user-interface thread.
+CInputStream*& KeptOpenStream() {
+    static CInputStream* kept = nullptr;
+    return kept;
+}
+
 } // namespace
 
-CSoundIn::CSoundIn() {
+CSoundIn::CSoundIn(Handlers handlers) : m_handlers(std::move(handlers)) {
     // The thread starts with the first capture: a list that never records costs no thread.
 }
 
 CSoundIn::~CSoundIn() {
+    if (!m_writer.joinable()) {
+        return;
+    }
     Stop();
     if (!AwaitCaptures(kEndWait)) {
         EndAllNow();
         AwaitCaptures(kEndWait);
     }
-    ExitThread();
-    for (WAVEHDR* header : m_strandedHeaders) {
-        delete[] header->lpData;
-        delete header;
+    {
+        std::lock_guard lock(m_wakeLock);
+        m_bQuit = true;
     }
+    m_woken.notify_all();
+    m_writer.join();
 }
 
-std::chrono::milliseconds CSoundIn::OnIdle() {
-    return m_pIdleCallback ? m_pIdleCallback(m_pOwner) : std::chrono::milliseconds(0);
-}
-
-void CSoundIn::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == MM_WIM_DATA) {
-        OnWIM_DATA(wParam, lParam);
-    } else if (message == MM_WIM_FINISHED) {
-        OnWIM_FINISHED(wParam, lParam);
-    } else if (message == MM_WIM_FAILED) {
-        OnWIM_FAILED(wParam, lParam);
-    }
-}
-
-MMRESULT CSoundIn::KeepInputOpen(unsigned preRollMs, UINT input) {
+SoundFailure CSoundIn::KeepInputOpen(unsigned preRollMs, const std::string& input) {
     const CWaveFormat format;
-    return waveInKeepOpen(format.GetFormat(), preRollMs, format.BufferBytes(), input);
+    pa_sample_spec spec{};
+    SampleSpecFor(*format.GetFormat(), &spec);
+    CInputStream*& kept = KeptOpenStream();
+    CInputStream* stream = preRollMs > 0 ? &CInputStream::For(input) : nullptr;
+    if (kept && kept != stream) {
+        kept->KeepOpen(spec, format.BufferBytes(), std::chrono::milliseconds(0));
+    }
+    kept = stream;
+    if (!stream) {
+        return {};
+    }
+    return stream->KeepOpen(spec, format.BufferBytes(), std::chrono::milliseconds(preRollMs));
 }
 
 int CSoundIn::InputPeakSince(std::uint64_t& position) {
-    return waveInPeakSince(&position);
+    CInputStream* kept = KeptOpenStream();
+    return kept ? kept->PeakSince(position) : -1;
 }
 
-bool CSoundIn::Start(WAVEFORMATEX* format, bool following, UINT input) {
+bool CSoundIn::Start(const WAVEFORMATEX* format, bool following, const std::string& input) {
     if (CMonitorTarget* monitor = m_pMonitor.load()) {
         monitor->RestartMonitor();
     }
-    if (m_bRecording || !m_pCallback || !m_pOwner) {
-        m_nLastStartError = MMSYSERR_INVALPARAM;
+    if (m_bRecording) {
+        m_lastStartFailure = {SoundError::invalid, {}};
         return false;
     }
     if (format) {
         m_Format = *format;
     }
-    CreateThread(); // on first use; a running thread is kept
-    HWAVEIN device = nullptr;
-    MMRESULT result = waveInOpen(&device, input, &m_Format, Callback(), 0, CALLBACK_THREAD);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in Start()");
-        m_nLastStartError = result;
+    pa_sample_spec spec{};
+    if (!SampleSpecFor(m_Format, &spec)) {
+        m_lastStartFailure = {SoundError::badFormat, {}};
         return false;
     }
-    {
-        std::lock_guard lock(m_capturesLock);
-        m_captures.push_back({device, ++m_nGeneration});
+    if (!m_writer.joinable()) {
+        m_writer = std::thread(&CSoundIn::Run, this);
     }
-    m_hWaveIn = device;
-    for (int i = 0; i < kQueuedBuffers; ++i) {
-        AddInputBufferToQueue();
-    }
-    m_bRecording = true;
-    result = following ? waveInStartFollowing(device) : waveInStart(device);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in Start()");
-        m_bRecording = false;
-        m_hWaveIn = nullptr;
-        CloseAfterFailedStart(device);
-        m_nLastStartError = result;
+    auto capture = std::make_unique<CCapture>(CInputStream::For(input), [this] { Wake(); });
+    if (SoundFailure failure = capture->Open(spec)) {
+        ReportDiagnostic("capture: %s in Start()", failure.Text().c_str());
+        m_lastStartFailure = std::move(failure);
         return false;
     }
-    m_nLastStartError = MMSYSERR_NOERROR;
-    return true;
-}
-
-// The queued buffers come back to the capture thread empty, which releases them and then
-// closes the device.
-void CSoundIn::CloseAfterFailedStart(HWAVEIN device) {
-    const MMRESULT result = waveInReset(device);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in Start()");
-    }
-}
-
-void CSoundIn::AddInputBufferToQueue() {
-    auto* header = new (std::nothrow) WAVEHDR{};
-    if (!header) {
-        return;
-    }
-    CBuffer block(BufferBytes(), false);
-    if (!block.m_pData) {
-        delete header;
-        return;
-    }
-    header->lpData = block.m_pData;
-    header->dwBufferLength = block.m_dwLength;
-    header->dwUser = m_nGeneration;
-    MMRESULT result = waveInPrepareHeader(m_hWaveIn, header, sizeof(WAVEHDR));
-    if (result == MMSYSERR_NOERROR) {
-        std::lock_guard lock(m_capturesLock); // counted before the device can hand it back
-        result = waveInAddBuffer(m_hWaveIn, header, sizeof(WAVEHDR));
-        if (result == MMSYSERR_NOERROR) {
-            ++Find(header->dwUser)->queued;
-            ++m_nQueuedBuffers;
-        }
-    }
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in AddInputBufferToQueue()");
-        delete[] header->lpData;
-        delete header;
-    }
-}
-
-CSoundIn::Capture* CSoundIn::Find(DWORD_PTR id) {
-    const auto found = std::find_if(m_captures.begin(), m_captures.end(),
-                                    [id](const Capture& capture) { return capture.id == id; });
-    return found == m_captures.end() ? nullptr : &*found;
-}
-
-CSoundIn::Capture* CSoundIn::FindDevice(HWAVEIN device) {
-    const auto found =
-        std::find_if(m_captures.begin(), m_captures.end(),
-                     [device](const Capture& capture) { return capture.device == device; });
-    return found == m_captures.end() ? nullptr : &*found;
-}
-
-// A full buffer goes back to the device, which may have more sound for it; a partly filled
-// or empty one was handed back at the capture's end and is released.
-void CSoundIn::OnWIM_DATA(WPARAM wParam, LPARAM lParam) {
-    auto* header = reinterpret_cast<WAVEHDR*>(lParam);
-    const MMRESULT result = waveInUnprepareHeader(HWAVEIN(wParam), header, sizeof(WAVEHDR));
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in OnWIM_DATA()");
-        StrandBuffer(header);
-        return;
-    }
-    if (header->dwBytesRecorded > 0) {
-        Deliver(header);
-    }
-    if (header->dwBytesRecorded == header->dwBufferLength && Requeue(HWAVEIN(wParam), header)) {
-        return;
-    }
-    ReleaseBuffer(header);
-}
-
-void CSoundIn::Deliver(WAVEHDR* header) {
-    CBuffer buffer(header->lpData, header->dwBytesRecorded);
-    if (CMonitorTarget* monitor = m_pMonitor.load()) {
-        monitor->DrawSamples(reinterpret_cast<const short*>(buffer.m_pData), buffer.m_dwLength / 2);
-    }
-    m_nDelivering = header->dwUser;
-    m_pCallback(&buffer, m_pOwner);
-}
-
-bool CSoundIn::Requeue(HWAVEIN device, WAVEHDR* header) {
-    MMRESULT result = waveInPrepareHeader(device, header, sizeof(WAVEHDR));
-    if (result == MMSYSERR_NOERROR) {
-        result = waveInAddBuffer(device, header, sizeof(WAVEHDR));
-    }
-    if (result == WAVERR_FINISHED || result == WAVERR_CONNECTIONLOST) {
-        waveInUnprepareHeader(device, header, sizeof(WAVEHDR));
-        return false; // the capture is over: nothing to report
-    }
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in OnWIM_DATA()");
-        return false;
-    }
-    return true;
-}
-
-// Kept counted in m_nQueuedBuffers, but no longer holding its capture open.
-void CSoundIn::StrandBuffer(WAVEHDR* header) {
-    m_strandedHeaders.push_back(header);
-    LeaveCapture(header->dwUser);
-}
-
-void CSoundIn::LeaveCapture(DWORD_PTR id) {
+    CCapture* const started = capture.get();
     {
+        // Listed before it starts, so that its first sound finds it.
         std::lock_guard lock(m_capturesLock);
-        if (Capture* capture = Find(id)) {
-            --capture->queued;
-        }
+        m_captures.push_back({++m_nGeneration, std::move(capture)});
+        m_pRunning = started;
+        m_bRecording = true;
     }
-    EndIfOver(id);
-}
-
-// Freed and uncounted before its capture may end.
-void CSoundIn::ReleaseBuffer(WAVEHDR* header) {
-    const DWORD_PTR id = header->dwUser;
-    delete[] header->lpData;
-    delete header;
-    --m_nQueuedBuffers;
-    LeaveCapture(id);
-}
-
-void CSoundIn::OnWIM_FINISHED(WPARAM, LPARAM lParam) {
-    EndOver(HWAVEIN(lParam), MMSYSERR_NOERROR);
-}
-
-// The sound server went away: the capture ended by itself.
-void CSoundIn::OnWIM_FAILED(WPARAM wParam, LPARAM lParam) {
-    ReportWaveInError(MMRESULT(wParam), "in OnWIM_FAILED()");
-    EndOver(HWAVEIN(lParam), MMRESULT(wParam));
-}
-
-// The device delivers no more: after a stop, or by itself with failure, when it was the
-// running capture, which then is no longer.
-void CSoundIn::EndOver(HWAVEIN device, MMRESULT failure) {
-    DWORD_PTR id = 0;
-    {
-        std::lock_guard lock(m_capturesLock);
-        Capture* capture = FindDevice(device);
-        if (!capture) {
-            return;
-        }
-        capture->over = true;
-        capture->failure = failure;
-        id = capture->id;
-        HWAVEIN running = device;
-        if (failure != MMSYSERR_NOERROR && m_hWaveIn.compare_exchange_strong(running, nullptr)) {
+    if (SoundFailure failure = started->Start(following, BufferBytes())) {
+        ReportDiagnostic("capture: %s in Start()", failure.Text().c_str());
+        {
+            std::lock_guard lock(m_capturesLock);
+            m_pRunning = nullptr;
             m_bRecording = false;
         }
+        started->EndNow(); // the writer ends it
+        m_lastStartFailure = std::move(failure);
+        return false;
     }
-    EndIfOver(id);
-}
-
-// Once the device delivers no more and every buffer of the capture is back, the device
-// closes and the owner learns that the capture is over.
-void CSoundIn::EndIfOver(DWORD_PTR id) {
-    CaptureEnd end{id, 0, 0, 0, 0, {}};
-    {
-        std::lock_guard lock(m_capturesLock);
-        Capture* capture = Find(id);
-        if (!capture || !capture->over || capture->queued > 0 || !capture->device) {
-            return;
-        }
-        WaveInStatus status{};
-        waveInGetStatus(capture->device, &status);
-        end = {id,
-               capture->failure,
-               status.lostBytes,
-               status.overruns,
-               status.lateStartBytes,
-               status.inputName};
-        const MMRESULT result = waveInClose(capture->device);
-        if (result != MMSYSERR_NOERROR) {
-            ReportWaveInError(result, "in Stop()");
-        }
-        capture->device = nullptr;
-    }
-    if (m_pEndCallback) {
-        m_nDelivering = id;
-        m_pEndCallback(end, m_pOwner);
-    }
-    // Listed until the owner is done with it, so AwaitCaptures returns only after that.
-    {
-        std::lock_guard lock(m_capturesLock);
-        std::erase_if(m_captures, [id](const Capture& c) { return c.id == id; });
-    }
-    m_capturesChanged.notify_all();
+    m_lastStartFailure = {};
+    Wake(); // a writer with nothing to do sleeps until told
+    return true;
 }
 
 void CSoundIn::Stop() {
-    if (!m_bRecording) {
-        return;
-    }
-    const HWAVEIN device = m_hWaveIn;
-    // On this thread the owner gave up the take: nothing of the sound still on its way is wanted.
-    const MMRESULT result = IsCurrentThread() ? waveInReset(device) : waveInFinish(device);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveInError(result, "in Stop()");
-        return;
-    }
     std::lock_guard lock(m_capturesLock);
-    HWAVEIN running = device;
-    if (m_hWaveIn.compare_exchange_strong(running, nullptr)) {
-        m_bRecording = false;
+    CCapture* running = std::exchange(m_pRunning, nullptr);
+    m_bRecording = false;
+    if (!running) {
+        return;
+    }
+    // On the writer thread the owner gave up the take: nothing of the sound still on its way
+    // is wanted.
+    if (IsWriterThread()) {
+        running->EndNow();
+    } else {
+        running->Finish();
     }
 }
 
 bool CSoundIn::AwaitCaptures(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_capturesLock);
     return m_capturesChanged.wait_for(lock, timeout, [this] {
-        return std::all_of(m_captures.begin(), m_captures.end(), [this](const Capture& capture) {
-            return capture.device == m_hWaveIn.load() && !capture.over;
+        return std::all_of(m_captures.begin(), m_captures.end(), [this](const Capture& each) {
+            return each.capture && each.capture.get() == m_pRunning;
         });
     });
 }
 
 void CSoundIn::EndAllNow() {
     Stop();
-    // Held while the devices reset, so none of them closes meanwhile.
     std::lock_guard lock(m_capturesLock);
-    for (const Capture& capture : m_captures) {
-        if (!capture.over && capture.device) {
-            waveInReset(capture.device);
+    for (const Capture& each : m_captures) {
+        if (each.capture) {
+            each.capture->EndNow();
         }
     }
 }
 
-void CSoundIn::ReportWaveInError(MMRESULT code, const char* where) {
-    char text[100];
-    waveInGetErrorText(code, text, sizeof text);
-    ReportDiagnostic("WAVEIN:%x:%s %s", code, text, where);
+void CSoundIn::Wake() {
+    {
+        std::lock_guard lock(m_wakeLock);
+        m_bWoken = true;
+    }
+    m_woken.notify_one();
+}
+
+// Wakes every step while a capture runs or finishes, at once when one of them is told to, and
+// otherwise when the owner wants its idle call again.
+void CSoundIn::Run() {
+    m_writerId = std::this_thread::get_id();
+    std::unique_lock lock(m_wakeLock);
+    while (!m_bQuit) {
+        m_bWoken = false;
+        lock.unlock();
+        OnWIM_DATA();
+        std::chrono::milliseconds step =
+            m_handlers.onIdle ? m_handlers.onIdle() : std::chrono::milliseconds(0);
+        bool capturing = false;
+        {
+            std::lock_guard captures(m_capturesLock);
+            capturing = !m_captures.empty();
+        }
+        if (capturing) {
+            const std::chrono::milliseconds write = m_pMonitor.load() ? kMonitorStep : kWriteStep;
+            step = step.count() > 0 ? std::min(step, write) : write;
+        }
+        lock.lock();
+        const auto woken = [this] { return m_bWoken || m_bQuit; };
+        if (step.count() > 0) {
+            m_woken.wait_for(lock, step, woken);
+        } else {
+            m_woken.wait(lock, woken);
+        }
+    }
+}
+
+void CSoundIn::OnWIM_DATA() {
+    std::vector<std::pair<CaptureId, CCapture*>> captures;
+    {
+        std::lock_guard lock(m_capturesLock);
+        for (const Capture& each : m_captures) {
+            captures.emplace_back(each.id, each.capture.get());
+        }
+    }
+    for (const auto& [id, capture] : captures) {
+        HandOver(id, *capture);
+        if (capture->IsOver()) {
+            EndCapture(id);
+        }
+    }
+}
+
+// The spans go over at most a second at a time, each drawn on the monitor first.
+void CSoundIn::HandOver(CaptureId id, CCapture& capture) {
+    for (;;) {
+        const SoundSpan span = capture.Take(m_Format.nAvgBytesPerSec);
+        if (span.Empty()) {
+            return;
+        }
+        if (CMonitorTarget* monitor = m_pMonitor.load()) {
+            for (int part = 0; part < 2 && span.sizes[part] > 0; ++part) {
+                monitor->DrawSamples(reinterpret_cast<const short*>(span.parts[part]),
+                                     unsigned(span.sizes[part] / sizeof(short)));
+            }
+        }
+        if (m_handlers.onSound) {
+            m_handlers.onSound(id, span);
+        }
+        capture.Release(span);
+    }
+}
+
+// Every span of the capture is handed over: it lets the stream go, the owner learns that it is
+// over, and only then is it no longer listed, so AwaitCaptures returns after that.
+void CSoundIn::EndCapture(CaptureId id) {
+    std::unique_ptr<CCapture> over;
+    {
+        std::lock_guard lock(m_capturesLock);
+        const auto found = std::find_if(m_captures.begin(), m_captures.end(),
+                                        [id](const Capture& each) { return each.id == id; });
+        over = std::move(found->capture);
+        if (m_pRunning == over.get()) {
+            m_pRunning = nullptr; // it ended by itself
+            m_bRecording = false;
+        }
+    }
+    const CaptureEnd end{id, over->GetStatus()};
+    if (end.status.failure) {
+        ReportDiagnostic("capture: %s", end.status.failure.Text().c_str());
+    }
+    over.reset();
+    if (m_handlers.onEnd) {
+        m_handlers.onEnd(end);
+    }
+    {
+        std::lock_guard lock(m_capturesLock);
+        std::erase_if(m_captures, [id](const Capture& each) { return each.id == id; });
+    }
+    m_capturesChanged.notify_all();
 }

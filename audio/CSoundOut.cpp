@@ -13,8 +13,12 @@ bool HasSound(const CBuffer& buffer) {
     return std::int32_t(buffer.m_dwLength) > 0;
 }
 
-void ReleaseBlock(CBuffer& buffer) {
-    delete[] buffer.m_pData;
+void ReleaseBlock(char* data) {
+    delete[] data;
+}
+
+void Report(const SoundFailure& failure, const char* where) {
+    ReportDiagnostic("playback: %s %s", failure.Text().c_str(), where);
 }
 
 } // namespace
@@ -23,40 +27,31 @@ CSoundOut::CSoundOut() {
     // The thread starts with the first playback: a list that never plays costs no thread.
 }
 
-// Silences the device and lets the thread take back every buffer before it ends, so no
+// Silences the stream and lets the thread take back every buffer before it ends, so no
 // buffer comes back to a thread that is gone.
 CSoundOut::~CSoundOut() {
     {
         std::lock_guard lock(m_lock);
         m_bPlaying = false;
         m_bStartPending = false;
-        if (HWAVEOUT device = m_hWaveOut) {
-            waveOutReset(device);
+        if (CPlaybackStream* device = m_pDevice) {
+            device->Reset();
         }
     }
-    ExitThread();
-    for (WAVEHDR* header : m_strandedHeaders) {
-        delete[] header->lpData;
-        delete header;
-    }
-    if (HWAVEOUT device = m_hWaveOut.exchange(nullptr)) {
-        waveOutClose(device);
-    }
-}
-
-void CSoundOut::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == MM_WOM_DONE) {
-        OnWOM_DONE(wParam, lParam);
+    m_worker.Stop();
+    if (CPlaybackStream* device = m_pDevice.exchange(nullptr)) {
+        device->Close();
+        delete device;
     }
 }
 
 // Never waits for an earlier playback: while its buffers are still on their way back the
-// start is kept, and this thread opens the device once the last of them is back.
-bool CSoundOut::Start(WAVEFORMATEX* format) {
+// start is kept, and this thread opens the stream once the last of them is back.
+bool CSoundOut::Start(const WAVEFORMATEX* format) {
     if (!m_pCallback || !m_pOwner) {
         return false;
     }
-    CreateThread(); // on first use; a running thread is kept
+    m_worker.Start(); // on first use; a running thread is kept
     std::lock_guard lock(m_lock);
     if (m_bPlaying || m_bStartPending) {
         return false;
@@ -64,29 +59,39 @@ bool CSoundOut::Start(WAVEFORMATEX* format) {
     if (format) {
         m_Format = *format;
     }
-    if (m_hWaveOut) {
+    if (m_pDevice) {
         m_bStartPending = true;
         return true;
     }
     return Open();
 }
 
-// Under m_lock: opens the device and queues the first buffers; true when sound plays.
+// Under m_lock: opens the stream and queues the first buffers; true when sound plays. The
+// stream hands each played block back to this thread, and a failure too.
 bool CSoundOut::Open() {
-    HWAVEOUT device = nullptr;
-    const MMRESULT result =
-        waveOutOpen(&device, WAVE_MAPPER, &m_Format, Callback(), 0, CALLBACK_THREAD);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveOutError(result, "in start()");
+    pa_sample_spec spec{};
+    if (!SampleSpecFor(m_Format, &spec)) {
+        Report({SoundError::badFormat, {}}, "in start()");
         return false;
     }
-    m_hWaveOut = device;
+    auto device = std::make_unique<CPlaybackStream>(
+        [this](SoundBlock block) {
+            if (!m_worker.Post([this, block] { OnWOM_DONE(block); })) {
+                ReleaseBlock(block.data);
+            }
+        },
+        [this](const SoundFailure&) { m_worker.Post([this] { OnWOM_FAILED(); }); });
+    if (const SoundFailure failure = device->Open(spec)) {
+        Report(failure, "in start()");
+        return false;
+    }
+    m_pDevice = device.release();
     m_bPlaying = true;
     m_bRefilled = false;
     if (!QueueFirstBuffers()) {
         EndOfSource();
     } else if (m_nQueuedBuffers == 0) {
-        m_bPlaying = false; // the device took none of the buffers
+        m_bPlaying = false; // the stream took none of the buffers
     }
     const bool plays = m_nQueuedBuffers > 0;
     CloseDevice(TakeDrainedDevice()); // at once when nothing is queued, so nothing was sent
@@ -102,7 +107,7 @@ bool CSoundOut::QueueFirstBuffers() {
         }
         m_pCallback(&buffer, m_pOwner);
         if (!m_bPlaying || !HasSound(buffer)) {
-            ReleaseBlock(buffer);
+            ReleaseBlock(buffer.m_pData);
             return false;
         }
         AddOutputBufferToQueue(&buffer);
@@ -110,46 +115,27 @@ bool CSoundOut::QueueFirstBuffers() {
     return true;
 }
 
-// The buffer's block belongs to the device from here on; when it cannot be queued it is
+// The buffer's block belongs to the stream from here on; when it cannot be queued it is
 // released.
 void CSoundOut::AddOutputBufferToQueue(CBuffer* buffer) {
-    auto* header = new (std::nothrow) WAVEHDR{};
-    if (!header) {
-        ReleaseBlock(*buffer);
-        return;
-    }
-    header->lpData = buffer->m_pData;
-    header->dwBufferLength = buffer->m_dwLength;
-    MMRESULT result = waveOutPrepareHeader(m_hWaveOut, header, sizeof(WAVEHDR));
-    if (result == MMSYSERR_NOERROR) {
-        result = waveOutWrite(m_hWaveOut, header, sizeof(WAVEHDR));
-    }
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveOutError(result, "in AddOutputBufferToQueue()");
-        delete[] header->lpData;
-        delete header;
+    if (const SoundFailure failure =
+            m_pDevice.load()->Write({buffer->m_pData, buffer->m_dwLength})) {
+        Report(failure, "in AddOutputBufferToQueue()");
+        ReleaseBlock(buffer->m_pData);
         return;
     }
     ++m_nQueuedBuffers;
 }
 
-// The device that the last buffer back leaves drained closes outside the lock, since the
+// The stream that the last buffer back leaves drained closes outside the lock, since the
 // close waits until its sound is heard, and then a start kept meanwhile opens a new one.
-void CSoundOut::OnWOM_DONE(WPARAM, LPARAM lParam) {
-    HWAVEOUT drained = nullptr;
+void CSoundOut::OnWOM_DONE(SoundBlock block) {
+    CPlaybackStream* drained = nullptr;
     {
         std::lock_guard lock(m_lock);
-        auto* header = reinterpret_cast<WAVEHDR*>(lParam);
-        const MMRESULT result = waveOutUnprepareHeader(m_hWaveOut, header, sizeof(WAVEHDR));
-        if (result != MMSYSERR_NOERROR) {
-            ReportWaveOutError(result, "in OnWOM_DONE()");
-            m_strandedHeaders.push_back(header);
-            return;
-        }
         --m_nQueuedBuffers;
-        if (!Refill(header)) {
-            delete[] header->lpData;
-            delete header;
+        if (!Refill(block)) {
+            ReleaseBlock(block.data);
         }
         drained = TakeDrainedDevice();
     }
@@ -159,27 +145,40 @@ void CSoundOut::OnWOM_DONE(WPARAM, LPARAM lParam) {
     }
 }
 
+// The server or its sink went away: the buffers have come back (or are on their way), and
+// the owner learns that the playback has ended.
+void CSoundOut::OnWOM_FAILED() {
+    bool ended = false;
+    {
+        std::lock_guard lock(m_lock);
+        ended = m_bPlaying.exchange(false);
+    }
+    if (ended && m_pEnded) {
+        m_pEnded(m_pOwner);
+    }
+}
+
 // A start kept while the earlier playback ended plays now; when it cannot, its owner hears
-// that it has ended. The start counts as kept until the device is open or its owner has
+// that it has ended. The start counts as kept until the stream is open or its owner has
 // heard, so that no moment looks idle in between to a thread that does not take the lock.
 void CSoundOut::StartKeptPlayback() {
     std::lock_guard lock(m_lock);
-    if (!m_bStartPending || m_hWaveOut) {
+    if (!m_bStartPending || m_pDevice) {
         return;
     }
-    if (!Open() && m_pStartFailed) {
-        m_pStartFailed(m_pOwner);
+    if (!Open() && m_pEnded) {
+        m_pEnded(m_pOwner);
     }
     m_bStartPending = false;
 }
 
-// True when the block went on under a new header. A refill asks for at most the length
-// the block last played with, so a block that once came back short stays short.
-bool CSoundOut::Refill(WAVEHDR* header) {
+// True when the block went on. A refill asks for at most the length the block last played
+// with, so a block that once came back short stays short.
+bool CSoundOut::Refill(SoundBlock block) {
     if (!m_bPlaying) {
         return false;
     }
-    CBuffer buffer(header->lpData, header->dwBufferLength);
+    CBuffer buffer(block.data, block.length);
     m_pCallback(&buffer, m_pOwner);
     if (!m_bPlaying || !HasSound(buffer)) {
         EndOfSource();
@@ -187,45 +186,39 @@ bool CSoundOut::Refill(WAVEHDR* header) {
     }
     m_bRefilled = true;
     AddOutputBufferToQueue(&buffer);
-    delete header;
     if (m_nQueuedBuffers == 0) {
-        m_bPlaying = false; // the device took none of the buffers back: nothing is left to play
+        m_bPlaying = false; // the stream took none of the buffers back: nothing is left to play
     }
     return true;
 }
 
-// When all the source had went into the first buffers, they play to their end (the device
+// When all the source had went into the first buffers, they play to their end (the stream
 // hands the last back once the server has played it all) and the last one back closes the
-// device. Otherwise the device stops at once, cutting off the sound still queued.
+// stream. Otherwise the stream stops at once, cutting off the sound still queued.
 void CSoundOut::EndOfSource() {
     if (m_bRefilled) {
         Stop();
         return;
     }
     m_bPlaying = false;
-    const MMRESULT result = waveOutFinish(m_hWaveOut);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveOutError(result, "in EndOfSource()");
-    }
+    m_pDevice.load()->Finish();
 }
 
-// The device, once its playback is over and every buffer is back; it is no longer this
+// The stream, once its playback is over and every buffer is back; it is no longer this
 // object's then.
-HWAVEOUT CSoundOut::TakeDrainedDevice() {
+CPlaybackStream* CSoundOut::TakeDrainedDevice() {
     if (m_bPlaying || m_nQueuedBuffers != 0) {
         return nullptr;
     }
-    return m_hWaveOut.exchange(nullptr);
+    return m_pDevice.exchange(nullptr);
 }
 
-void CSoundOut::CloseDevice(HWAVEOUT device) {
+void CSoundOut::CloseDevice(CPlaybackStream* device) {
     if (!device) {
         return;
     }
-    const MMRESULT result = waveOutClose(device);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveOutError(result, "in stop()");
-    }
+    device->Close();
+    delete device;
 }
 
 void CSoundOut::Stop() {
@@ -234,14 +227,5 @@ void CSoundOut::Stop() {
     if (!m_bPlaying.exchange(false)) {
         return;
     }
-    const MMRESULT result = waveOutReset(m_hWaveOut);
-    if (result != MMSYSERR_NOERROR) {
-        ReportWaveOutError(result, "in stop()");
-    }
-}
-
-void CSoundOut::ReportWaveOutError(MMRESULT code, const char* where) {
-    char text[100];
-    waveOutGetErrorText(code, text, sizeof text);
-    ReportDiagnostic("WAVEOUT:%x:%s %s", code, text, where);
+    m_pDevice.load()->Reset();
 }

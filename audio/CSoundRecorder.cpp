@@ -1,7 +1,6 @@
 #include "audio/CSoundRecorder.h"
 
 #include "platform/ReportDiagnostic.h"
-#include "platform/ServerErrorText.h"
 #include "wave/CTakeFile.h"
 #include "wave/TakeName.h"
 
@@ -13,17 +12,19 @@
 #include <new>
 #include <utility>
 
-CSoundRecorder::CSoundRecorder() : m_pMainThreadContext(std::make_unique<QObject>()) {
+CSoundRecorder::CSoundRecorder()
+    : m_pMainThreadContext(std::make_unique<QObject>()),
+      m_SoundIn({[this](CSoundIn::CaptureId capture, const SoundSpan& span) {
+                     OnCaptureData(capture, span);
+                 },
+                 [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
+                 [this] { return FlushTakes(); }}) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
     }
-    m_SoundIn.m_pCallback = &CSoundRecorder::CaptureDataCallback;
-    m_SoundIn.m_pOwner = this;
-    m_SoundIn.m_pEndCallback = &CSoundRecorder::CaptureEndCallback;
-    m_SoundIn.m_pIdleCallback = &CSoundRecorder::CaptureIdleCallback;
     m_SoundOut.m_pCallback = &CSoundRecorder::PlaybackDataCallback;
     m_SoundOut.m_pOwner = this;
-    m_SoundOut.m_pStartFailed = &CSoundRecorder::PlaybackStartFailedCallback;
+    m_SoundOut.m_pEnded = &CSoundRecorder::PlaybackEndedCallback;
 }
 
 // A take still open when the program ends keeps what has arrived by then.
@@ -32,10 +33,10 @@ CSoundRecorder::~CSoundRecorder() {
     AwaitTakes(kCloseWait);
 }
 
-bool CSoundRecorder::StartRecording(const QString& path, bool followsOn, UINT input) {
+bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
     const QString fileName = TakeName::FileOf(path);
     // A take still running ends at this moment, and the new one begins exactly there.
-    followsOn = followsOn || m_pWaveFile.load() != nullptr;
+    followsOn = followsOn || m_bTakeRunning.load();
     if (IsFinishing(fileName)) {
         StopRecording(); // the earlier take of this name holds the name until it is complete
     } else {
@@ -49,15 +50,14 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn, UINT in
     }
     CTakeFile* const running = file.get();
     // Listed before the capture starts, so its first buffer finds the file.
-    const DWORD_PTR capture = m_SoundIn.NextCapture();
+    const CSoundIn::CaptureId capture = m_SoundIn.NextCapture();
     {
         std::lock_guard lock(m_takesLock);
         m_takes[capture] = Take{std::move(file), fileName};
     }
-    if (!m_SoundIn.Start(nullptr, followsOn, input)) {
-        m_strStartFailure =
-            QStringLiteral("Cannot record from the sound input: %1")
-                .arg(QString::fromStdString(FullWaveErrorText(m_SoundIn.LastStartError())));
+    if (!m_SoundIn.Start(nullptr, followsOn, m_strInput)) {
+        m_strStartFailure = QStringLiteral("Cannot record from the sound input: %1")
+                                .arg(QString::fromStdString(m_SoundIn.LastStartFailure().Text()));
         std::lock_guard lock(m_takesLock);
         m_takes.erase(capture); // the file, never named, goes with it
         return false;
@@ -75,7 +75,7 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn, UINT in
         return false;
     }
     m_nRunningCapture = capture;
-    m_pWaveFile = running;
+    m_bTakeRunning = true;
     return true;
 }
 
@@ -91,42 +91,18 @@ QString CSoundRecorder::StartFailureText() const {
 
 void CSoundRecorder::EndRecording() {
     StopPlaying();
-    if (!m_pWaveFile.load()) {
-        m_SoundIn.Stop(); // a capture left running by a device that would not stop
+    if (!m_bTakeRunning.exchange(false)) {
         return;
     }
-    const DWORD_PTR capture = m_nRunningCapture.exchange(0);
-    m_nLastEndedCapture = capture;
-    m_pWaveFile = nullptr;
+    m_nLastEndedCapture = m_nRunningCapture.exchange(0);
     ++m_nTakesEnded;
     m_SoundIn.Stop();
-    if (m_SoundIn.IsRecording()) {
-        CompleteRefusedStop(capture);
-    }
-}
-
-// The device would not stop: the capture goes on without the file, which is completed
-// here once no write into it runs.
-void CSoundRecorder::CompleteRefusedStop(DWORD_PTR capture) {
-    Take take;
-    {
-        std::lock_guard writing(m_writeLock);
-        std::lock_guard lock(m_takesLock);
-        const auto found = m_takes.find(capture);
-        if (found == m_takes.end() || !found->second.file) {
-            return; // its end is being completed already
-        }
-        take = std::move(found->second);
-        m_takes.erase(found);
-    }
-    QueueOutcome(capture, OutcomeOf(take, CSoundIn::CaptureEnd{capture, 0, 0, 0, 0, {}},
-                                    take.file->Close()));
 }
 
 TakeOutcome CSoundRecorder::StopRecording(std::chrono::milliseconds wait) {
     EndRecording();
     AwaitTakes(wait);
-    const DWORD_PTR capture = std::exchange(m_nLastEndedCapture, 0);
+    const CSoundIn::CaptureId capture = std::exchange(m_nLastEndedCapture, 0);
     std::lock_guard lock(m_outcomesLock);
     return capture != 0 && capture == m_nLastOutcomeCapture ? m_lastOutcome : TakeOutcome{};
 }
@@ -139,42 +115,47 @@ void CSoundRecorder::AwaitTakes(std::chrono::milliseconds wait) {
 }
 
 bool CSoundRecorder::IsRecording() const {
-    return m_pWaveFile.load() != nullptr && m_SoundIn.IsRecording();
+    return m_bTakeRunning.load() && m_SoundIn.IsRecording();
 }
 
-CSoundRecorder::Take* CSoundRecorder::FindTake(DWORD_PTR capture) {
+CSoundRecorder::Take* CSoundRecorder::FindTake(CSoundIn::CaptureId capture) {
     std::lock_guard lock(m_takesLock);
     const auto found = m_takes.find(capture);
     return found == m_takes.end() ? nullptr : &found->second;
 }
 
-void CSoundRecorder::CaptureDataCallback(CBuffer* buffer, void* owner) {
-    static_cast<CSoundRecorder*>(owner)->OnCaptureData(*buffer);
-}
-
-// On the capture thread, for the take the buffer's capture belongs to.
-void CSoundRecorder::OnCaptureData(const CBuffer& buffer) {
-    const DWORD_PTR capture = m_SoundIn.DeliveringCapture();
+// On the writer thread, straight from the input stream's ring into the take's file.
+void CSoundRecorder::OnCaptureData(CSoundIn::CaptureId capture, const SoundSpan& span) {
     std::lock_guard writing(m_writeLock);
     Take* take = FindTake(capture);
-    if (!take || take->failed) {
-        return;
+    for (int part = 0; part < 2 && take && span.sizes[part] > 0; ++part) {
+        if (!WritePart(*take, capture, span.parts[part], span.sizes[part])) {
+            return;
+        }
     }
-    if (const DWORD room = take->file->RoomFor(buffer.m_dwLength); room < buffer.m_dwLength) {
+}
+
+bool CSoundRecorder::WritePart(Take& take, CSoundIn::CaptureId capture, const char* data,
+                               size_t size) {
+    if (take.failed) {
+        return false;
+    }
+    if (const DWORD room = take.file->RoomFor(DWORD(size)); room < size) {
         // The take keeps what fits and ends there, as a full disk ends it.
-        const CBuffer fits(buffer.m_pData, room);
-        take->sizeLimit = true;
-        FailTake(*take, capture, !take->file->Write(fits));
-        return;
+        take.sizeLimit = true;
+        FailTake(take, capture, !take.file->Write(data, room));
+        return false;
     }
-    if (!take->file->Write(buffer)) {
-        FailTake(*take, capture, true);
+    if (!take.file->Write(data, DWORD(size))) {
+        FailTake(take, capture, true);
+        return false;
     }
+    return true;
 }
 
 // The take writes no more. When it is the running one its capture ends and the user
 // interface learns that the take stopped by itself.
-void CSoundRecorder::FailTake(Take& take, DWORD_PTR capture, bool writeFailure) {
+void CSoundRecorder::FailTake(Take& take, CSoundIn::CaptureId capture, bool writeFailure) {
     take.failed = true;
     take.writeFailed = writeFailure;
     if (capture == m_nRunningCapture.load()) {
@@ -183,11 +164,7 @@ void CSoundRecorder::FailTake(Take& take, DWORD_PTR capture, bool writeFailure) 
     }
 }
 
-std::chrono::milliseconds CSoundRecorder::CaptureIdleCallback(void* owner) {
-    return static_cast<CSoundRecorder*>(owner)->FlushTakes();
-}
-
-// On the capture thread, between bursts of sound: what the takes hold is written and synced to
+// On the writer thread, between its steps: what the takes hold is written and synced to
 // the disk itself within the chunk file's flush interval even when the source pauses between
 // its blocks, so a crash or power loss costs at most that (and the sync's own time).
 std::chrono::milliseconds CSoundRecorder::FlushTakes() {
@@ -205,11 +182,7 @@ std::chrono::milliseconds CSoundRecorder::FlushTakes() {
     return again;
 }
 
-void CSoundRecorder::CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner) {
-    static_cast<CSoundRecorder*>(owner)->OnCaptureEnd(end);
-}
-
-// On the capture thread: every buffer of the take is in its file, which is completed here.
+// On the writer thread: all the sound of the take is in its file, which is completed here.
 void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
     Take take;
     {
@@ -236,7 +209,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         return;
     }
     // The owner learns that the take stopped before what became of it.
-    if (end.failure != MMSYSERR_NOERROR && end.capture == m_nRunningCapture.load()) {
+    if (end.status.failure && end.capture == m_nRunningCapture.load()) {
         EndTakeFromCapture();
     }
     QueueOutcome(end.capture, outcome);
@@ -249,17 +222,19 @@ TakeOutcome CSoundRecorder::OutcomeOf(const Take& take, const CSoundIn::CaptureE
     outcome.fileName = take.fileName;
     outcome.written = closed && !take.writeFailed;
     outcome.sizeLimit = take.sizeLimit;
-    outcome.inputFailure = end.failure;
-    outcome.soundLost = end.lostBytes > 0 || end.overruns > 0;
-    outcome.lostSeconds = bytesPerSecond > 0 ? double(end.lostBytes) / bytesPerSecond : 0;
+    const CCapture::Status& status = end.status;
+    outcome.inputFailure = status.failure;
+    outcome.soundLost = status.lostBytes > 0 || status.overruns > 0;
+    outcome.lostSeconds = bytesPerSecond > 0 ? double(status.lostBytes) / bytesPerSecond : 0;
     outcome.seconds = bytesPerSecond > 0 ? double(take.file->DataBytes()) / bytesPerSecond : 0;
-    outcome.lateStartSeconds = bytesPerSecond > 0 ? double(end.lateStartBytes) / bytesPerSecond : 0;
-    outcome.inputName = QString::fromStdString(end.inputName);
+    outcome.lateStartSeconds =
+        bytesPerSecond > 0 ? double(status.lateStartBytes) / bytesPerSecond : 0;
+    outcome.inputName = QString::fromStdString(status.inputName);
     return outcome;
 }
 
 // Any thread; the owner gets the outcome on the main thread unless the recorder is gone.
-void CSoundRecorder::QueueOutcome(DWORD_PTR capture, const TakeOutcome& outcome) {
+void CSoundRecorder::QueueOutcome(CSoundIn::CaptureId capture, const TakeOutcome& outcome) {
     {
         std::lock_guard lock(m_outcomesLock);
         m_pendingOutcomes.push_back(outcome);
@@ -281,14 +256,14 @@ std::vector<TakeOutcome> CSoundRecorder::TakeUndeliveredOutcomes() {
     return std::exchange(m_pendingOutcomes, {});
 }
 
-// On the capture thread: the notice runs on the main thread, unless the take has been
+// On the writer thread: the notice runs on the main thread, unless the take has been
 // stopped meanwhile or the recorder is gone (its context object goes with it).
 void CSoundRecorder::EndTakeFromCapture() {
     const unsigned take = m_nTakesEnded;
     QMetaObject::invokeMethod(
         m_pMainThreadContext.get(),
         [this, take] {
-            if (take == m_nTakesEnded && m_pWaveFile.load()) {
+            if (take == m_nTakesEnded && m_bTakeRunning.load()) {
                 OnTakeEnded();
             }
         },
@@ -302,16 +277,21 @@ void CSoundRecorder::Play() {
 bool CSoundRecorder::PlayFile(const QString& fileName) {
     StopRecording();
     m_strPlayFailure.clear();
-    auto* file = new (std::nothrow) CWaveFile(fileName, nullptr);
+    std::unique_ptr<CWaveFile> file(new (std::nothrow) CWaveFile(fileName, nullptr));
     if (!file || !file->IsOK()) {
         m_strPlayFailure = file ? file->ReadFailureText() : QString();
-        delete file;
         ReportDiagnostic("Unable to open file");
         return false;
     }
-    m_pWaveFile = file;
-    m_bPlaybackFile = true;
-    if (!m_SoundOut.Start(file->GetFormat())) {
+    const WAVEFORMATEX format = *file->GetFormat();
+    const DWORD rate = format.nAvgBytesPerSec;
+    m_nPlayLengthMs = rate ? std::int64_t(std::uint64_t(file->DataBytes()) * 1000 / rate) : 0;
+    {
+        std::lock_guard lock(m_playbackLock);
+        m_pPlaybackFile = std::move(file);
+    }
+    m_bPlaying = true;
+    if (!m_SoundOut.Start(&format)) {
         ReleasePlaybackFile(); // nothing plays, so no fill can reach the file
         return false;
     }
@@ -319,9 +299,7 @@ bool CSoundRecorder::PlayFile(const QString& fileName) {
 }
 
 std::chrono::milliseconds CSoundRecorder::PlayLength() const {
-    const CWaveFile* file = m_bPlaybackFile ? m_pWaveFile.load() : nullptr;
-    const DWORD rate = file ? file->GetFormat()->nAvgBytesPerSec : 0;
-    return std::chrono::milliseconds(rate ? std::uint64_t(file->DataBytes()) * 1000 / rate : 0);
+    return std::chrono::milliseconds(m_bPlaying ? m_nPlayLengthMs.load() : 0);
 }
 
 // Once Stop has returned no fill runs, so the file can go.
@@ -331,8 +309,11 @@ void CSoundRecorder::StopPlaying() {
 }
 
 void CSoundRecorder::ReleasePlaybackFile() {
-    if (m_bPlaybackFile.exchange(false)) {
-        delete m_pWaveFile.exchange(nullptr);
+    std::unique_ptr<CWaveFile> file;
+    {
+        std::lock_guard lock(m_playbackLock);
+        file = std::move(m_pPlaybackFile);
+        m_bPlaying = false;
     }
 }
 
@@ -341,17 +322,21 @@ void CSoundRecorder::PlaybackDataCallback(CBuffer* buffer, void* owner) {
 }
 
 void CSoundRecorder::OnPlaybackData(CBuffer& buffer) {
-    CWaveFile* file = m_bPlaybackFile ? m_pWaveFile.load() : nullptr;
-    if (!file) {
-        buffer.m_dwLength = 0; // nothing to play: the playback ends
-        return;
+    bool more = false;
+    {
+        std::lock_guard lock(m_playbackLock);
+        if (!m_pPlaybackFile) {
+            buffer.m_dwLength = 0; // nothing to play: the playback ends
+            return;
+        }
+        more = m_pPlaybackFile->Read(buffer);
     }
-    if (!file->Read(buffer)) {
+    if (!more) {
         EndPlayback();
     }
 }
 
-void CSoundRecorder::PlaybackStartFailedCallback(void* owner) {
+void CSoundRecorder::PlaybackEndedCallback(void* owner) {
     static_cast<CSoundRecorder*>(owner)->EndPlayback();
 }
 

@@ -40,9 +40,13 @@ public:
     // left untouched and StartFailureText says why.
     // followsOn: the take begins exactly where the take that ended last (on any recorder)
     // ended, when that was a moment ago, as when the key that ended it starts this one; a take
-    // of this recorder still running is always followed on from. input: the device id of the
-    // sound input the take records from (WAVE_MAPPER: the default).
-    bool StartRecording(const QString& path, bool followsOn = false, UINT input = WAVE_MAPPER);
+    // of this recorder still running is always followed on from. The take records from the
+    // input SetInput chose.
+    bool StartRecording(const QString& path, bool followsOn = false);
+    // The name of the source the takes from now on record from; empty (the default) for the
+    // server's default input. A running take keeps the input it began with.
+    void SetInput(std::string source) { m_strInput = std::move(source); }
+    const std::string& Input() const { return m_strInput; }
     // A text naming the take's file and the reason when the file could not be made or
     // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
@@ -77,8 +81,8 @@ public:
     // stopped by itself.
     virtual void OnTakeComplete(const TakeOutcome& outcome) { (void)outcome; }
 
-    static void CaptureDataCallback(CBuffer* buffer, void* owner);
-    void OnCaptureData(const CBuffer& buffer);
+    // On the writer thread: a span of the sound of capture's take, written into its file.
+    void OnCaptureData(CSoundIn::CaptureId capture, const SoundSpan& span);
 
     // Plays "sound1.wav" of the current directory through the sound output, from its
     // start; a take or playback still running ends first. A file that cannot be opened
@@ -93,27 +97,25 @@ public:
     // How long the file being played lasts, by its data chunk; 0 when none plays.
     std::chrono::milliseconds PlayLength() const;
     // True from a PlayFile that plays until the file has no more sound or StopPlaying.
-    bool IsPlaying() const { return m_bPlaybackFile.load(); }
+    bool IsPlaying() const { return m_bPlaying.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.
     void StopPlaying();
-    // Called when the played file has no more sound, or a playback that waited for an earlier
-    // one could not start, on the thread that found it: the one that started the playback or
-    // the playback thread.
+    // Called when the played file has no more sound, a playback that waited for an earlier
+    // one could not start, or the sound server went away, on the thread that found it: the one
+    // that started the playback or the playback thread.
     virtual void OnPlaybackEnd() {}
 
     static void PlaybackDataCallback(CBuffer* buffer, void* owner);
     // Fills the buffer from the played file; its length becomes the bytes read, 0 at the end.
     void OnPlaybackData(CBuffer& buffer);
-    // A playback that waited for the one before it to end could not start after all.
-    static void PlaybackStartFailedCallback(void* owner);
+    // A playback ended before its file did: a playback that waited for the one before it
+    // could not start after all, or the server went away.
+    static void PlaybackEndedCallback(void* owner);
 
 protected:
     // Takes the outcomes that OnTakeComplete has not had yet, which it then never gets: for
     // a derived class's destructor, after StopRecording, so that none is lost with it.
     std::vector<TakeOutcome> TakeUndeliveredOutcomes();
-
-    // The running take's file, or the file being played.
-    std::atomic<CWaveFile*> m_pWaveFile{nullptr};
 
 private:
     // A take whose file is open: the running one, or one that ended and takes its last sound.
@@ -126,20 +128,19 @@ private:
         bool discard = false; // a start that failed late: the file, never named, goes unreported
     };
 
-    static void CaptureEndCallback(const CSoundIn::CaptureEnd& end, void* owner);
-    static std::chrono::milliseconds CaptureIdleCallback(void* owner);
     std::chrono::milliseconds FlushTakes();
+    // Writes part of a span into the take; false once the take writes no more.
+    bool WritePart(Take& take, CSoundIn::CaptureId capture, const char* data, size_t size);
     void OnCaptureEnd(const CSoundIn::CaptureEnd& end);
     TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
-    void FailTake(Take& take, DWORD_PTR capture, bool writeFailure);
+    void FailTake(Take& take, CSoundIn::CaptureId capture, bool writeFailure);
     void EndTakeFromCapture();
     void AwaitTakes(std::chrono::milliseconds wait);
-    void CompleteRefusedStop(DWORD_PTR capture);
     // Keeps the outcome of capture's take for its owner, who gets it on the main thread.
-    void QueueOutcome(DWORD_PTR capture, const TakeOutcome& outcome);
+    void QueueOutcome(CSoundIn::CaptureId capture, const TakeOutcome& outcome);
     // On the main thread: hands every outcome kept so far to OnTakeComplete, each once.
     void DeliverOutcomes();
-    Take* FindTake(DWORD_PTR capture);
+    Take* FindTake(CSoundIn::CaptureId capture);
     // Whether a take of this name has ended and waits for its last sound.
     bool IsFinishing(const QString& fileName);
     void EndPlayback();
@@ -150,25 +151,34 @@ private:
     // take can be withdrawn whole.
     std::mutex m_takesLock;
     std::mutex m_writeLock;
-    std::map<DWORD_PTR, Take> m_takes;
-    std::atomic<DWORD_PTR> m_nRunningCapture{0};
+    std::map<CSoundIn::CaptureId, Take> m_takes;
+    std::atomic<CSoundIn::CaptureId> m_nRunningCapture{0};
     // Outcomes not yet handed to OnTakeComplete, and the last one kept, with the number of its
     // capture, for StopRecording to return.
     std::mutex m_outcomesLock;
     std::vector<TakeOutcome> m_pendingOutcomes;
     TakeOutcome m_lastOutcome;
-    DWORD_PTR m_nLastOutcomeCapture = 0;
+    CSoundIn::CaptureId m_nLastOutcomeCapture = 0;
     // The capture of the take ended last, until StopRecording returns its outcome; main thread.
-    DWORD_PTR m_nLastEndedCapture = 0;
+    CSoundIn::CaptureId m_nLastEndedCapture = 0;
     // Receives the notices for the main thread; destroyed after m_SoundIn's thread has
     // ended, so no notice can reach a destroyed recorder.
     std::unique_ptr<QObject> m_pMainThreadContext;
+    // The file being played, owned by the playback: read on the playback thread, let go by
+    // the thread that ends the playback (declared before m_SoundOut, so it outlives its
+    // thread). The lock guards the pointer; the playback never waits for it but during a
+    // read, which only the playback thread does.
+    std::mutex m_playbackLock;
+    std::unique_ptr<CWaveFile> m_pPlaybackFile;
+    std::atomic<bool> m_bPlaying{false};
+    std::atomic<std::int64_t> m_nPlayLengthMs{0};
     CSoundOut m_SoundOut;
-    // m_pWaveFile is the file being played (not a take's file).
-    std::atomic<bool> m_bPlaybackFile{false};
+    // A take captures into its file (the file is its entry's in m_takes).
+    std::atomic<bool> m_bTakeRunning{false};
     CSoundIn m_SoundIn;
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;
+    std::string m_strInput;
     QString m_strPlayFailure;
 };

@@ -1,6 +1,5 @@
 #include "audio/TakeOutcome.h"
 
-#include "platform/ServerErrorText.h"
 #include "wave/CTakeFile.h"
 
 #include <QFileInfo>
@@ -12,7 +11,7 @@ constexpr double kSecondsPerHour = 3600;
 } // namespace
 
 bool TakeOutcome::LostSound() const {
-    return soundLost || inputFailure != MMSYSERR_NOERROR;
+    return soundLost || bool(inputFailure);
 }
 
 QString TakeOutcome::WriteFailureText() const {
@@ -29,12 +28,12 @@ QString TakeOutcome::SizeLimitText() const {
 
 QString TakeOutcome::LossText() const {
     QStringList causes;
-    if (inputFailure == WAVERR_INPUTGONE) {
+    if (inputFailure.code == SoundError::inputGone) {
         causes << QStringLiteral("the input '%1' went away; the take ends at %2 s")
                       .arg(inputName, QString::number(seconds, 'f', 2));
-    } else if (inputFailure != MMSYSERR_NOERROR) {
+    } else if (inputFailure) {
         causes << QStringLiteral("the take ended early: %1")
-                      .arg(QString::fromStdString(FullWaveErrorText(inputFailure)));
+                      .arg(QString::fromStdString(inputFailure.Text()));
     }
     if (soundLost) {
         causes << QStringLiteral("%1 s of sound were lost (the sound input stalled, or the take "

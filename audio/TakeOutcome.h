@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveTypes.h"
+#include "platform/SoundFailure.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@
 struct TakeOutcome {
     QString fileName;          // the take's file, ".wav" included; empty: no take
     bool written = true;       // every byte of the take reached its file
-    MMRESULT inputFailure = 0; // why the sound input ended the take early; 0: it did not
+    SoundFailure inputFailure; // why the sound input ended the take early; none: it did not
     bool soundLost = false;    // the capture could not keep all of the sound
     double lostSeconds = 0;    // how much, as far as known (an overrun's length is not)
     double seconds = 0;        // the length of the take's sound

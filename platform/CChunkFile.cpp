@@ -13,6 +13,8 @@
 namespace {
 
 constexpr size_t kWriteBufferSize = 64 * 1024;
+// Writes of at least this many bytes bypass an empty buffer.
+constexpr size_t kDirectWriteSize = 4096;
 constexpr FOURCC kRiff = MakeFourCC("RIFF");
 constexpr FOURCC kList = MakeFourCC("LIST");
 
@@ -174,11 +176,23 @@ long CChunkFile::Write(const void* data, long size) {
         return -1;
     }
     const char* bytes = static_cast<const char*>(data);
-    if (m_buffer.empty()) {
+    if (m_buffer.empty() && !m_bUnsynced) {
         m_bufferedSince = std::chrono::steady_clock::now();
     }
-    m_buffer.insert(m_buffer.end(), bytes, bytes + size);
-    m_nPosition += DWORD(size);
+    if (m_buffer.empty() && size_t(size) >= kDirectWriteSize) {
+        // A large block goes to the file straight from the caller's memory: a recorder
+        // writes out of its ring, and copying it here first would only cost time.
+        if (!WriteAt(m_nFlushedEnd, bytes, size_t(size))) {
+            m_bFailed = true;
+            m_nPosition = m_nFlushedEnd;
+            return -1;
+        }
+        m_nFlushedEnd += DWORD(size);
+        m_nPosition = m_nFlushedEnd;
+    } else {
+        m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+        m_nPosition += DWORD(size);
+    }
     if (m_buffer.size() >= kWriteBufferSize || Waited() >= kFlushInterval) {
         if (!Flush()) {
             return -1;
@@ -188,7 +202,7 @@ long CChunkFile::Write(const void* data, long size) {
 }
 
 std::chrono::milliseconds CChunkFile::FlushWhenDue() {
-    if (m_buffer.empty()) {
+    if (m_buffer.empty() && !m_bUnsynced) {
         return std::chrono::milliseconds(0);
     }
     const std::chrono::milliseconds waited = Waited();

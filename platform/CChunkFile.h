@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveTypes.h"
+#include "platform/RiffTypes.h"
 
 #include <QString>
 
@@ -40,7 +40,8 @@ constexpr MMRESULT MMIOERR_CANNOTWRITE = 268;
 constexpr MMRESULT MMIOERR_CANNOTREAD = 269;
 constexpr MMRESULT MMIOERR_CANNOTSEEK = 267;
 
-// RIFF chunk I/O over a POSIX file. Reading is unbuffered. Writing goes through a buffer
+// RIFF chunk I/O over a POSIX file. Reading is unbuffered. Writing goes through a buffer (a
+// large block written while it is empty goes to the file straight from the caller)
 // that is written out when full and once its oldest bytes have waited kFlushInterval; every
 // time it is written out, the file's bytes are synced to the disk itself, then the sizes of
 // the chunks still being written are set to what the disk holds and synced in turn. So a

@@ -73,7 +73,7 @@ void CInputStream::UnlockLoop() {
     }
 }
 
-MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
+SoundFailure CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
     bool idle = false;
     bool broken = false;
     {
@@ -81,7 +81,7 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
         idle = m_taps.empty();
         broken = m_bBroken;
         if (!idle && !SameSpec(spec, m_spec)) {
-            return WAVERR_BADFORMAT;
+            return {SoundError::badFormat, {}};
         }
     }
     // A stream that broke (its input went away) opens anew on the default input of now.
@@ -89,8 +89,8 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
         Disconnect();
     }
     if (!m_pConnection) {
-        if (const MMRESULT result = Connect()) {
-            return result;
+        if (SoundFailure failure = Connect()) {
+            return failure;
         }
     }
     LockLoop();
@@ -107,16 +107,16 @@ MMRESULT CInputStream::Attach(Tap* tap, const pa_sample_spec& spec) {
         m_taps.push_back(tap);
     }
     UnlockLoop();
-    return MMSYSERR_NOERROR;
+    return {};
 }
 
-MMRESULT CInputStream::Connect() {
+SoundFailure CInputStream::Connect() {
     {
         std::lock_guard lock(m_mutex);
         m_bBroken = false;
     }
     return m_server.Attach(
-        this, [this] { Break(WAVERR_CONNECTIONLOST); }, &m_pConnection);
+        this, [this] { Break(m_pConnection->Fail(SoundError::connectionLost)); }, &m_pConnection);
 }
 
 void CInputStream::Detach(Tap* tap) {
@@ -147,13 +147,13 @@ namespace {
 class NoTap final : public CInputStream::Tap {
 public:
     void OnSound() override {}
-    void OnBroken(MMRESULT) override {}
+    void OnBroken(const SoundFailure&) override {}
 };
 
 } // namespace
 
-MMRESULT CInputStream::KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
-                                std::chrono::milliseconds preRoll) {
+SoundFailure CInputStream::KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
+                                    std::chrono::milliseconds preRoll) {
     static NoTap opener;
     if (preRoll.count() == 0) {
         {
@@ -161,20 +161,20 @@ MMRESULT CInputStream::KeepOpen(const pa_sample_spec& spec, std::uint32_t fragme
             m_preRoll = preRoll;
         }
         Detach(&opener); // attached to nothing: lets an unused stream close as usual
-        return MMSYSERR_NOERROR;
+        return {};
     }
-    if (const MMRESULT result = Attach(&opener, spec)) {
-        return result;
+    if (SoundFailure failure = Attach(&opener, spec)) {
+        return failure;
     }
     {
         std::lock_guard lock(m_mutex);
         m_preRoll = preRoll;
     }
     LockLoop();
-    const MMRESULT result = Run(fragmentBytes);
+    SoundFailure failure = Run(fragmentBytes);
     UnlockLoop();
     Detach(&opener);
-    return result;
+    return failure;
 }
 
 void CInputStream::OnIdle(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self) {
@@ -191,31 +191,31 @@ void CInputStream::OnIdle(pa_mainloop_api* api, pa_time_event* event, const time
     }
 }
 
-MMRESULT CInputStream::Run(std::uint32_t fragmentBytes) {
+SoundFailure CInputStream::Run(std::uint32_t fragmentBytes) {
     if (!m_pConnection) {
-        return WAVERR_NOSERVER;
+        return {SoundError::noServer, {}};
     }
     {
         std::lock_guard lock(m_mutex);
         if (m_bBroken) {
-            return WAVERR_CONNECTIONLOST;
+            return {SoundError::connectionLost, {}};
         }
     }
     if (m_pStream && PA_STREAM_IS_GOOD(pa_stream_get_state(m_pStream))) {
-        return MMSYSERR_NOERROR;
+        return {};
     }
     CloseStream();
     return OpenStream(fragmentBytes);
 }
 
-MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
+SoundFailure CInputStream::OpenStream(std::uint32_t fragmentBytes) {
     m_pStream = pa_stream_new(m_pConnection->Context(), "Take", &m_spec, nullptr);
     if (!m_pStream) {
-        return WAVERR_BADFORMAT;
+        return m_pConnection->Fail(SoundError::badFormat);
     }
     {
         std::lock_guard lock(m_mutex);
-        m_ring.assign(size_t(BytesPerSecond()) * kRingSeconds, 0);
+        m_pRing = std::make_shared<std::vector<char>>(size_t(BytesPerSecond()) * kRingSeconds);
         m_nWritten = 0;
         m_nOverruns = 0;
         m_nLargestBlock = 0;
@@ -239,20 +239,24 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     const char* device = m_strSource.empty() ? nullptr : m_strSource.c_str();
     if (pa_stream_connect_record(m_pStream, device, &attr, flags) < 0) {
+        SoundFailure failure = m_pConnection->Fail(SoundError::serverRefused);
         CloseStream();
-        return WAVERR_SERVERREFUSED;
+        return failure;
     }
-    const MMRESULT result = m_pConnection->WaitStreamReady(m_pStream);
-    if (result != MMSYSERR_NOERROR) {
+    SoundFailure failure = m_pConnection->WaitStreamReady(m_pStream);
+    if (failure.code == SoundError::noInput && device) {
+        failure.code = SoundError::noSuchInput; // the server has no source of that name
+    }
+    if (failure) {
         CloseStream();
     }
-    m_bStreamReady = result == MMSYSERR_NOERROR;
+    m_bStreamReady = !failure;
     if (m_bStreamReady) {
         pa_operation_unref(pa_context_get_source_info_by_index(
             m_pConnection->Context(), pa_stream_get_device_index(m_pStream),
             &CInputStream::OnSourceInfo, this));
     }
-    return result;
+    return failure;
 }
 
 void CInputStream::OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* self) {
@@ -445,23 +449,29 @@ void CInputStream::CancelTimer(pa_time_event* event) {
 }
 
 std::uint64_t CInputStream::Oldest() const {
-    return m_nWritten > m_ring.size() ? m_nWritten - m_ring.size() : 0;
+    return m_nWritten > RingSize() ? m_nWritten - RingSize() : 0;
 }
 
-void CInputStream::CopyOut(std::uint64_t from, char* target, size_t size) const {
-    while (size > 0) {
-        const size_t at = size_t(from % m_ring.size());
-        const size_t part = std::min(size, m_ring.size() - at);
-        std::memcpy(target, m_ring.data() + at, part);
-        target += part;
-        from += part;
-        size -= part;
+SoundSpan CInputStream::Span(std::uint64_t from, size_t size) const {
+    SoundSpan span;
+    span.ring = m_pRing;
+    span.position = from;
+    if (size == 0 || !m_pRing) {
+        return span;
     }
+    const size_t at = size_t(from % RingSize());
+    span.parts[0] = m_pRing->data() + at;
+    span.sizes[0] = std::min(size, RingSize() - at);
+    if (span.sizes[0] < size) {
+        span.parts[1] = m_pRing->data();
+        span.sizes[1] = size - span.sizes[0];
+    }
+    return span;
 }
 
 int CInputStream::PeakSince(std::uint64_t& position) const {
     std::lock_guard lock(m_mutex);
-    if (m_preRoll.count() == 0 || m_spec.format != PA_SAMPLE_S16NE || m_ring.empty()) {
+    if (m_preRoll.count() == 0 || m_spec.format != PA_SAMPLE_S16NE || RingSize() == 0) {
         return -1;
     }
     const std::uint64_t end = m_nWritten;
@@ -474,13 +484,16 @@ int CInputStream::PeakSince(std::uint64_t& position) const {
     if (from >= end) {
         return -1;
     }
-    std::vector<char> sound(size_t(end - from));
-    CopyOut(from, sound.data(), sound.size());
+    const SoundSpan span = Span(from, size_t(end - from));
     int peak = 0;
-    for (size_t at = 0; at + sizeof(std::int16_t) <= sound.size(); at += sizeof(std::int16_t)) {
-        std::int16_t sample = 0;
-        std::memcpy(&sample, sound.data() + at, sizeof sample);
-        peak = std::max(peak, std::abs(int(sample)));
+    for (int part = 0; part < 2; ++part) {
+        // The ring holds whole samples at even offsets, so no sample straddles the wrap.
+        for (size_t at = 0; at + sizeof(std::int16_t) <= span.sizes[part];
+             at += sizeof(std::int16_t)) {
+            std::int16_t sample = 0;
+            std::memcpy(&sample, span.parts[part] + at, sizeof sample);
+            peak = std::max(peak, std::abs(int(sample)));
+        }
     }
     return peak;
 }
@@ -491,14 +504,15 @@ std::uint32_t CInputStream::BytesPerSecond() const {
 
 void CInputStream::Append(const char* data, size_t size) {
     m_nLargestBlock = std::max<std::uint64_t>(m_nLargestBlock, size);
+    std::vector<char>& ring = *m_pRing;
     while (size > 0) {
-        const size_t at = size_t(m_nWritten % m_ring.size());
-        const size_t part = std::min(size, m_ring.size() - at);
+        const size_t at = size_t(m_nWritten % ring.size());
+        const size_t part = std::min(size, ring.size() - at);
         if (data) {
-            std::memcpy(m_ring.data() + at, data, part);
+            std::memcpy(ring.data() + at, data, part);
             data += part;
         } else {
-            std::memset(m_ring.data() + at, 0, part); // a hole in the stream: keep the timing
+            std::memset(ring.data() + at, 0, part); // a hole in the stream: keep the timing
         }
         m_nWritten += part;
         size -= part;
@@ -537,7 +551,8 @@ void CInputStream::OnStreamState(pa_stream* stream, void* self) {
         !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
         const bool connected =
             PA_CONTEXT_IS_GOOD(pa_context_get_state(input->m_pConnection->Context()));
-        input->Break(connected ? WAVERR_INPUTGONE : WAVERR_CONNECTIONLOST);
+        input->Break(connected ? SoundFailure{SoundError::inputGone, {}}
+                               : input->m_pConnection->Fail(SoundError::connectionLost));
     }
     input->m_pConnection->Signal();
 }
@@ -546,7 +561,7 @@ void CInputStream::OnStreamState(pa_stream* stream, void* self) {
 void CInputStream::OnMoved(pa_stream* stream, void* self) {
     auto* input = static_cast<CInputStream*>(self);
     if (input->m_pStream == stream) {
-        input->Break(WAVERR_INPUTGONE);
+        input->Break({SoundError::inputGone, {}});
     }
 }
 
@@ -558,7 +573,7 @@ void CInputStream::OnOverflow(pa_stream*, void* self) {
 
 // On the loop thread: every tap learns that nothing more arrives; the next Attach opens the
 // stream anew, on the default input of that moment or on the named source again.
-void CInputStream::Break(MMRESULT why) {
+void CInputStream::Break(const SoundFailure& why) {
     std::lock_guard lock(m_mutex);
     if (m_bBroken) {
         return;

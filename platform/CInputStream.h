@@ -2,8 +2,9 @@
 
 #include "platform/CPulseConnection.h"
 #include "platform/CSoundServer.h"
+#include "platform/SoundFailure.h"
+#include "platform/SoundSpan.h"
 #include "platform/StreamMark.h"
-#include "platform/WaveTypes.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include <vector>
 
 // The process's record stream on one source of the sound server: one for the default source
-// and one for each source asked for by name. Every input device is a tap on the stream of its
+// and one for each source asked for by name. Every capture is a tap on the stream of its
 // source: takes that follow one another share the running stream. The stream keeps
 // the last seconds of sound in a ring with their stream positions, so a tap takes exactly the
 // span between its marks, whatever size of blocks the source delivers in and however long
@@ -33,11 +34,12 @@ class CInputStream {
 public:
     class Tap {
     public:
-        // New sound in the ring, or the tap may go on; Mutex() held.
+        // New sound in the ring, or a mark was placed; Mutex() held, on the loop thread. It
+        // only looks whether its reader is to be woken: it runs for every fragment.
         virtual void OnSound() = 0;
         // The input went away or the connection broke (why says which); Mutex() held.
         // Nothing more arrives.
-        virtual void OnBroken(MMRESULT why) = 0;
+        virtual void OnBroken(const SoundFailure& why) = 0;
 
     protected:
         ~Tap() = default;
@@ -52,11 +54,11 @@ public:
     // Takes the process's connection when needed (again after it broke or when PULSE_SERVER
     // or PULSE_SOURCE changed) and attaches the tap for spec. A tap in another format than the
     // running stream's is refused while other taps are attached.
-    MMRESULT Attach(Tap* tap, const pa_sample_spec& spec);
+    SoundFailure Attach(Tap* tap, const pa_sample_spec& spec);
     void Detach(Tap* tap);
     // Makes sure the stream runs, asking for fragments of at most fragmentBytes, and no longer
     // than 25 ms.
-    MMRESULT Run(std::uint32_t fragmentBytes);
+    SoundFailure Run(std::uint32_t fragmentBytes);
     // The mark at which a take that starts at the key of clock begins. Following, and the
     // last take ended at a key only a moment ago, that key's mark, so the two share their
     // boundary; otherwise a mark of its own. Loop lock held.
@@ -84,10 +86,12 @@ public:
     void UnlockLoop();
 
     // With Mutex() held: the end of the sound received so far, the oldest position still
-    // in the ring, and copying a span of it out (from ≥ Oldest(), from + size ≤ Written()).
+    // in the ring, and a span of it where it lies in the ring (from ≥ Oldest(),
+    // from + size ≤ Written()), which its reader may read without the lock while the ring
+    // does not overwrite it (Oldest() ≤ from).
     std::uint64_t Written() const { return m_nWritten; }
     std::uint64_t Oldest() const;
-    void CopyOut(std::uint64_t from, char* target, size_t size) const;
+    SoundSpan Span(std::uint64_t from, size_t size) const;
     // The largest block the source has delivered at once since the stream was opened: the
     // sound up to a moment may arrive that much later.
     std::uint64_t LargestBlock() const { return m_nLargestBlock; }
@@ -99,8 +103,8 @@ public:
     // span that does not follow on begin preRoll before its moment (as far as the ring
     // reaches back), so a word begun just before the key is kept. With 0: no pre-roll, and
     // the stream closes again once idle.
-    MMRESULT KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
-                      std::chrono::milliseconds preRoll);
+    SoundFailure KeepOpen(const pa_sample_spec& spec, std::uint32_t fragmentBytes,
+                          std::chrono::milliseconds preRoll);
 
     // While the stream is kept open: the largest sample magnitude (0 to 32768) of the 16-bit
     // sound received since position, of the last second at most, and position moved past it;
@@ -125,9 +129,9 @@ private:
 
     CInputStream(CSoundServer& server, std::string source)
         : m_server(server), m_strSource(std::move(source)) {}
-    MMRESULT Connect();
+    SoundFailure Connect();
     void Disconnect();
-    MMRESULT OpenStream(std::uint32_t fragmentBytes);
+    SoundFailure OpenStream(std::uint32_t fragmentBytes);
     void CloseStream();
     void Append(const char* data, size_t size);
     std::shared_ptr<StreamMark> NewMark(pa_usec_t clock);
@@ -141,7 +145,8 @@ private:
     static void OnSourceInfo(pa_context* context, const pa_source_info* info, int eol, void* self);
     // Whole frames of the stream's format in duration.
     std::uint64_t Bytes(pa_usec_t duration) const;
-    void Break(MMRESULT why);
+    void Break(const SoundFailure& why);
+    size_t RingSize() const { return m_pRing ? m_pRing->size() : 0; }
     void ScheduleIdleClose();
     static void OnRead(pa_stream* stream, size_t size, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
@@ -170,7 +175,9 @@ private:
     std::optional<TimingSample> m_lastReading; // the last trusted reading
     std::optional<TimingSample> m_settled;     // the last one that agreed with the one before
     std::string m_strInputName;
-    std::vector<char> m_ring;
+    // Replaced whole when the stream opens anew, so a reader still writing out a span of the
+    // ring before keeps the memory it reads.
+    std::shared_ptr<std::vector<char>> m_pRing;
     std::uint64_t m_nWritten = 0;
     std::uint64_t m_nOverruns = 0;
     std::uint64_t m_nLargestBlock = 0;

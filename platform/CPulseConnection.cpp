@@ -1,33 +1,31 @@
 #include "platform/CPulseConnection.h"
 
-#include "platform/ServerErrorText.h"
-
 CPulseConnection::~CPulseConnection() {
     Disconnect();
 }
 
-MMRESULT CPulseConnection::Connect(const char* clientName) {
+SoundFailure CPulseConnection::Connect(const char* clientName) {
     m_pLoop = pa_threaded_mainloop_new();
     if (!m_pLoop) {
-        return MMSYSERR_NOMEM;
+        return {SoundError::serverRefused, "out of memory"};
     }
     m_pContext = pa_context_new(pa_threaded_mainloop_get_api(m_pLoop), clientName);
     if (!m_pContext) {
-        return MMSYSERR_NOMEM;
+        return {SoundError::serverRefused, "out of memory"};
     }
     pa_context_set_state_callback(m_pContext, &CPulseConnection::OnContextState, this);
     if (pa_context_connect(m_pContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return LastError();
     }
     if (pa_threaded_mainloop_start(m_pLoop) < 0) {
-        return MMSYSERR_ERROR;
+        return {SoundError::serverRefused, "the loop thread did not start"};
     }
     CLockedConnection lock(*this);
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(m_pContext);
         if (state == PA_CONTEXT_READY) {
             m_bConnected = true;
-            return MMSYSERR_NOERROR;
+            return {};
         }
         if (!PA_CONTEXT_IS_GOOD(state)) {
             return LastError();
@@ -95,11 +93,11 @@ void CPulseConnection::Unlock() {
     }
 }
 
-MMRESULT CPulseConnection::WaitStreamReady(pa_stream* stream) {
+SoundFailure CPulseConnection::WaitStreamReady(pa_stream* stream) {
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_READY) {
-            return MMSYSERR_NOERROR;
+            return {};
         }
         if (!PA_STREAM_IS_GOOD(state)) {
             return LastError();
@@ -108,9 +106,10 @@ MMRESULT CPulseConnection::WaitStreamReady(pa_stream* stream) {
     }
 }
 
-MMRESULT CPulseConnection::Fail(MMRESULT code) {
-    KeepServerErrorText(code, pa_strerror(pa_context_errno(m_pContext)));
-    return code;
+SoundFailure CPulseConnection::Fail(SoundError code) {
+    const int error = m_pContext ? pa_context_errno(m_pContext) : PA_OK;
+    const char* words = error != PA_OK ? pa_strerror(error) : nullptr;
+    return {code, words ? words : ""};
 }
 
 // A break after Connect is told to every user, once.
@@ -118,7 +117,6 @@ void CPulseConnection::OnContextState(pa_context* context, void* self) {
     auto* connection = static_cast<CPulseConnection*>(self);
     if (connection->m_bConnected && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) &&
         !connection->m_bBroken.exchange(true)) {
-        connection->Fail(WAVERR_CONNECTIONLOST);
         for (const User& user : connection->m_users) {
             user.tell();
         }
@@ -126,23 +124,23 @@ void CPulseConnection::OnContextState(pa_context* context, void* self) {
     connection->Signal();
 }
 
-MMRESULT CPulseConnection::CodeFor(int paError) {
+SoundError CPulseConnection::CodeFor(int paError) {
     switch (paError) {
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
     case PA_ERR_ACCESS:
     case PA_ERR_TIMEOUT:
-        return WAVERR_NOSERVER;
+        return SoundError::noServer;
     case PA_ERR_CONNECTIONTERMINATED:
     case PA_ERR_KILLED:
-        return WAVERR_CONNECTIONLOST;
+        return SoundError::connectionLost;
     case PA_ERR_NOENTITY:
-        return WAVERR_NODEVICE;
+        return SoundError::noInput;
     case PA_ERR_NOTSUPPORTED:
     case PA_ERR_INVALID:
-        return WAVERR_BADFORMAT;
+        return SoundError::badFormat;
     default:
-        return WAVERR_SERVERREFUSED;
+        return SoundError::serverRefused;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/WaveTypes.h"
+#include "platform/RiffTypes.h"
+#include "platform/SoundFailure.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -21,7 +22,7 @@ public:
     ~CPulseConnection();
 
     // Connects to the server of PULSE_SERVER (or the session's); never spawns one.
-    MMRESULT Connect(const char* clientName);
+    SoundFailure Connect(const char* clientName);
     // From here on onLost runs, on the loop thread with the lock held, when the connection
     // breaks; until RemoveUser. When it has broken already, onLost runs at once, on the
     // caller's thread with the lock held. Not on the loop thread.
@@ -39,10 +40,10 @@ public:
     // Waits (lock held) until the loop signals; the callbacks below signal on every change.
     void Wait() { pa_threaded_mainloop_wait(m_pLoop); }
     void Signal() { pa_threaded_mainloop_signal(m_pLoop, 0); }
-    // Waits (lock held) for a stream to be ready; a failed or ended stream gives its code.
-    MMRESULT WaitStreamReady(pa_stream* stream);
-    // code, keeping the server's words for the context's last error with it (lock held).
-    MMRESULT Fail(MMRESULT code);
+    // Waits (lock held) for a stream to be ready; a failed or ended stream gives its failure.
+    SoundFailure WaitStreamReady(pa_stream* stream);
+    // code, with the server's words for the context's last error (lock held).
+    SoundFailure Fail(SoundError code);
     pa_context* Context() const { return m_pContext; }
     pa_threaded_mainloop* Loop() const { return m_pLoop; }
 
@@ -55,8 +56,8 @@ private:
     static void OnContextState(pa_context* context, void* self);
     static void OnSubscription(pa_context* context, pa_subscription_event_type_t event,
                                std::uint32_t index, void* self);
-    static MMRESULT CodeFor(int paError);
-    MMRESULT LastError() { return Fail(CodeFor(pa_context_errno(m_pContext))); }
+    static SoundError CodeFor(int paError);
+    SoundFailure LastError() { return Fail(CodeFor(pa_context_errno(m_pContext))); }
     void Disconnect();
 
     pa_threaded_mainloop* m_pLoop = nullptr;

@@ -18,30 +18,30 @@ CSoundServer& CSoundServer::Shared() {
     return server;
 }
 
-MMRESULT CSoundServer::Attach(const void* user, std::function<void()> onLost,
-                              std::shared_ptr<CPulseConnection>* connection) {
+SoundFailure CSoundServer::Attach(const void* user, std::function<void()> onLost,
+                                  std::shared_ptr<CPulseConnection>* connection) {
     std::lock_guard lock(m_mutex);
     if (m_pCurrent && !IsUsable()) {
         m_pCurrent.reset();
     }
     if (!m_pCurrent) {
-        if (const MMRESULT result = Connect()) {
-            return result;
+        if (SoundFailure failure = Connect()) {
+            return failure;
         }
     }
     m_pCurrent->AddUser(user, std::move(onLost));
     *connection = m_pCurrent;
-    return MMSYSERR_NOERROR;
+    return {};
 }
 
-MMRESULT CSoundServer::Connect() {
+SoundFailure CSoundServer::Connect() {
     auto connection = std::make_shared<CPulseConnection>();
     m_strEndpoint = CurrentEndpoint();
-    if (const MMRESULT result = connection->Connect("Sonimer")) {
-        return result;
+    if (SoundFailure failure = connection->Connect("Sonimer")) {
+        return failure;
     }
     m_pCurrent = std::move(connection);
-    return MMSYSERR_NOERROR;
+    return {};
 }
 
 void CSoundServer::Detach(const void* user, std::shared_ptr<CPulseConnection>& connection) {

@@ -19,8 +19,8 @@ public:
 
     // Gives user the current connection, connecting first when needed. onLost runs, on the
     // loop thread with its lock held, when that connection breaks. Not on a loop thread.
-    MMRESULT Attach(const void* user, std::function<void()> onLost,
-                    std::shared_ptr<CPulseConnection>* connection);
+    SoundFailure Attach(const void* user, std::function<void()> onLost,
+                        std::shared_ptr<CPulseConnection>* connection);
     // user lets connection go, with no stream of its own on it any more; connection becomes
     // null. Not on a loop thread, nor with a loop lock held.
     void Detach(const void* user, std::shared_ptr<CPulseConnection>& connection);
@@ -30,7 +30,7 @@ public:
 
 private:
     CSoundServer() = default;
-    MMRESULT Connect();
+    SoundFailure Connect();
     // The current connection serves new users (m_mutex held).
     bool IsUsable() const;
 

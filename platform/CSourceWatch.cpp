@@ -13,12 +13,12 @@ void CSourceWatch::Release() {
     }
 }
 
-MMRESULT CSourceWatch::List(std::vector<SoundSource>* sources) {
+SoundFailure CSourceWatch::List(std::vector<SoundSource>* sources) {
     if (!CSoundServer::Shared().IsCurrent(m_pConnection)) {
         Release();
-        if (const MMRESULT result =
+        if (SoundFailure failure =
                 CSoundServer::Shared().Attach(this, m_onChange, &m_pConnection)) {
-            return result;
+            return failure;
         }
         m_pConnection->Watch(this, m_onChange);
     }

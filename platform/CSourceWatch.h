@@ -19,7 +19,7 @@ public:
     CSourceWatch(const CSourceWatch&) = delete;
     CSourceWatch& operator=(const CSourceWatch&) = delete;
 
-    MMRESULT List(std::vector<SoundSource>* sources);
+    SoundFailure List(std::vector<SoundSource>* sources);
 
 private:
     void Release();

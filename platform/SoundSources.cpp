@@ -33,8 +33,7 @@ void OnSourceInfo(pa_context*, const pa_source_info* info, int eol, void* self) 
         return;
     }
     if (info) {
-        listing->sources.push_back({info->index, info->name,
-                                    info->description ? info->description : info->name,
+        listing->sources.push_back({info->name, info->description ? info->description : info->name,
                                     info->monitor_of_sink != PA_INVALID_INDEX});
     }
 }
@@ -62,7 +61,7 @@ bool Asked(Listing& listing, pa_operation* operation) {
 
 } // namespace
 
-MMRESULT ListSoundSources(CPulseConnection& connection, std::vector<SoundSource>* sources) {
+SoundFailure ListSoundSources(CPulseConnection& connection, std::vector<SoundSource>* sources) {
     Listing listing;
     listing.connection = &connection;
     {
@@ -75,7 +74,7 @@ MMRESULT ListSoundSources(CPulseConnection& connection, std::vector<SoundSource>
             connection.Wait();
         }
         if (!asked || listing.pending > 0) {
-            return connection.Fail(WAVERR_CONNECTIONLOST);
+            return connection.Fail(SoundError::connectionLost);
         }
     }
     // A stream opened on no device records from PULSE_SOURCE when it names one.
@@ -84,35 +83,17 @@ MMRESULT ListSoundSources(CPulseConnection& connection, std::vector<SoundSource>
     }
     Order(listing.sources, listing.defaultName);
     *sources = std::move(listing.sources);
-    return MMSYSERR_NOERROR;
+    return {};
 }
 
-MMRESULT ListSoundSources(std::vector<SoundSource>* sources) {
+SoundFailure ListSoundSources(std::vector<SoundSource>* sources) {
     const char user = 0; // this call's own mark among the connection's users
     std::shared_ptr<CPulseConnection> connection;
-    if (const MMRESULT result = CSoundServer::Shared().Attach(
+    if (SoundFailure failure = CSoundServer::Shared().Attach(
             &user, [] {}, &connection)) {
-        return result;
+        return failure;
     }
-    const MMRESULT result = ListSoundSources(*connection, sources);
+    SoundFailure failure = ListSoundSources(*connection, sources);
     CSoundServer::Shared().Detach(&user, connection);
-    return result;
-}
-
-MMRESULT SoundSourceName(UINT id, std::string* name) {
-    if (id == WAVE_MAPPER) {
-        name->clear();
-        return MMSYSERR_NOERROR;
-    }
-    std::vector<SoundSource> sources;
-    if (const MMRESULT result = ListSoundSources(&sources)) {
-        return result;
-    }
-    const auto found = std::find_if(sources.begin(), sources.end(),
-                                    [id](const SoundSource& source) { return source.id == id; });
-    if (found == sources.end()) {
-        return MMSYSERR_BADDEVICEID;
-    }
-    *name = found->name;
-    return MMSYSERR_NOERROR;
+    return failure;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/WaveTypes.h"
 #include "recording/CSessionRecorder.h"
 
 #include <QElapsedTimer>
@@ -62,10 +61,6 @@ public:
     CPromptListCtrl* m_pTakeList = nullptr;
     QString m_strTakeFile;     // the path of the running take's file, less ".wav"; empty when none
     QElapsedTimer m_takeClock; // since the key that started the running take
-    // The device id of the sound input the next take records from: the chosen input while it
-    // is there, else the default (WAVE_MAPPER). A running take keeps the input it began with.
-    UINT m_nInput = WAVE_MAPPER;
-
     // Counts the playbacks started, so the end of one that was stopped already counts for
     // nothing; the playback thread reads it.
     std::atomic<unsigned> m_nPlayback{0};

@@ -69,7 +69,7 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     StopTakePlayback(session);
     const QString path = TakeOfRow(session, list, row).Path();
     session.m_takeClock.start(); // the moment of the key
-    if (!session.m_recorder.StartRecording(path, followsOn, session.m_nInput)) {
+    if (!session.m_recorder.StartRecording(path, followsOn)) {
         ShowStatus(session, false);
         ShowUserMessage(session.m_recorder.StartFailureText());
         return;

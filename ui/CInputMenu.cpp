@@ -32,8 +32,8 @@ CInputMenu::CInputMenu(QWidget* parent)
 
 void CInputMenu::Refresh() {
     m_bRefreshQueued = false;
-    m_nListError = m_watch.List(&m_sources);
-    if (m_nListError) {
+    m_listFailure = m_watch.List(&m_sources);
+    if (m_listFailure) {
         m_sources.clear();
     }
     clear();
@@ -54,8 +54,7 @@ void CInputMenu::Refresh() {
         connect(action, &QAction::triggered, this, [this, i] { Choose(i); });
     }
     if (m_sources.empty()) {
-        addAction(QString::fromUtf8(WaveErrorText(m_nListError ? m_nListError : WAVERR_NODEVICE)))
-            ->setEnabled(false);
+        addAction(NoSourceText())->setEnabled(false);
     }
     emit InputChanged();
 }
@@ -92,15 +91,19 @@ int CInputMenu::ChosenIndex() const {
     return -1;
 }
 
-UINT CInputMenu::Device() const {
+std::string CInputMenu::Source() const {
     const int chosen = ChosenIndex();
-    return chosen >= 0 ? m_sources[std::size_t(chosen)].id : WAVE_MAPPER;
+    return chosen >= 0 ? m_sources[std::size_t(chosen)].name : std::string();
+}
+
+QString CInputMenu::NoSourceText() const {
+    return QString::fromUtf8(
+        SoundErrorText(m_listFailure ? m_listFailure.code : SoundError::noInput));
 }
 
 QString CInputMenu::InputLine() const {
     if (m_sources.empty()) {
-        return QStringLiteral("Input: %1")
-            .arg(QString::fromUtf8(WaveErrorText(m_nListError ? m_nListError : WAVERR_NODEVICE)));
+        return QStringLiteral("Input: %1").arg(NoSourceText());
     }
     const int chosen = ChosenIndex();
     const QString input = Label(std::size_t(std::max(chosen, 0)));

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 class QActionGroup;
@@ -21,9 +22,9 @@ class CInputMenu : public QMenu {
 public:
     explicit CInputMenu(QWidget* parent = nullptr);
 
-    // The device id takes are to record from: the chosen source while it is there, else the
-    // default (WAVE_MAPPER).
-    UINT Device() const;
+    // The name of the source takes are to record from: the chosen source while it is there,
+    // else empty, the default.
+    std::string Source() const;
     // What the take line says of the input: "Input: DESCRIPTION", and when the chosen source
     // is missing, that the default records instead.
     QString InputLine() const;
@@ -39,10 +40,12 @@ private:
     // The entry of the chosen source, or -1 when it is not there or none was chosen.
     int ChosenIndex() const;
     QString Label(std::size_t index) const;
+    // What the menu and the take line say when no source is listed.
+    QString NoSourceText() const;
 
     CSourceWatch m_watch;
     std::atomic<bool> m_bRefreshQueued{false};
     std::vector<SoundSource> m_sources;
-    MMRESULT m_nListError = MMSYSERR_NOERROR;
+    SoundFailure m_listFailure;
     QActionGroup* m_pGroup = nullptr;
 };

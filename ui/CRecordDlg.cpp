@@ -405,7 +405,7 @@ void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
 // While it is on the sound input stays open, so the system shows the microphone in use.
 void CRecordDlg::SetPreRoll(bool on) {
     m_pActPreRoll->setChecked(on);
-    CSoundIn::KeepInputOpen(on ? kPreRollMs : 0, m_session.m_nInput);
+    CSoundIn::KeepInputOpen(on ? kPreRollMs : 0, m_session.m_recorder.Input());
     ShowIdleLevel();
 }
 
@@ -418,9 +418,9 @@ void CRecordDlg::ShowIdleLevel() {
 // The next take records from the input now chosen (a running take keeps its own), and the
 // take line names it; the pre-roll keeps that input open instead of the one before.
 void CRecordDlg::UseChosenInput() {
-    const UINT input = m_pInputMenu->Device();
-    const bool changed = input != m_session.m_nInput;
-    m_session.m_nInput = input;
+    std::string input = m_pInputMenu->Source();
+    const bool changed = input != m_session.m_recorder.Input();
+    m_session.m_recorder.SetInput(std::move(input));
     TakeLine().ShowInput(m_pInputMenu->InputLine());
     if (changed && m_pActPreRoll && m_pActPreRoll->isChecked()) {
         SetPreRoll(true);

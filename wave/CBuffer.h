@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveTypes.h"
+#include "platform/RiffTypes.h"
 
 // A block of audio bytes with its length, owning its memory or wrapping someone else's.
 class CBuffer {

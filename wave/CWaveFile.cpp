@@ -151,14 +151,18 @@ QString CWaveFile::ReadFailureText() const {
 }
 
 bool CWaveFile::Write(const CBuffer& buffer) {
+    return Write(buffer.m_pData, buffer.m_dwLength);
+}
+
+bool CWaveFile::Write(const char* data, DWORD bytes) {
     if (m_nMode != modeWrite || !m_file.IsOpen()) {
         return false;
     }
-    const long written = m_file.Write(buffer.m_pData, long(buffer.m_dwLength));
-    if (written != long(buffer.m_dwLength)) {
+    const long written = m_file.Write(data, long(bytes));
+    if (written != long(bytes)) {
         return false;
     }
-    m_nDataBytes += buffer.m_dwLength;
+    m_nDataBytes += bytes;
     return true;
 }
 

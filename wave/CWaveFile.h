@@ -40,6 +40,7 @@ public:
     QString ReadFailureText() const;
     // Appends all of the buffer's bytes; true only when all were written.
     bool Write(const CBuffer& buffer);
+    bool Write(const char* data, DWORD bytes);
     // Reads up to the buffer's length; its length becomes the bytes read. False at the
     // end of the file and on errors.
     bool Read(CBuffer& buffer);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveTypes.h"
+#include "platform/RiffTypes.h"
 
 // The PCM format record: the format handed to the sound devices and written into files,
 // and the number of frames in every device buffer. Defaults: PCM, mono, 44100 samples per

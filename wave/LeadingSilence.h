@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveTypes.h"
+#include "platform/RiffTypes.h"
 
 // How many bytes of silence every WAV file written from now on begins its samples with: bytes
 // never written, a hole in the file, so that a test reaches the 4 GiB limit of a WAV file

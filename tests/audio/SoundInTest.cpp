@@ -1,10 +1,11 @@
 #include "AudioTestSupport.h"
-#include "tests/support/WaveInScript.h"
 
 #include "audio/CMonitorTarget.h"
 #include "audio/CSoundIn.h"
+#include "wave/CBuffer.h"
 
 #include <mutex>
+#include <numeric>
 
 namespace {
 
@@ -40,151 +41,99 @@ TEST(Buffer, WrappingNullIsEmptyAndOwnedMemoryIsFreed) {
     EXPECT_EQ(owned.m_dwLength, 2000u);
 }
 
-// Records what reaches the monitor; the capture thread calls it.
+// Records what reaches the monitor; the writer thread calls it.
 class CountingMonitor : public CMonitorTarget {
 public:
     void RestartMonitor() override { ++m_nRestarts; }
-    void DrawSamples(const short*, unsigned count) override {
-        std::lock_guard lock(m_lock);
-        m_counts.push_back(count);
-    }
-    std::vector<unsigned> Counts() {
-        std::lock_guard lock(m_lock);
-        return m_counts;
-    }
+    void DrawSamples(const short*, unsigned count) override { m_nSamples += count; }
     std::atomic<int> m_nRestarts{0};
-
-private:
-    std::mutex m_lock;
-    std::vector<unsigned> m_counts;
+    std::atomic<std::uint64_t> m_nSamples{0};
 };
 
-// A capture thread whose queue count the tests can read.
-class SoundIn : public CSoundIn {
-public:
-    int QueuedBuffers() const { return m_nQueuedBuffers; }
-};
-
+// What the writer thread hands over.
 struct Deliveries {
     std::mutex lock;
-    std::vector<DWORD> lengths;
-    std::atomic<int> count{0};
-};
+    std::vector<SoundSpan> spans; // positions and sizes only: the bytes are the ring's
+    std::vector<CSoundIn::CaptureEnd> ends;
+    std::atomic<std::uint64_t> bytes{0};
 
-void CountDelivery(CBuffer* buffer, void* owner) {
-    auto* deliveries = static_cast<Deliveries*>(owner);
-    std::lock_guard lock(deliveries->lock);
-    deliveries->lengths.push_back(buffer->m_dwLength);
-    ++deliveries->count;
-}
+    CSoundIn::Handlers Handlers() {
+        return {[this](CSoundIn::CaptureId, const SoundSpan& span) {
+                    std::lock_guard guard(lock);
+                    SoundSpan kept;
+                    kept.position = span.position;
+                    kept.sizes[0] = span.Size();
+                    spans.push_back(kept);
+                    bytes += span.Size();
+                },
+                [this](const CSoundIn::CaptureEnd& end) {
+                    std::lock_guard guard(lock);
+                    ends.push_back(end);
+                },
+                {}};
+    }
+};
 
 class SoundInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RequirePrivateServer();
         m_soundIn.SetMonitor(&m_monitor);
-        m_soundIn.m_pCallback = &CountDelivery;
-        m_soundIn.m_pOwner = &m_deliveries;
     }
     void TearDown() override {
         m_soundIn.Stop();
         m_soundIn.AwaitCaptures(std::chrono::seconds(5));
-        ClearWaveInScript();
     }
-    bool WaitForDeliveries(int count) {
-        return WaitFor([&] { return m_deliveries.count >= count; });
+    bool WaitForBytes(std::uint64_t bytes) {
+        return WaitFor([&] { return m_deliveries.bytes >= bytes; });
     }
 
     CountingMonitor m_monitor;
     Deliveries m_deliveries;
-    SoundIn m_soundIn;
+    CSoundIn m_soundIn{m_deliveries.Handlers()};
 };
 
-// Every buffer but the last of a capture is whole; the last holds the sound up to the stop;
-// once the capture is over nothing more arrives, and the thread starts again at once.
-TEST_F(SoundInTest, DeliversWholeBuffersUpToTheStopAndNothingOnceTheCaptureIsOver) {
+// The spans of a capture follow one another without a gap, each drawn on the monitor first;
+// once the capture is over nothing more arrives, its end is told once, and the next capture
+// starts at once.
+TEST_F(SoundInTest, HandsOverSpansThatFollowOnUpToTheStopAndNothingOnceTheCaptureIsOver) {
     ASSERT_TRUE(m_soundIn.Start(nullptr));
     EXPECT_EQ(m_monitor.m_nRestarts, 1);
-    ASSERT_TRUE(WaitForDeliveries(20));
+    ASSERT_TRUE(WaitForBytes(88200 / 2));
     EXPECT_FALSE(m_soundIn.Start(nullptr)); // refused while capturing, monitor restarted anyway
+    EXPECT_EQ(m_soundIn.LastStartFailure().code, SoundError::invalid);
     EXPECT_EQ(m_monitor.m_nRestarts, 2);
     m_soundIn.Stop();
     EXPECT_FALSE(m_soundIn.IsRecording());
     ASSERT_TRUE(m_soundIn.AwaitCaptures(std::chrono::seconds(5)));
-    EXPECT_EQ(m_soundIn.QueuedBuffers(), 0);
-    const int delivered = m_deliveries.count;
-    QThread::msleep(200);
-    EXPECT_EQ(m_deliveries.count, delivered);
+    const std::uint64_t delivered = m_deliveries.bytes;
+    QThread::msleep(300);
+    EXPECT_EQ(m_deliveries.bytes, delivered);
     {
         std::lock_guard lock(m_deliveries.lock);
-        for (size_t i = 0; i + 1 < m_deliveries.lengths.size(); ++i) {
-            EXPECT_EQ(m_deliveries.lengths[i], 2000u);
+        ASSERT_EQ(m_deliveries.ends.size(), 1u);
+        EXPECT_EQ(m_deliveries.ends[0].capture, 1u);
+        EXPECT_FALSE(m_deliveries.ends[0].status.failure);
+        EXPECT_EQ(m_deliveries.ends[0].status.lostBytes, 0u);
+        for (size_t i = 1; i < m_deliveries.spans.size(); ++i) {
+            EXPECT_EQ(m_deliveries.spans[i].position,
+                      m_deliveries.spans[i - 1].position + m_deliveries.spans[i - 1].Size());
         }
-        EXPECT_LE(m_deliveries.lengths.back(), 2000u);
     }
-    const std::vector<unsigned> counts = m_monitor.Counts();
-    EXPECT_EQ(int(counts.size()), delivered);
-    ASSERT_TRUE(m_soundIn.Start(nullptr)); // a capture thread starts any number of times
-    ASSERT_TRUE(WaitForDeliveries(delivered + 5));
+    EXPECT_EQ(m_monitor.m_nSamples * 2, delivered);
+    ASSERT_TRUE(m_soundIn.Start(nullptr)); // a writer thread starts any number of captures
+    ASSERT_TRUE(WaitForBytes(delivered + 8820));
+    EXPECT_EQ(m_soundIn.NextCapture(), 3u);
 }
 
-TEST_F(SoundInTest, StartNeedsCallbackAndOwner) {
-    m_soundIn.m_pOwner = nullptr;
-    EXPECT_FALSE(m_soundIn.Start(nullptr));
-    m_soundIn.m_pOwner = &m_deliveries;
-    m_soundIn.m_pCallback = nullptr;
-    EXPECT_FALSE(m_soundIn.Start(nullptr));
-    EXPECT_EQ(m_monitor.m_nRestarts, 2);
-}
-
-struct ScriptedCase {
-    const char* name;
-    WaveInCall call;
-    int skip;
-    bool starts;        // Start's result
-    int queuedWhileOn;  // buffers counted once the capture runs
-    bool stopsAtFirst;  // the first Stop ends the capture
-    int queuedAfterOff; // buffers still counted after the capture ended
-};
-
-class SoundInScripted : public SoundInTest, public ::testing::WithParamInterface<ScriptedCase> {};
-
-// Failures a real server does not produce on demand, one device call at a time.
-TEST_P(SoundInScripted, FailureTable) {
-    const ScriptedCase& c = GetParam();
-    ScriptWaveInFailure(c.call, MMSYSERR_ERROR, c.skip);
-    EXPECT_EQ(m_soundIn.Start(nullptr), c.starts);
-    if (c.starts) {
-        ASSERT_TRUE(WaitForDeliveries(10));
-        EXPECT_TRUE(WaitFor([&] { return m_soundIn.QueuedBuffers() == c.queuedWhileOn; }));
-        EXPECT_EQ(m_soundIn.LastStartError(), 0u);
-    } else {
-        EXPECT_EQ(m_soundIn.LastStartError(), MMSYSERR_ERROR);
-    }
-    m_soundIn.Stop();
-    EXPECT_EQ(m_soundIn.IsRecording(), !c.stopsAtFirst);
-    m_soundIn.Stop();
+// An input that is not there refuses the start with the server's words; no capture is left.
+TEST_F(SoundInTest, AStartOnASourceTheServerDoesNotHaveIsRefused) {
+    EXPECT_FALSE(m_soundIn.Start(nullptr, false, "no-such-source"));
+    EXPECT_EQ(m_soundIn.LastStartFailure().code, SoundError::noSuchInput);
     EXPECT_FALSE(m_soundIn.IsRecording());
     EXPECT_TRUE(m_soundIn.AwaitCaptures(std::chrono::seconds(5)));
-    EXPECT_TRUE(WaitFor([&] { return m_soundIn.QueuedBuffers() == c.queuedAfterOff; }));
-    const int delivered = m_deliveries.count;
-    QThread::msleep(100);
-    EXPECT_EQ(m_deliveries.count, delivered);
+    ASSERT_TRUE(m_soundIn.Start(nullptr));
+    EXPECT_FALSE(m_soundIn.LastStartFailure());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Calls, SoundInScripted,
-    ::testing::Values(
-        ScriptedCase{"OpenFails", WaveInCall::Open, 0, false, 0, true, 0},
-        ScriptedCase{"StartFailsAndTheDeviceIsClosed", WaveInCall::Start, 0, false, 0, true, 0},
-        ScriptedCase{"PrepareFailsWhileQueueing", WaveInCall::Prepare, 0, true, 2, true, 0},
-        ScriptedCase{"AddFailsWhenRequeueing", WaveInCall::AddBuffer, 5, true, 2, true, 0},
-        ScriptedCase{"UnprepareFailsAndTheBufferStaysCounted", WaveInCall::Unprepare, 2, true, 3,
-                     true, 1},
-        ScriptedCase{"FinishFailsAndTheCaptureGoesOn", WaveInCall::Finish, 0, true, 3, false, 0},
-        ScriptedCase{"CloseFailsAndStopCarriesOn", WaveInCall::Close, 0, true, 3, true, 0}),
-    [](const ::testing::TestParamInfo<ScriptedCase>& info) {
-        return std::string(info.param.name);
-    });
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "AudioTestSupport.h"
-#include "tests/support/WaveOutScript.h"
 
 #include "audio/CSoundOut.h"
 
@@ -14,7 +13,8 @@ class SoundOut : public CSoundOut {
 public:
     int QueuedBuffers() const { return m_nQueuedBuffers; }
     bool IsPlaying() const { return m_bPlaying; }
-    bool IsDeviceOpen() const { return m_hWaveOut.load() != nullptr; }
+    bool IsDeviceOpen() const { return m_pDevice.load() != nullptr; }
+    CPlaybackStream* Device() const { return m_pDevice.load(); }
     bool IsStartKept() const { return m_bStartPending; }
     bool IsIdle() const {
         return !IsPlaying() && !IsDeviceOpen() && QueuedBuffers() == 0 && !IsStartKept();
@@ -63,7 +63,6 @@ std::vector<DWORD> FullBuffers(int count) {
 class SoundOutTest : public ::testing::Test {
 protected:
     void SetUp() override { RequirePrivateServer(); }
-    void TearDown() override { ClearWaveOutScript(); }
 
     bool Start(SoundOut& soundOut, PlannedSource& source) {
         soundOut.m_pCallback = &PlannedSource::Callback;
@@ -137,12 +136,12 @@ TEST_F(SoundOutTest, StartIsRefusedWhilePlayingAndWithoutCallbackOrOwner) {
     EXPECT_EQ(source.Count(), 0);
 
     ASSERT_TRUE(Start(soundOut, source));
-    ScriptWaveOutFailure(WaveOutCall::Open, MMSYSERR_ERROR);
+    CPlaybackStream* const device = soundOut.Device();
     const int before = source.Count();
     EXPECT_FALSE(soundOut.Start(nullptr));
     EXPECT_LE(source.Count(), before + 1); // at most a refill of the running playback
     EXPECT_TRUE(soundOut.IsPlaying());
-    EXPECT_EQ(ScriptedWaveOutResult(WaveOutCall::Open), MMSYSERR_ERROR) << "Start opened a device";
+    EXPECT_EQ(soundOut.Device(), device) << "Start opened a stream";
     soundOut.Stop();
     EXPECT_TRUE(WaitForIdle(soundOut));
 }
@@ -170,7 +169,7 @@ TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
     static std::atomic<int> failedStarts;
     failedStarts = 0;
     SoundOut soundOut;
-    soundOut.m_pStartFailed = [](void*) { ++failedStarts; };
+    soundOut.m_pEnded = [](void*) { ++failedStarts; };
     PlannedSource endless(FullBuffers(100000));
     for (int run = 0; run < 3; ++run) {
         const int before = endless.Count();
@@ -192,26 +191,6 @@ TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
     EXPECT_EQ(failedStarts, kept ? 1 : 0);
 }
 
-// A buffer the device never gives back keeps the earlier playback from ending: the next
-// start does not wait for it but is kept, and a Stop drops it unplayed.
-TEST_F(SoundOutTest, AStartKeptBehindABufferThatNeverComesBackIsDroppedByStop) {
-    SoundOut soundOut;
-    ScriptWaveOutFailure(WaveOutCall::Unprepare, MMSYSERR_ERROR, 0, 1);
-    PlannedSource first(FullBuffers(100000));
-    ASSERT_TRUE(Start(soundOut, first));
-    ASSERT_TRUE(WaitFor([&] { return first.Count() >= 5; }));
-    soundOut.Stop();
-    ASSERT_TRUE(WaitFor([&] { return soundOut.QueuedBuffers() == 1; }));
-    PlannedSource kept(FullBuffers(6));
-    EXPECT_TRUE(Start(soundOut, kept));
-    EXPECT_TRUE(soundOut.IsStartKept());
-    soundOut.Stop();
-    EXPECT_FALSE(soundOut.IsStartKept());
-    QThread::msleep(100);
-    EXPECT_EQ(kept.Count(), 0);
-    EXPECT_TRUE(soundOut.IsDeviceOpen());
-}
-
 TEST_F(SoundOutTest, DestroyingAPlayingThreadReleasesEverything) {
     PlannedSource source(FullBuffers(1000));
     {
@@ -224,60 +203,21 @@ TEST_F(SoundOutTest, DestroyingAPlayingThreadReleasesEverything) {
     EXPECT_EQ(source.Count(), count);
 }
 
-struct ScriptedCase {
-    const char* name;
-    WaveOutCall call;
-    int skip;
-    int times;
-    bool plays;          // Start's result
-    bool stopMidway;     // Stop is called while the playback runs
-    int queuedAtTheEnd;  // buffers still counted once nothing more happens
-    bool deviceLeftOpen; // the device is still open then
-};
-
-class SoundOutScripted : public SoundOutTest, public ::testing::WithParamInterface<ScriptedCase> {};
-
-// Failures a real server does not produce on demand, one device call at a time.
-TEST_P(SoundOutScripted, FailureTable) {
-    const ScriptedCase& c = GetParam();
-    PlannedSource source(FullBuffers(c.stopMidway ? 1000 : 20));
+// No sound server: the start is refused before any fill, and the thread is ready for the next.
+TEST_F(SoundOutTest, WithoutAServerNothingIsFilledAndTheNextStartPlays) {
     SoundOut soundOut;
-    ScriptWaveOutFailure(c.call, MMSYSERR_ERROR, c.skip, c.times);
-    EXPECT_EQ(Start(soundOut, source), c.plays);
-    if (c.stopMidway) {
-        ASSERT_TRUE(WaitFor([&] { return source.Count() >= 8; }));
-        soundOut.Stop();
+    PlannedSource source(FullBuffers(5));
+    {
+        SoundServerEnvironment environment;
+        qputenv("PULSE_SERVER", QByteArray("unix:" SONIMER_BINARY_DIR "/no-such-server/native"));
+        EXPECT_FALSE(Start(soundOut, source));
+        EXPECT_EQ(source.Count(), 0);
+        EXPECT_TRUE(soundOut.IsIdle());
     }
-    EXPECT_TRUE(WaitFor([&] {
-        return !soundOut.IsPlaying() && soundOut.IsDeviceOpen() == c.deviceLeftOpen &&
-               soundOut.QueuedBuffers() == c.queuedAtTheEnd;
-    })) << "playing "
-        << soundOut.IsPlaying() << ", device open " << soundOut.IsDeviceOpen() << ", queued "
-        << soundOut.QueuedBuffers();
-    const int count = source.Count();
-    QThread::msleep(100);
-    EXPECT_EQ(source.Count(), count);
+    ASSERT_TRUE(Start(soundOut, source));
+    ASSERT_TRUE(WaitForIdle(soundOut));
+    EXPECT_EQ(source.Count(), 6);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Calls, SoundOutScripted,
-    ::testing::Values(
-        ScriptedCase{"OpenFails", WaveOutCall::Open, 0, 1, false, false, 0, false},
-        ScriptedCase{"PrepareFailsWhileQueueing", WaveOutCall::Prepare, 0, 1, true, false, 0,
-                     false},
-        ScriptedCase{"WriteFailsWhenRefilling", WaveOutCall::Write, 4, 1, true, false, 0, false},
-        // With every buffer lost the playback has ended: the device closes, Start can run.
-        ScriptedCase{"EveryWriteFailsInStart", WaveOutCall::Write, 0, 3, false, false, 0, false},
-        ScriptedCase{"EveryRefillFails", WaveOutCall::Write, 3, 3, true, false, 0, false},
-        ScriptedCase{"UnprepareFailsAndTheBufferStaysCounted", WaveOutCall::Unprepare, 2, 1, true,
-                     false, 1, true},
-        ScriptedCase{"ResetFailsAndTheQueuedBuffersDrain", WaveOutCall::Reset, 0, 1, true, true, 0,
-                     false},
-        ScriptedCase{"CloseFailsAndNothingElseFollows", WaveOutCall::Close, 0, 1, true, false, 0,
-                     false}),
-    [](const ::testing::TestParamInfo<ScriptedCase>& info) {
-        return std::string(info.param.name);
-    });
 
 // The server going away during playback: the buffers come back, the playback ends by
 // itself, and the thread plays again once a server is back.
@@ -286,11 +226,15 @@ TEST_F(SoundOutTest, TheServerGoingAwayEndsThePlaybackAndTheNextOneWorks) {
     OwnSoundServer server(QStringLiteral(SONIMER_BINARY_DIR "/playback-server-loss"));
     ASSERT_TRUE(server.Start());
     SoundOut soundOut;
+    static std::atomic<int> ended;
+    ended = 0;
+    soundOut.m_pEnded = [](void*) { ++ended; };
     PlannedSource endless(FullBuffers(100000));
     ASSERT_TRUE(Start(soundOut, endless));
     ASSERT_TRUE(WaitFor([&] { return endless.Count() >= 10; }));
     server.Stop();
     ASSERT_TRUE(WaitForIdle(soundOut));
+    EXPECT_EQ(ended, 1); // the owner learns that it ended
     ASSERT_TRUE(server.Start());
     PlannedSource next(FullBuffers(5));
     ASSERT_TRUE(Start(soundOut, next));

@@ -4,7 +4,6 @@
 #include "tests/support/DiskCallOrder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LeadingSilence.h"
-#include "tests/support/WaveInScript.h"
 
 #include "platform/CInputStream.h"
 #include "platform/UserMessage.h"
@@ -29,10 +28,7 @@ protected:
         g_messages.clear();
         SetUserMessageHandler(&CollectMessage);
     }
-    void TearDown() override {
-        SetUserMessageHandler(nullptr);
-        ClearWaveInScript();
-    }
+    void TearDown() override { SetUserMessageHandler(nullptr); }
     QString Take(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     QStringList FilesInDir() const { return QDir(m_dir.path()).entryList(QDir::Files); }
 
@@ -150,8 +146,8 @@ TEST_F(SoundRecorderTest, AFileThatCannotBeCreatedRefusesTheTake) {
 
 struct RefusedCase {
     const char* name;
-    WaveInCall call;
-    MMRESULT code;
+    const char* server; // PULSE_SERVER, or null for the private server
+    const char* input;  // the source's name, empty for the default
     const char* reason;
 };
 
@@ -159,30 +155,38 @@ class CaptureRefused : public SoundRecorderTest,
                        public ::testing::WithParamInterface<RefusedCase> {};
 
 // The capture cannot start: the earlier take of that name stays as it was, and the
-// text says why.
+// text says why, in the server's words too.
 TEST_P(CaptureRefused, LeavesTheEarlierFileAndNamesTheReason) {
     const RefusedCase& c = GetParam();
     QFile earlier(Take("kept.wav"));
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("an earlier take");
     earlier.close();
-    ScriptWaveInFailure(c.call, c.code);
+    SoundServerEnvironment keep;
+    const QByteArray privateServer = qgetenv("PULSE_SERVER");
+    if (c.server) {
+        qputenv("PULSE_SERVER", QByteArray(c.server));
+    }
 
     Recorder recorder;
+    recorder.SetInput(c.input);
     EXPECT_FALSE(recorder.StartRecording(Take("kept")));
     EXPECT_EQ(recorder.StartFailureText(),
               QStringLiteral("Cannot record from the sound input: %1").arg(c.reason));
     EXPECT_EQ(ReadFileBytes(Take("kept.wav")), "an earlier take");
     EXPECT_EQ(FilesInDir(), QStringList{"kept.wav"});
+    qputenv("PULSE_SERVER", privateServer);
+    recorder.SetInput({});
     ASSERT_TRUE(recorder.StartRecording(Take("next"))); // the recorder is not stuck
     recorder.StopRecording();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, CaptureRefused,
-    ::testing::Values(
-        RefusedCase{"NoServer", WaveInCall::Open, WAVERR_NOSERVER, "no sound server is running"},
-        RefusedCase{"NoInput", WaveInCall::Start, WAVERR_NODEVICE, "no sound input is available"}),
+    ::testing::Values(RefusedCase{"NoServer", "unix:" SONIMER_BINARY_DIR "/no-such-server/native",
+                                  "", "no sound server is running (Connection refused)"},
+                      RefusedCase{"NoSuchInput", nullptr, "no-such-source",
+                                  "the sound server has no such input (No such entity)"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
@@ -348,27 +352,6 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     EXPECT_FALSE(againOutcome.LostSound());
 }
 
-// The device refuses to stop: the file is completed all the same and the capture that goes
-// on writes nowhere; the next stop ends it.
-TEST_F(SoundRecorderTest, AStopTheDeviceRefusesStillCompletesTheFile) {
-    Recorder recorder;
-    ASSERT_TRUE(recorder.StartRecording(Take("stubborn")));
-    QThread::msleep(300);
-    ScriptWaveInFailure(WaveInCall::Finish, MMSYSERR_ERROR);
-    const TakeOutcome outcome = recorder.StopRecording();
-    EXPECT_EQ(outcome.fileName, Take("stubborn.wav"));
-    EXPECT_TRUE(outcome.written);
-    EXPECT_FALSE(recorder.IsRecording());
-    const QByteArray take = ReadFileBytes(Take("stubborn.wav"));
-    QThread::msleep(300);
-    EXPECT_EQ(ReadFileBytes(Take("stubborn.wav")), take);
-    ExpectCompleteTake(take);
-    ASSERT_TRUE(recorder.StartRecording(Take("after"))); // ends the capture left running first
-    QThread::msleep(300);
-    recorder.StopRecording();
-    ExpectCompleteTake(ReadFileBytes(Take("after.wav")));
-}
-
 TEST_F(SoundRecorderTest, DestroyingARecorderCompletesItsRunningTake) {
     {
         Recorder recorder;
@@ -402,7 +385,7 @@ TEST_F(SoundRecorderTest, ThreadsStartWithTheFirstTake) {
 // start, in one piece with the rest; off, it begins at its start.
 TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
     for (const unsigned preRoll : {500u, 0u}) {
-        ASSERT_EQ(CSoundIn::KeepInputOpen(preRoll), 0u);
+        ASSERT_FALSE(CSoundIn::KeepInputOpen(preRoll));
         // The input has delivered more than the pre-roll (a new server's sink starts in
         // long blocks).
         ASSERT_TRUE(WaitFor([] {

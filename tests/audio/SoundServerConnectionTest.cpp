@@ -1,8 +1,7 @@
 #include "AudioTestSupport.h"
+#include "OutcomeRecorder.h"
 
-#include "platform/WaveIn.h"
-#include "platform/WaveOut.h"
-#include "tests/support/ReturnedBuffers.h"
+#include "wave/CWaveFile.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -10,6 +9,7 @@
 #include <pulse/def.h>
 #include <pulse/error.h>
 
+#include <atomic>
 #include <string>
 
 namespace {
@@ -26,6 +26,12 @@ int ClientsOfThisProcess() {
     return int(QString::fromUtf8(pactl.readAllStandardOutput()).count(mine));
 }
 
+class PlayingRecorder : public OutcomeRecorder {
+public:
+    void OnPlaybackEnd() override { ++m_nPlaybackEnds; }
+    std::atomic<int> m_nPlaybackEnds{0};
+};
+
 // A take and playbacks on a server of the test's own, which it stops and starts again.
 class SoundServerConnectionTest : public ::testing::Test {
 protected:
@@ -33,81 +39,48 @@ protected:
         RequirePrivateServer();
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_server.Start());
-        ASSERT_TRUE(m_captured.CreateThread());
-        ASSERT_TRUE(m_played.CreateThread());
-        m_take = {m_takeBlock.data(), DWORD(m_takeBlock.size()), 0, 0, 0};
     }
-    void TearDown() override {
-        if (m_input) {
-            waveInReset(m_input);
-            EXPECT_EQ(waveInClose(m_input), MMSYSERR_NOERROR);
-        }
-        for (HWAVEOUT output : m_outputs) {
-            waveOutReset(output);
-            EXPECT_EQ(waveOutClose(output), MMSYSERR_NOERROR);
-        }
-    }
-    // A take into one buffer far longer than the test.
-    void Record() {
-        ASSERT_EQ(
-            waveInOpen(&m_input, WAVE_MAPPER, &m_format, m_captured.Callback(), 0, CALLBACK_THREAD),
-            MMSYSERR_NOERROR);
-        ASSERT_EQ(waveInPrepareHeader(m_input, &m_take, sizeof(WAVEHDR)), 0u);
-        ASSERT_EQ(waveInAddBuffer(m_input, &m_take, sizeof(WAVEHDR)), 0u);
-        ASSERT_EQ(waveInStart(m_input), MMSYSERR_NOERROR);
-    }
-    // Opens one more output device and plays header on it.
-    void Play(WAVEHDR& header, std::vector<char>& block, DWORD bytes) {
-        block.assign(bytes, 0);
-        header = {block.data(), bytes, 0, 0, 0};
-        HWAVEOUT output = nullptr;
-        ASSERT_EQ(
-            waveOutOpen(&output, WAVE_MAPPER, &m_format, m_played.Callback(), 0, CALLBACK_THREAD),
-            MMSYSERR_NOERROR);
-        m_outputs.push_back(output);
-        ASSERT_EQ(waveOutPrepareHeader(output, &header, sizeof(WAVEHDR)), 0u);
-        ASSERT_EQ(waveOutWrite(output, &header, sizeof(WAVEHDR)), 0u);
+    // A file of silence of that many seconds to play.
+    QString Silence(const char* name, double seconds) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        CWaveFormat format;
+        CWaveFile file(path, format.GetFormat());
+        CBuffer block(DWORD(seconds * 88200), true);
+        std::fill_n(block.m_pData, block.m_dwLength, 0);
+        EXPECT_TRUE(file.Write(block));
+        return path;
     }
 
     SoundServerEnvironment m_environment;
     QTemporaryDir m_dir;
     OwnSoundServer m_server{m_dir.filePath("server")};
-    WAVEFORMATEX m_format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
-    ReturnedBuffers m_captured{MM_WIM_DATA};
-    ReturnedBuffers m_played{MM_WOM_DONE};
-    std::vector<char> m_takeBlock = std::vector<char>(441000); // 5 s
-    WAVEHDR m_take{};
-    HWAVEIN m_input = nullptr;
-    std::vector<HWAVEOUT> m_outputs;
-    WAVEHDR m_headers[2]{};
-    std::vector<char> m_blocks[2];
+    OutcomeRecorder m_taker;
+    PlayingRecorder m_players[2];
 };
 
 TEST_F(SoundServerConnectionTest, ATakeAndTwoPlaybacksShareOneConnection) {
-    ASSERT_NO_FATAL_FAILURE(Record());
-    ASSERT_NO_FATAL_FAILURE(Play(m_headers[0], m_blocks[0], 441000));
-    ASSERT_NO_FATAL_FAILURE(Play(m_headers[1], m_blocks[1], 8820));
+    ASSERT_TRUE(m_taker.StartRecording(m_dir.filePath("take")));
+    ASSERT_TRUE(m_players[0].PlayFile(Silence("long.wav", 5)));
+    ASSERT_TRUE(m_players[1].PlayFile(Silence("short.wav", 0.1)));
     EXPECT_EQ(ClientsOfThisProcess(), 1);
+    m_taker.StopRecording();
 }
 
-// Every user of the connection learns that it broke, with the server's words for it; once
-// the server is back, the next playback connects again, still on one connection.
+// Every user of the connection learns that it broke, the take with the server's words for
+// it; once the server is back, the next playback connects again, still on one connection.
 TEST_F(SoundServerConnectionTest, APlaybackAfterTheServerRestartedConnectsAgain) {
-    ASSERT_NO_FATAL_FAILURE(Record());
-    ASSERT_NO_FATAL_FAILURE(Play(m_headers[0], m_blocks[0], 441000));
+    ASSERT_TRUE(m_taker.StartRecording(m_dir.filePath("take")));
+    ASSERT_TRUE(m_players[0].PlayFile(Silence("long.wav", 5)));
     m_server.Stop();
-    EXPECT_TRUE(WaitFor([&] { return m_captured.Count(MM_WIM_FAILED) == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return m_played.Returned().size() == 1; }));
-    ASSERT_EQ(waveOutWrite(m_outputs[0], &m_headers[0], sizeof(WAVEHDR)), WAVERR_CONNECTIONLOST);
-    char text[100];
-    ASSERT_EQ(waveOutGetErrorText(WAVERR_CONNECTIONLOST, text, sizeof text), 0u);
-    EXPECT_EQ(std::string(text), std::string("connection to the sound server lost (") +
-                                     pa_strerror(PA_ERR_CONNECTIONTERMINATED) + ")");
+    EXPECT_TRUE(WaitFor([&] { return m_players[0].m_nPlaybackEnds == 1; }));
+    const TakeOutcome outcome = m_taker.StopRecording();
+    EXPECT_EQ(outcome.inputFailure.Text(), std::string("connection to the sound server lost (") +
+                                               pa_strerror(PA_ERR_CONNECTIONTERMINATED) + ")");
 
     ASSERT_TRUE(m_server.Start());
-    ASSERT_NO_FATAL_FAILURE(Play(m_headers[1], m_blocks[1], 8820));
+    ASSERT_TRUE(m_players[1].PlayFile(Silence("short.wav", 0.1)));
     EXPECT_EQ(ClientsOfThisProcess(), 1);
-    EXPECT_TRUE(WaitFor([&] { return m_played.Returned().size() == 2; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return m_players[1].m_nPlaybackEnds == 1; }, 15000));
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace {
 TakeOutcome InputGone() {
     TakeOutcome outcome;
     outcome.fileName = "/takes/day1/utt_0001.wav";
-    outcome.inputFailure = WAVERR_INPUTGONE;
+    outcome.inputFailure = {SoundError::inputGone, {}};
     outcome.inputName = "USB Mic Analog Stereo";
     outcome.seconds = 2.314;
     return outcome;
@@ -32,7 +32,7 @@ TEST(TakeOutcomeTest, MessagesNameTheTakeAndWhatEndedIt) {
     goneAndLost.soundLost = true;
     goneAndLost.lostSeconds = 0.5;
     TakeOutcome serverLost = InputGone();
-    serverLost.inputFailure = WAVERR_CONNECTIONLOST;
+    serverLost.inputFailure = {SoundError::connectionLost, {}};
     TakeOutcome limitUnwritten = AtSizeLimit();
     limitUnwritten.written = false;
     TakeOutcome whole;

@@ -285,7 +285,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
     struct Case {
         const char* name;
         bool endedByItself;
-        MMRESULT inputFailure;
+        SoundError inputFailure;
         bool sizeLimit;
         double seconds;
         double lateStartSeconds;
@@ -294,19 +294,19 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
     const Case cases[] = {
         {"input gone",
          true,
-         WAVERR_INPUTGONE,
+         SoundError::inputGone,
          false,
          2.314,
          0,
          {"take00.wav: the input 'USB Mic' went away; the take ends at 2.31 s"}},
         {"size limit",
          true,
-         MMSYSERR_NOERROR,
+         SoundError::none,
          true,
          24347.9,
          0,
          {"take00.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
-        {"late start", false, MMSYSERR_NOERROR, false, 1.5, 0.18, {}},
+        {"late start", false, SoundError::none, false, 1.5, 0.18, {}},
     };
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
     const QString path = Folder("day1/take00.wav");
@@ -327,7 +327,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return CTakeVerdicts::Shared().Find(path); }, 5000));
         TakeOutcome outcome;
         outcome.fileName = path;
-        outcome.inputFailure = c.inputFailure;
+        outcome.inputFailure = {c.inputFailure, {}};
         outcome.inputName = "USB Mic";
         outcome.seconds = c.seconds;
         outcome.sizeLimit = c.sizeLimit;

@@ -168,7 +168,7 @@ TEST_F(InputMenuTest, ListsTheDefaultFirstMonitorsLastAndRecordsFromTheChosenInp
     const QList<QAction*> items = Menu().actions();
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(CheckedItem(), items.first());
-    EXPECT_EQ(Session().m_nInput, WAVE_MAPPER);
+    EXPECT_EQ(Session().m_recorder.Input(), "");
     EXPECT_TRUE(TakeLineSays("Input: " + items.first()->text())) << TakeLineWords().toStdString();
     const qsizetype separator = std::find_if(items.begin(), items.end(),
                                              [](QAction* item) { return item->isSeparator(); }) -
@@ -231,20 +231,20 @@ TEST_F(InputMenuTest, TheChoiceIsRememberedAndFallsBackToTheDefaultWhileItsSourc
     dialog.reset();
     ASSERT_NO_FATAL_FAILURE(ShowDialog());
     ASSERT_EQ(CheckedItem(), Item(c.Description())) << "a new window forgot the choice";
-    EXPECT_NE(Session().m_nInput, WAVE_MAPPER);
+    EXPECT_NE(Session().m_recorder.Input(), "");
 
     const QString missing =
         QStringLiteral("(the default: %1 is not connected)").arg(c.Description());
     c.Unload();
     ASSERT_TRUE(WaitFor([&] { return Item(c.Description()) == nullptr; }))
         << "the unplugged source is still listed";
-    EXPECT_EQ(Session().m_nInput, WAVE_MAPPER);
+    EXPECT_EQ(Session().m_recorder.Input(), "");
     EXPECT_EQ(CheckedItem(), Menu().actions().first());
     EXPECT_TRUE(TakeLineSays(missing)) << TakeLineWords().toStdString();
 
     dialog.reset();
     ASSERT_NO_FATAL_FAILURE(ShowDialog());
-    EXPECT_EQ(Session().m_nInput, WAVE_MAPPER);
+    EXPECT_EQ(Session().m_recorder.Input(), "");
     EXPECT_TRUE(TakeLineSays(missing)) << TakeLineWords().toStdString();
     CPromptListCtrl* list = Open();
     ASSERT_NO_FATAL_FAILURE(StartTake(list, 0));

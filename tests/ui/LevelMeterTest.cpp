@@ -67,7 +67,7 @@ TEST(LevelMeter, HoldsAPeakThenFollowsAndGoesBlankWithoutSound) {
 // meter is told to show it, and no longer once it is told not to.
 TEST(LevelMeter, ShowsTheInputKeptOpenWhileNothingRecords) {
     RequirePrivateServer();
-    ASSERT_EQ(CSoundIn::KeepInputOpen(500), 0u);
+    ASSERT_FALSE(CSoundIn::KeepInputOpen(500));
     const auto closeAtEnd = qScopeGuard([] { CSoundIn::KeepInputOpen(0); });
     CLevelMeter meter;
     meter.ShowIdleInput(true);
