@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -14,6 +15,7 @@ struct Listing {
     std::vector<SoundSource> sources;
     std::string defaultName;
     int pending = 2;
+    std::vector<pa_operation*> operations; // the requests, held until the listing is done
 };
 
 void OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
@@ -55,14 +57,28 @@ bool Asked(Listing& listing, pa_operation* operation) {
         --listing.pending;
         return false;
     }
-    pa_operation_unref(operation);
+    listing.operations.push_back(operation);
     return true;
+}
+
+// A reply that has not come (the connection broke meanwhile) is never delivered to a listing
+// that is gone.
+void LetGo(Listing& listing) {
+    for (pa_operation* operation : listing.operations) {
+        if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+            pa_operation_cancel(operation);
+        }
+        pa_operation_unref(operation);
+    }
+    listing.operations.clear();
 }
 
 } // namespace
 
 SoundFailure ListSoundSources(CPulseConnection& connection, std::vector<SoundSource>* sources) {
-    Listing listing;
+    // Filled in by the loop thread while this one waits.
+    const auto owned = std::make_unique<Listing>();
+    Listing& listing = *owned;
     listing.connection = &connection;
     {
         CLockedConnection lock(connection);
@@ -73,6 +89,7 @@ SoundFailure ListSoundSources(CPulseConnection& connection, std::vector<SoundSou
         while (listing.pending > 0 && !connection.IsBroken()) {
             connection.Wait();
         }
+        LetGo(listing);
         if (!asked || listing.pending > 0) {
             return connection.Fail(SoundError::connectionLost);
         }

@@ -56,6 +56,17 @@ export QT_QPA_PLATFORM=offscreen
 # run them with ctest -R 'ToneMarkedTakes.*blocks'.
 # A test that hangs fails after 15 minutes instead of holding the run.
 ctest --preset debug -j "$(nproc)" --timeout 900 -E 'ToneMarkedTakes.*blocks'
+
+# The threaded layers under ThreadSanitizer, each program run whole and shuffled: any report
+# fails the run. Left out: the tests that time a tone player of their own against the keys,
+# which the sanitizer slows past their bounds (the same threads run in every other test).
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan --target test_platform test_audio test_recording
+export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
+for program in platform audio recording; do
+    build/tsan/tests/test_$program --gtest_shuffle \
+        --gtest_filter="-*ToneMarkedTakes*:*ContinuousKeysEndEachTakeAtTheNextKey*"
+done
 $pipewire || exit 0
 
 # The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
