@@ -8,7 +8,9 @@ class QCoreApplication;
 // input gone, the size limit) ends the application's event loop at once.
 class CHeadlessRecorder : public CSoundRecorder {
 public:
-    explicit CHeadlessRecorder(QCoreApplication& app) : m_app(app) {}
+    // Records on server, which the run holds.
+    CHeadlessRecorder(QCoreApplication& app, CSoundServer& server)
+        : CSoundRecorder(server), m_app(app) {}
 
     void OnTakeEnded() override;
     // Whether the running take stopped by itself.

@@ -6,6 +6,7 @@
 #include "app/InputList.h"
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
+#include "platform/CSoundServer.h"
 #include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
 #include "wave/TakeName.h"
@@ -119,7 +120,8 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     }
     QCoreApplication app(argc, argv);
     const CStopSignals stopSignals([&app] { app.quit(); });
-    CHeadlessRecorder recorder(app);
+    CSoundServer sound;
+    CHeadlessRecorder recorder(app, sound);
     recorder.SetInput(input);
     if (!recorder.StartRecording(stem)) {
         ShowTakeMessage(fileName, recorder.StartFailureText());

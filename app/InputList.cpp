@@ -1,6 +1,7 @@
 #include "app/InputList.h"
 
 #include "app/StandardOutput.h"
+#include "platform/CSoundServer.h"
 #include "platform/SoundSources.h"
 
 #include <cstdio>
@@ -11,7 +12,8 @@ namespace {
 
 // Lists the sources; false, after printing why, when they cannot be listed.
 bool ListSources(std::vector<SoundSource>* sources) {
-    if (const SoundFailure failure = ListSoundSources(sources)) {
+    CSoundServer server;
+    if (const SoundFailure failure = ListSoundSources(server, sources)) {
         std::fprintf(stderr, "sonimer: cannot list the sound inputs: %s\n",
                      SoundErrorText(failure.code));
         return false;

@@ -15,15 +15,10 @@ constexpr std::chrono::milliseconds kMonitorStep{40};
 // How long the destructor lets ended captures take the sound still on its way.
 constexpr std::chrono::milliseconds kEndWait{1000};
 
-// The stream that KeepInputOpen keeps open, null when none is; user-interface thread.
-CInputStream*& KeptOpenStream() {
-    static CInputStream* kept = nullptr;
-    return kept;
-}
-
 } // namespace
 
-CSoundIn::CSoundIn(Handlers handlers) : m_handlers(std::move(handlers)) {
+CSoundIn::CSoundIn(CSoundServer& server, Handlers handlers)
+    : m_server(server), m_handlers(std::move(handlers)) {
     // The thread starts with the first capture: a list that never records costs no thread.
 }
 
@@ -44,25 +39,13 @@ CSoundIn::~CSoundIn() {
     m_writer.join();
 }
 
-SoundFailure CSoundIn::KeepInputOpen(unsigned preRollMs, const std::string& input) {
+SoundFailure CSoundIn::KeepInputOpen(CSoundServer& server, unsigned preRollMs,
+                                     const std::string& input) {
     const CWaveFormat format;
     pa_sample_spec spec{};
     SampleSpecFor(*format.GetFormat(), &spec);
-    CInputStream*& kept = KeptOpenStream();
-    CInputStream* stream = preRollMs > 0 ? &CInputStream::For(input) : nullptr;
-    if (kept && kept != stream) {
-        kept->KeepOpen(spec, format.BufferBytes(), std::chrono::milliseconds(0));
-    }
-    kept = stream;
-    if (!stream) {
-        return {};
-    }
-    return stream->KeepOpen(spec, format.BufferBytes(), std::chrono::milliseconds(preRollMs));
-}
-
-int CSoundIn::InputPeakSince(std::uint64_t& position) {
-    CInputStream* kept = KeptOpenStream();
-    return kept ? kept->PeakSince(position) : -1;
+    return server.KeepInputOpen(input, spec, format.BufferBytes(),
+                                std::chrono::milliseconds(preRollMs));
 }
 
 bool CSoundIn::Start(const WAVEFORMATEX* format, bool following, const std::string& input) {
@@ -84,7 +67,7 @@ bool CSoundIn::Start(const WAVEFORMATEX* format, bool following, const std::stri
     if (!m_writer.joinable()) {
         m_writer = std::thread(&CSoundIn::Run, this);
     }
-    auto capture = std::make_unique<CCapture>(CInputStream::For(input), [this] { Wake(); });
+    auto capture = std::make_unique<CCapture>(m_server.Input(input), [this] { Wake(); });
     if (SoundFailure failure = capture->Open(spec)) {
         ReportDiagnostic("capture: %s in Start()", failure.Text().c_str());
         m_lastStartFailure = std::move(failure);

@@ -42,7 +42,8 @@ public:
         std::function<std::chrono::milliseconds()> onIdle;
     };
 
-    explicit CSoundIn(Handlers handlers);
+    // Records from server's inputs; server must outlive it.
+    CSoundIn(CSoundServer& server, Handlers handlers);
     ~CSoundIn() override;
     CSoundIn(const CSoundIn&) = delete;
     CSoundIn& operator=(const CSoundIn&) = delete;
@@ -72,12 +73,9 @@ public:
     const SoundFailure& LastStartFailure() const { return m_lastStartFailure; }
     // With preRollMs above 0: the sound input opens now and stays open, and every capture
     // that does not follow on from another begins preRollMs before its start; with 0, as
-    // before. For every capture of the process from input, in the default format.
-    static SoundFailure KeepInputOpen(unsigned preRollMs, const std::string& input = {});
-    // While KeepInputOpen keeps the input open: the largest sample magnitude (0 to 32768) of
-    // the sound that has come since position, whether or not a take records it, and position
-    // moved past it (start from 0); -1 when none has come since.
-    static int InputPeakSince(std::uint64_t& position);
+    // before. For every capture on server from input, in the default format.
+    static SoundFailure KeepInputOpen(CSoundServer& server, unsigned preRollMs,
+                                      const std::string& input = {});
 
 protected:
     // Hands over what each capture has, and ends those that are over.
@@ -95,6 +93,7 @@ private:
     void EndCapture(CaptureId id);
     bool IsWriterThread() const { return std::this_thread::get_id() == m_writerId.load(); }
 
+    CSoundServer& m_server;
     const Handlers m_handlers;
     std::atomic<bool> m_bRecording{false};
     std::atomic<CMonitorTarget*> m_pMonitor{nullptr};

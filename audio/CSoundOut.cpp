@@ -23,7 +23,7 @@ void Report(const SoundFailure& failure, const char* where) {
 
 } // namespace
 
-CSoundOut::CSoundOut() {
+CSoundOut::CSoundOut(CSoundServer& server) : m_server(server) {
     // The thread starts with the first playback: a list that never plays costs no thread.
 }
 
@@ -75,6 +75,7 @@ bool CSoundOut::Open() {
         return false;
     }
     auto device = std::make_unique<CPlaybackStream>(
+        m_server,
         [this](SoundBlock block) {
             if (!m_worker.Post([this, block] { OnWOM_DONE(block); })) {
                 ReleaseBlock(block.data);

@@ -19,7 +19,8 @@
 // until the object is destroyed.
 class CSoundOut : public CWaveFormat {
 public:
-    CSoundOut();
+    // Plays on server, which must outlive it.
+    explicit CSoundOut(CSoundServer& server);
     ~CSoundOut() override;
     CSoundOut(const CSoundOut&) = delete;
     CSoundOut& operator=(const CSoundOut&) = delete;
@@ -68,6 +69,7 @@ private:
     // Held by Start, Stop and the handling of every returned buffer, so fills never run
     // at the same time, buffers are queued in the order they were filled, and the device
     // is closed by one of them only. Recursive, so the owner's callback may call Stop.
+    CSoundServer& m_server;
     std::recursive_mutex m_lock;
     // A returned buffer has been refilled since Start.
     bool m_bRefilled = false;

@@ -12,9 +12,15 @@
 #include <new>
 #include <utility>
 
-CSoundRecorder::CSoundRecorder()
-    : m_pMainThreadContext(std::make_unique<QObject>()),
-      m_SoundIn({[this](CSoundIn::CaptureId capture, const SoundSpan& span) {
+CSoundRecorder::CSoundRecorder(CSoundServer& server) : CSoundRecorder(nullptr, &server) {}
+
+CSoundRecorder::CSoundRecorder() : CSoundRecorder(std::make_unique<CSoundServer>(), nullptr) {}
+
+CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundServer* server)
+    : m_pOwnServer(std::move(ownServer)), m_server(server ? *server : *m_pOwnServer),
+      m_pMainThreadContext(std::make_unique<QObject>()), m_SoundOut(m_server),
+      m_SoundIn(m_server,
+                {[this](CSoundIn::CaptureId capture, const SoundSpan& span) {
                      OnCaptureData(capture, span);
                  },
                  [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },

@@ -26,6 +26,9 @@ class QObject;
 // Not a QObject: the prompt list derives from a widget and from this class.
 class CSoundRecorder {
 public:
+    // Records and plays on server, the session's, which must outlive it.
+    explicit CSoundRecorder(CSoundServer& server);
+    // Records and plays on a connection to the sound server of its own.
     CSoundRecorder();
     CSoundRecorder(const CSoundRecorder&) = delete;
     CSoundRecorder& operator=(const CSoundRecorder&) = delete;
@@ -118,6 +121,8 @@ protected:
     std::vector<TakeOutcome> TakeUndeliveredOutcomes();
 
 private:
+    CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundServer* server);
+
     // A take whose file is open: the running one, or one that ended and takes its last sound.
     struct Take {
         std::unique_ptr<CWaveFile> file;
@@ -146,6 +151,9 @@ private:
     void EndPlayback();
     void ReleasePlaybackFile();
 
+    // The sound server it records and plays on (declared before the threads that use it).
+    const std::unique_ptr<CSoundServer> m_pOwnServer;
+    CSoundServer& m_server;
     // Every take whose file is open (declared before the threads, so it outlives them), by the
     // number of its capture. Looked up under m_takesLock; written under m_writeLock as well, so a
     // take can be withdrawn whole.

@@ -27,24 +27,6 @@ constexpr std::uint32_t kLongestFragmentMs = 25;
 
 } // namespace
 
-CInputStream& CInputStream::Shared() {
-    return For({});
-}
-
-// The streams live as long as the process, as the one of the default source always has.
-CInputStream& CInputStream::For(const std::string& source) {
-    // The server is made first, so that it outlives the streams.
-    CSoundServer& server = CSoundServer::Shared();
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<CInputStream>> streams;
-    const std::lock_guard lock(mutex);
-    std::unique_ptr<CInputStream>& stream = streams[source];
-    if (!stream) {
-        stream.reset(new CInputStream(server, source));
-    }
-    return *stream;
-}
-
 CInputStream::~CInputStream() {
     Disconnect();
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-// The process's record stream on one source of the sound server: one for the default source
-// and one for each source asked for by name. Every capture is a tap on the stream of its
+// The record stream on one source of the sound server: one for the default source and one
+// for each source asked for by name, each owned by the session's CSoundServer. Every capture is a tap on the stream of its
 // source: takes that follow one another share the running stream. The stream keeps
 // the last seconds of sound in a ring with their stream positions, so a tap takes exactly the
 // span between its marks, whatever size of blocks the source delivers in and however long
@@ -45,11 +45,13 @@ public:
         ~Tap() = default;
     };
 
-    // The stream on the default source (PULSE_SOURCE, else the server's).
-    static CInputStream& Shared();
-    // The stream on the source of that name; an empty name is the default.
-    static CInputStream& For(const std::string& source);
+    // The stream on the source of that name of server (an empty name is the default), which
+    // CSoundServer::Input makes and owns.
+    CInputStream(CSoundServer& server, std::string source)
+        : m_server(server), m_strSource(std::move(source)) {}
     ~CInputStream();
+    CInputStream(const CInputStream&) = delete;
+    CInputStream& operator=(const CInputStream&) = delete;
 
     // Takes the process's connection when needed (again after it broke or when PULSE_SERVER
     // or PULSE_SOURCE changed) and attaches the tap for spec. A tap in another format than the
@@ -127,8 +129,6 @@ private:
         std::int64_t Offset(const CInputStream& stream) const;
     };
 
-    CInputStream(CSoundServer& server, std::string source)
-        : m_server(server), m_strSource(std::move(source)) {}
     SoundFailure Connect();
     void Disconnect();
     SoundFailure OpenStream(std::uint32_t fragmentBytes);

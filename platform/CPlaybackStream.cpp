@@ -25,9 +25,9 @@ const char* SinkName() {
 
 } // namespace
 
-CPlaybackStream::CPlaybackStream(std::function<void(SoundBlock)> played,
+CPlaybackStream::CPlaybackStream(CSoundServer& server, std::function<void(SoundBlock)> played,
                                  std::function<void(const SoundFailure&)> failed)
-    : m_played(std::move(played)), m_failed(std::move(failed)) {}
+    : m_played(std::move(played)), m_failed(std::move(failed)), m_server(server) {}
 
 CPlaybackStream::~CPlaybackStream() {
     if (m_pConnection) {

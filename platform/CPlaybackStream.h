@@ -14,7 +14,7 @@ struct SoundBlock {
     std::uint32_t length = 0;
 };
 
-// A playback stream on the server's default sink (or PULSE_SINK's), on the process's one
+// A playback stream on the server's default sink (or PULSE_SINK's), on the session's one
 // connection to the server (CSoundServer). Queued blocks play one after another in the order
 // queued; each goes back through the played handler once the server has taken all of its sound
 // for playing. Finish says no block follows: the last one goes back once the server has played
@@ -26,14 +26,14 @@ class CPlaybackStream {
 public:
     // Both handlers run with the connection's lock held, on the loop thread or the caller's:
     // they only hand the word on.
-    CPlaybackStream(std::function<void(SoundBlock)> played,
+    CPlaybackStream(CSoundServer& server, std::function<void(SoundBlock)> played,
                     std::function<void(const SoundFailure&)> failed);
     // Closes it: a block still queued is handed back first.
     ~CPlaybackStream();
     CPlaybackStream(const CPlaybackStream&) = delete;
     CPlaybackStream& operator=(const CPlaybackStream&) = delete;
 
-    // Takes the process's connection to the running server (PULSE_SERVER or the session's),
+    // Takes the session's connection to the running server (PULSE_SERVER or the session's),
     // connecting when there is none, for playing in spec. The stream connects at the first
     // write.
     SoundFailure Open(const pa_sample_spec& spec);
@@ -78,7 +78,7 @@ private:
 
     const std::function<void(SoundBlock)> m_played;
     const std::function<void(const SoundFailure&)> m_failed;
-    CSoundServer& m_server = CSoundServer::Shared();
+    CSoundServer& m_server;
     std::shared_ptr<CPulseConnection> m_pConnection;
     // Everything below under the connection's lock.
     pa_sample_spec m_spec{};

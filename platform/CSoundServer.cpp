@@ -1,5 +1,7 @@
 #include "platform/CSoundServer.h"
 
+#include "platform/CInputStream.h"
+
 #include <cstdlib>
 
 namespace {
@@ -13,9 +15,36 @@ std::string CurrentEndpoint() {
 
 } // namespace
 
-CSoundServer& CSoundServer::Shared() {
-    static CSoundServer server;
-    return server;
+CSoundServer::CSoundServer() = default;
+
+// The streams let their connections go before the connection is.
+CSoundServer::~CSoundServer() {
+    m_pKeptOpen = nullptr;
+    m_inputs.clear();
+}
+
+CInputStream& CSoundServer::Input(const std::string& source) {
+    const std::lock_guard lock(m_inputsLock);
+    std::unique_ptr<CInputStream>& stream = m_inputs[source];
+    if (!stream) {
+        stream.reset(new CInputStream(*this, source));
+    }
+    return *stream;
+}
+
+SoundFailure CSoundServer::KeepInputOpen(const std::string& source, const pa_sample_spec& spec,
+                                         std::uint32_t fragmentBytes,
+                                         std::chrono::milliseconds preRoll) {
+    CInputStream* stream = preRoll.count() > 0 ? &Input(source) : nullptr;
+    if (m_pKeptOpen && m_pKeptOpen != stream) {
+        m_pKeptOpen->KeepOpen(spec, fragmentBytes, std::chrono::milliseconds(0));
+    }
+    m_pKeptOpen = stream;
+    return stream ? stream->KeepOpen(spec, fragmentBytes, preRoll) : SoundFailure{};
+}
+
+int CSoundServer::KeptInputPeakSince(std::uint64_t& position) {
+    return m_pKeptOpen ? m_pKeptOpen->PeakSince(position) : -1;
 }
 
 SoundFailure CSoundServer::Attach(const void* user, std::function<void()> onLost,

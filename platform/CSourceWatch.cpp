@@ -9,15 +9,15 @@ CSourceWatch::~CSourceWatch() {
 void CSourceWatch::Release() {
     if (m_pConnection) {
         m_pConnection->Unwatch(this);
-        CSoundServer::Shared().Detach(this, m_pConnection);
+        m_server.Detach(this, m_pConnection);
     }
 }
 
 SoundFailure CSourceWatch::List(std::vector<SoundSource>* sources) {
-    if (!CSoundServer::Shared().IsCurrent(m_pConnection)) {
+    if (!m_server.IsCurrent(m_pConnection)) {
         Release();
         if (SoundFailure failure =
-                CSoundServer::Shared().Attach(this, m_onChange, &m_pConnection)) {
+                m_server.Attach(this, m_onChange, &m_pConnection)) {
             return failure;
         }
         m_pConnection->Watch(this, m_onChange);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CPulseConnection.h"
+#include "platform/CSoundServer.h"
 #include "platform/SoundSources.h"
 
 #include <functional>
@@ -9,12 +10,13 @@
 
 // Lists the sound server's sources and tells when that list may have changed: a source
 // plugged or unplugged, the default changed, or the connection lost. It watches on the
-// process's shared connection from the first List on; after the connection broke, the next
-// List watches the new one. Not to be used on a loop thread.
+// server's connection from the first List on; after the connection broke, the next List
+// watches the new one. Not to be used on a loop thread.
 class CSourceWatch {
 public:
     // onChange runs on the loop thread with its lock held: it only passes the word on.
-    explicit CSourceWatch(std::function<void()> onChange) : m_onChange(std::move(onChange)) {}
+    CSourceWatch(CSoundServer& server, std::function<void()> onChange)
+        : m_server(server), m_onChange(std::move(onChange)) {}
     ~CSourceWatch();
     CSourceWatch(const CSourceWatch&) = delete;
     CSourceWatch& operator=(const CSourceWatch&) = delete;
@@ -24,6 +26,7 @@ public:
 private:
     void Release();
 
+    CSoundServer& m_server;
     std::function<void()> m_onChange;
     std::shared_ptr<CPulseConnection> m_pConnection;
 };

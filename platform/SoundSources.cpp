@@ -103,14 +103,14 @@ SoundFailure ListSoundSources(CPulseConnection& connection, std::vector<SoundSou
     return {};
 }
 
-SoundFailure ListSoundSources(std::vector<SoundSource>* sources) {
+SoundFailure ListSoundSources(CSoundServer& server, std::vector<SoundSource>* sources) {
     const char user = 0; // this call's own mark among the connection's users
     std::shared_ptr<CPulseConnection> connection;
-    if (SoundFailure failure = CSoundServer::Shared().Attach(
+    if (SoundFailure failure = server.Attach(
             &user, [] {}, &connection)) {
         return failure;
     }
     SoundFailure failure = ListSoundSources(*connection, sources);
-    CSoundServer::Shared().Detach(&user, connection);
+    server.Detach(&user, connection);
     return failure;
 }

@@ -79,6 +79,9 @@ public:
     // empty while there is no sheet.
     QString TakeFolder() const;
 
+    // The session's sound server: its connection and input streams, which the recorder, the
+    // input menu and the level meter share.
+    CSoundServer m_soundServer;
     // Declared last, so it goes first: its takes complete while the rest is whole.
     CSessionRecorder m_recorder{*this};
 };

@@ -16,7 +16,8 @@ void ShowTakeMessages(const TakeOutcome& outcome) {
 
 } // namespace
 
-CSessionRecorder::CSessionRecorder(CRecordingSession& session) : m_session(session) {
+CSessionRecorder::CSessionRecorder(CRecordingSession& session)
+    : CSoundRecorder(session.m_soundServer), m_session(session) {
     SetMonitor(session.m_pMonitor);
 }
 

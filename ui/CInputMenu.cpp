@@ -18,8 +18,8 @@ QString DescriptionOf(const SoundSource& source) {
 
 // The watch only passes the word on; the list is read again on this object's thread, once for
 // however many changes came meanwhile.
-CInputMenu::CInputMenu(QWidget* parent)
-    : QMenu(QStringLiteral("&Input"), parent), m_watch([this] {
+CInputMenu::CInputMenu(CSoundServer& server, QWidget* parent)
+    : QMenu(QStringLiteral("&Input"), parent), m_watch(server, [this] {
           if (!m_bRefreshQueued.exchange(true)) {
               QMetaObject::invokeMethod(this, &CInputMenu::Refresh, Qt::QueuedConnection);
           }

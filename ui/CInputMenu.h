@@ -20,7 +20,8 @@ class CInputMenu : public QMenu {
     Q_OBJECT
 
 public:
-    explicit CInputMenu(QWidget* parent = nullptr);
+    // Lists the sources of server, which must outlive it.
+    explicit CInputMenu(CSoundServer& server, QWidget* parent = nullptr);
 
     // The name of the source takes are to record from: the chosen source while it is there,
     // else empty, the default.

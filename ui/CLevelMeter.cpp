@@ -1,6 +1,6 @@
 #include "ui/CLevelMeter.h"
 
-#include "audio/CSoundIn.h"
+#include "platform/CSoundServer.h"
 #include "check/DecibelText.h"
 
 #include <QPalette>
@@ -35,8 +35,8 @@ void CLevelMeter::Feed(const short* samples, unsigned count) {
     }
 }
 
-void CLevelMeter::ShowIdleInput(bool on) {
-    m_bIdleInput = on;
+void CLevelMeter::ShowIdleInput(CSoundServer* server) {
+    m_pIdleServer = server;
     m_nIdlePosition = 0;
 }
 
@@ -50,8 +50,8 @@ QString CLevelMeter::LevelText(int peak) {
 void CLevelMeter::Update() {
     const auto now = std::chrono::steady_clock::now();
     int peak = m_nPeak.exchange(-1, std::memory_order_relaxed);
-    if (m_bIdleInput) {
-        peak = std::max(peak, CSoundIn::InputPeakSince(m_nIdlePosition));
+    if (m_pIdleServer) {
+        peak = std::max(peak, m_pIdleServer->KeptInputPeakSince(m_nIdlePosition));
     }
     if (peak >= 0) {
         m_lastSound = now;

@@ -280,7 +280,7 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
-    m_pInputMenu = new CInputMenu(this);
+    m_pInputMenu = new CInputMenu(m_session.m_soundServer, this);
     m_pSysMenu->addMenu(m_pInputMenu);
     connect(m_pInputMenu, &CInputMenu::InputChanged, this, &CRecordDlg::UseChosenInput);
     UseChosenInput();
@@ -405,14 +405,16 @@ void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
 // While it is on the sound input stays open, so the system shows the microphone in use.
 void CRecordDlg::SetPreRoll(bool on) {
     m_pActPreRoll->setChecked(on);
-    CSoundIn::KeepInputOpen(on ? kPreRollMs : 0, m_session.m_recorder.Input());
+    CSoundIn::KeepInputOpen(m_session.m_soundServer, on ? kPreRollMs : 0,
+                            m_session.m_recorder.Input());
     ShowIdleLevel();
 }
 
 // While the input is kept open and a workbook is open, the live level shows the input before
 // the first take too, so the speaker can set the gain.
 void CRecordDlg::ShowIdleLevel() {
-    m_levelMeter.ShowIdleInput(m_pActPreRoll->isChecked() && !m_session.m_sheets.empty());
+    const bool idleInput = m_pActPreRoll->isChecked() && !m_session.m_sheets.empty();
+    m_levelMeter.ShowIdleInput(idleInput ? &m_session.m_soundServer : nullptr);
 }
 
 // The next take records from the input now chosen (a running take keeps its own), and the

@@ -8,6 +8,7 @@
 // stopped by itself. Both arrive on the main thread, while its events run.
 class OutcomeRecorder : public CSoundRecorder {
 public:
+    using CSoundRecorder::CSoundRecorder;
     void OnTakeEnded() override { ++m_nTakesEnded; }
     void OnTakeComplete(const TakeOutcome& outcome) override { m_outcomes.push_back(outcome); }
 

@@ -90,7 +90,8 @@ protected:
 
     CountingMonitor m_monitor;
     Deliveries m_deliveries;
-    CSoundIn m_soundIn{m_deliveries.Handlers()};
+    CSoundServer m_server;
+    CSoundIn m_soundIn{m_server, m_deliveries.Handlers()};
 };
 
 // The spans of a capture follow one another without a gap, each drawn on the monitor first;

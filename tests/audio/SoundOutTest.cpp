@@ -11,6 +11,7 @@ namespace {
 // A playback thread whose state the tests can read.
 class SoundOut : public CSoundOut {
 public:
+    using CSoundOut::CSoundOut;
     int QueuedBuffers() const { return m_nQueuedBuffers; }
     bool IsPlaying() const { return m_bPlaying; }
     bool IsDeviceOpen() const { return m_pDevice.load() != nullptr; }
@@ -64,6 +65,8 @@ class SoundOutTest : public ::testing::Test {
 protected:
     void SetUp() override { RequirePrivateServer(); }
 
+    CSoundServer m_server;
+
     bool Start(SoundOut& soundOut, PlannedSource& source) {
         soundOut.m_pCallback = &PlannedSource::Callback;
         soundOut.m_pOwner = &source;
@@ -97,7 +100,7 @@ class SoundOutPlans : public SoundOutTest, public ::testing::WithParamInterface<
 TEST_P(SoundOutPlans, CallbacksEndAtTheFirstEmptyFillAndEverythingIsReleased) {
     const PlanCase& c = GetParam();
     PlannedSource source(c.plan);
-    SoundOut soundOut;
+    SoundOut soundOut(m_server);
     EXPECT_EQ(Start(soundOut, source), c.plays);
     EXPECT_EQ(source.Count(), c.inStart);
     ASSERT_TRUE(WaitForIdle(soundOut));
@@ -126,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SoundOutTest, StartIsRefusedWhilePlayingAndWithoutCallbackOrOwner) {
     PlannedSource source(FullBuffers(200));
-    SoundOut soundOut;
+    SoundOut soundOut(m_server);
     EXPECT_FALSE(soundOut.Start(nullptr)); // neither set
     soundOut.m_pCallback = &PlannedSource::Callback;
     EXPECT_FALSE(soundOut.Start(nullptr)); // no owner
@@ -148,7 +151,7 @@ TEST_F(SoundOutTest, StartIsRefusedWhilePlayingAndWithoutCallbackOrOwner) {
 
 TEST_F(SoundOutTest, StopWhileIdleDoesNothingAndStopEndsAPlaybackAtOnce) {
     PlannedSource source(FullBuffers(1000));
-    SoundOut soundOut;
+    SoundOut soundOut(m_server);
     soundOut.Stop();
     EXPECT_TRUE(soundOut.IsIdle());
     ASSERT_TRUE(Start(soundOut, source));
@@ -168,7 +171,7 @@ TEST_F(SoundOutTest, StopWhileIdleDoesNothingAndStopEndsAPlaybackAtOnce) {
 TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
     static std::atomic<int> failedStarts;
     failedStarts = 0;
-    SoundOut soundOut;
+    SoundOut soundOut(m_server);
     soundOut.m_pEnded = [](void*) { ++failedStarts; };
     PlannedSource endless(FullBuffers(100000));
     for (int run = 0; run < 3; ++run) {
@@ -194,7 +197,7 @@ TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
 TEST_F(SoundOutTest, DestroyingAPlayingThreadReleasesEverything) {
     PlannedSource source(FullBuffers(1000));
     {
-        SoundOut soundOut;
+        SoundOut soundOut(m_server);
         ASSERT_TRUE(Start(soundOut, source));
         ASSERT_TRUE(WaitFor([&] { return source.Count() >= 5; }));
     } // the leak checker sees every block and header released
@@ -205,7 +208,7 @@ TEST_F(SoundOutTest, DestroyingAPlayingThreadReleasesEverything) {
 
 // No sound server: the start is refused before any fill, and the thread is ready for the next.
 TEST_F(SoundOutTest, WithoutAServerNothingIsFilledAndTheNextStartPlays) {
-    SoundOut soundOut;
+    SoundOut soundOut(m_server);
     PlannedSource source(FullBuffers(5));
     {
         SoundServerEnvironment environment;
@@ -225,7 +228,7 @@ TEST_F(SoundOutTest, TheServerGoingAwayEndsThePlaybackAndTheNextOneWorks) {
     SoundServerEnvironment environment;
     OwnSoundServer server(QStringLiteral(SONIMER_BINARY_DIR "/playback-server-loss"));
     ASSERT_TRUE(server.Start());
-    SoundOut soundOut;
+    SoundOut soundOut(m_server);
     static std::atomic<int> ended;
     ended = 0;
     soundOut.m_pEnded = [](void*) { ++ended; };

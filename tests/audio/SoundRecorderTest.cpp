@@ -384,16 +384,17 @@ TEST_F(SoundRecorderTest, ThreadsStartWithTheFirstTake) {
 // With the pre-roll on, the input stays open and a take begins half a second before its
 // start, in one piece with the rest; off, it begins at its start.
 TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
+    CSoundServer server;
     for (const unsigned preRoll : {500u, 0u}) {
-        ASSERT_FALSE(CSoundIn::KeepInputOpen(preRoll));
+        ASSERT_FALSE(CSoundIn::KeepInputOpen(server, preRoll));
         // The input has delivered more than the pre-roll (a new server's sink starts in
         // long blocks).
-        ASSERT_TRUE(WaitFor([] {
-            CInputStream& stream = CInputStream::Shared();
+        ASSERT_TRUE(WaitFor([&] {
+            CInputStream& stream = server.Input({});
             const std::lock_guard lock(stream.Mutex());
             return stream.Written() >= 88200;
         }));
-        Recorder recorder;
+        Recorder recorder(server);
         QElapsedTimer timer;
         ASSERT_TRUE(recorder.StartRecording(Take("preroll")));
         timer.start();

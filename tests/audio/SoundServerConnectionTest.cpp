@@ -28,6 +28,7 @@ int ClientsOfThisProcess() {
 
 class PlayingRecorder : public OutcomeRecorder {
 public:
+    using OutcomeRecorder::OutcomeRecorder;
     void OnPlaybackEnd() override { ++m_nPlaybackEnds; }
     std::atomic<int> m_nPlaybackEnds{0};
 };
@@ -54,8 +55,10 @@ protected:
     SoundServerEnvironment m_environment;
     QTemporaryDir m_dir;
     OwnSoundServer m_server{m_dir.filePath("server")};
-    OutcomeRecorder m_taker;
-    PlayingRecorder m_players[2];
+    // One session's sound server, which the take and the playbacks share.
+    CSoundServer m_sound;
+    OutcomeRecorder m_taker{m_sound};
+    PlayingRecorder m_players[2]{PlayingRecorder(m_sound), PlayingRecorder(m_sound)};
 };
 
 TEST_F(SoundServerConnectionTest, ATakeAndTwoPlaybacksShareOneConnection) {

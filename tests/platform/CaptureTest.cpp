@@ -1,4 +1,5 @@
 #include "platform/CCapture.h"
+#include "platform/CSoundServer.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/WaitFor.h"
 
@@ -30,8 +31,9 @@ protected:
     }
 
     pa_sample_spec m_spec{PA_SAMPLE_S16LE, 44100, 1};
+    CSoundServer m_server;
     std::atomic<int> m_nWakes{0};
-    CCapture m_capture{CInputStream::Shared(), [this] { ++m_nWakes; }};
+    CCapture m_capture{m_server.Input({}), [this] { ++m_nWakes; }};
     std::uint64_t m_nNext = 0;
 };
 
@@ -56,7 +58,7 @@ TEST_F(CaptureTest, AFinishKeepsTheSoundUpToItsMomentAndWakesTheReaderOnceItIsIn
 // Ending at once keeps what has arrived and no more; a capture that never started is over
 // as soon as it is ended.
 TEST_F(CaptureTest, EndingNowKeepsWhatHasArrivedOnly) {
-    CCapture idle(CInputStream::Shared(), [] {});
+    CCapture idle(m_server.Input({}), [] {});
     ASSERT_FALSE(idle.Open(m_spec));
     EXPECT_FALSE(idle.IsOver());
     idle.EndNow();

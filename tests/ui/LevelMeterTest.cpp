@@ -67,15 +67,15 @@ TEST(LevelMeter, HoldsAPeakThenFollowsAndGoesBlankWithoutSound) {
 // meter is told to show it, and no longer once it is told not to.
 TEST(LevelMeter, ShowsTheInputKeptOpenWhileNothingRecords) {
     RequirePrivateServer();
-    ASSERT_FALSE(CSoundIn::KeepInputOpen(500));
-    const auto closeAtEnd = qScopeGuard([] { CSoundIn::KeepInputOpen(0); });
+    CSoundServer server;
+    ASSERT_FALSE(CSoundIn::KeepInputOpen(server, 500));
     CLevelMeter meter;
-    meter.ShowIdleInput(true);
+    meter.ShowIdleInput(&server);
     // The private server's sine peaks well above silence.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return meter.text().endsWith(" dBFS") && meter.text() != "-inf dBFS"; }, 10000))
         << meter.text().toStdString();
-    meter.ShowIdleInput(false);
+    meter.ShowIdleInput(nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return meter.text().isEmpty(); }, 10000))
         << meter.text().toStdString();
 }
