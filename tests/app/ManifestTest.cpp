@@ -445,6 +445,9 @@ TEST_P(PlantedOutputTest, OnlyTheOutputChangesAndEveryFailureExitsOne) {
     const PlantedOutput& planted = GetParam();
     const QDir dir(m_dir.path());
     ASSERT_NO_FATAL_FAILURE(planted.plant(dir));
+    // A hard link changes its take's ctime, which the verdict cache keys on: the verdicts are
+    // settled again, so that the run itself changes nothing but its output.
+    ASSERT_EQ(Manifest({}), 0) << m_errors.toStdString();
     const FolderTree before = ReadFolderTree(m_dir.path());
     QProcess process;
     process.setWorkingDirectory(m_dir.path());
