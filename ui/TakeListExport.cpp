@@ -7,12 +7,12 @@
 #include "recording/RecordingControl.h"
 #include "recording/TakeList.h"
 
+#include "platform/CSettings.h"
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QThreadPool>
 
 #include <memory>
@@ -129,7 +129,7 @@ void CRecordDlg::OnExportTakeList() {
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         dialog.setDefaultSuffix(QString::fromLatin1(FilterNamed(filter).suffix));
     });
-    const QString remembered = QSettings().value(kFormatSetting, filters.first()).toString();
+    const QString remembered = m_settings.Value(kFormatSetting, filters.first()).toString();
     dialog.selectNameFilter(remembered);
     dialog.setDefaultSuffix(QString::fromLatin1(FilterNamed(remembered).suffix));
     const QPointer<QWidget> focus = focusWidget();
@@ -141,7 +141,7 @@ void CRecordDlg::OnExportTakeList() {
         return;
     }
     const FormatFilter& filter = FilterNamed(dialog.selectedNameFilter());
-    QSettings().setValue(kFormatSetting, QString::fromLatin1(filter.filter));
+    m_settings.SetValue(kFormatSetting, QString::fromLatin1(filter.filter));
     TakeListOptions options;
     options.format = filter.format;
     const TakeList list = MakeTakeListAside(this, sheets, folder, options);
