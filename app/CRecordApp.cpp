@@ -34,15 +34,16 @@ CRecordDlg* MainDialog() {
 
 } // namespace
 
-CRecordApp::CRecordApp(int& argc, char** argv) : QApplication(argc, argv) {
-    NameSettings();
+CRecordApp::CRecordApp(int& argc, char** argv)
+    : QApplication(argc, argv), m_settings(SettingsFile()) {
     setWindowIcon(LoadIcon());
     SetUserMessageHandler(ShowMessageBox);
 }
 
-void CRecordApp::NameSettings() {
+QString CRecordApp::SettingsFile() {
     setOrganizationName("Local AppWizard-Generated Applications");
     setApplicationName(LoadString(IDS_APP_TITLE));
+    return CSettings::UserFile();
 }
 
 CRecordApp::~CRecordApp() {
@@ -50,8 +51,10 @@ CRecordApp::~CRecordApp() {
 }
 
 int CRecordApp::InitInstance(const QString& workbook) {
-    CRecordDlg dialog;
+    CRecordDlg dialog(m_settings);
     const CStopSignals stopSignals([&dialog] { CloseSession(dialog); });
+    // Settings that could not be read are told once the window shows, over it.
+    QTimer::singleShot(0, &dialog, [this] { m_settings.TellProblem(); });
     if (!workbook.isEmpty()) {
         QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
     }

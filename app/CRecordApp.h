@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/CSettings.h"
+
 #include <QApplication>
 #include <QString>
 
 class CCommandLine;
 class CRecordDlg;
 
-// The application object: names the program, shows the user's messages in message boxes on
-// the user-interface thread, runs the main dialog modally and ends the run when it closes.
+// The application object: names the program, keeps its settings, shows the user's messages in
+// message boxes on the user-interface thread, runs the main dialog modally and ends the run when it
+// closes.
 class CRecordApp : public QApplication {
     Q_OBJECT
 
@@ -26,9 +29,9 @@ public:
     // process's exit code.
     static int Run(int argc, char** argv, const CCommandLine& commandLine);
 
-    // Names the place where the settings are, before any application object is made, so
-    // that a headless mode reads what the window remembered.
-    static void NameSettings();
+    // Names the program, before any application object is made, and gives the file its
+    // settings are kept in: the one the window and the headless modes share.
+    static QString SettingsFile();
 
     // Closes the boxes and menus open above the dialog, then the dialog itself the way
     // Escape does: a termination signal ends the session through here.
@@ -38,4 +41,7 @@ public:
     // user-interface thread; from any other thread the text is handed over and the caller
     // goes on at once, so a worker never waits for the user.
     static void ShowMessageBox(const QString& text);
+
+private:
+    CSettings m_settings;
 };

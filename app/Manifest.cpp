@@ -50,9 +50,11 @@ int RunManifest(const CCommandLine& commandLine) {
         Report(QStringLiteral("cannot open %1: %2").arg(path, workbook.FailureReason()));
         return 1;
     }
-    // Row 0 is left out when the window was told that it is the header.
-    CRecordApp::NameSettings();
-    const int firstRow = HeaderRowSetting(path) ? 1 : 0;
+    // Row 0 is left out when the window was told that it is the header; settings that
+    // cannot be read are said, as the header row is then listed.
+    CSettings settings(CRecordApp::SettingsFile());
+    settings.TellProblem();
+    const int firstRow = HeaderRowSetting(settings, path) ? 1 : 0;
     std::vector<PromptSheet> sheets;
     for (const SheetData& sheet : workbook.sheets) {
         sheets.push_back(SheetPrompts(sheet.title, sheet.sheet, firstRow));

@@ -26,6 +26,9 @@ public:
     // The folder holds NAME.wav and no take of that name runs.
     bool IsDone(const QString& name) const;
     bool IsRunning(const QString& name) const { return !name.isEmpty() && name == m_strRunning; }
+    // The names of the takes in the folder, as file names less ".wav", and of the running one.
+    const QSet<QByteArray>& Present() const { return m_present; }
+    const QString& Running() const { return m_strRunning; }
     // The take of name started (empty: the running take ended). Its file is looked at again
     // at once, and the folder watched again should the take have made it anew.
     void SetRunningTake(const QString& name);

@@ -8,10 +8,10 @@
 #include "recording/CReviewEvents.h"
 #include "recording/CTakeFolderWatch.h"
 #include "recording/CTakeMarkDelegate.h"
-#include "recording/PromptSheet.h"
 #include "recording/RecordingControl.h"
 
 #include <QEvent>
+#include <QFile>
 
 #include <algorithm>
 
@@ -63,16 +63,35 @@ void CTakeMarks::SetTakeFolder(const QString& folder) {
     MarkAll();
 }
 
+void CTakeMarks::UseIndex(std::shared_ptr<const Sheet> sheet, TakeNameIndex index) {
+    m_pPreparedFor = std::move(sheet);
+    m_prepared = std::move(index);
+}
+
 void CTakeMarks::SetHeaderRow(bool on) {
     if (on != m_bHeaderRow) {
         m_bHeaderRow = on;
-        Reindex();
+        RepaintRow(0);
+        emit progressChanged();
     }
 }
 
+bool CTakeMarks::HeaderHasEntry() const {
+    return m_bHeaderRow && !m_index.rows.empty() && m_index.rows.front() == 0;
+}
+
+int CTakeMarks::NamedRows() const {
+    return int(m_index.rows.size()) - int(HeaderHasEntry());
+}
+
+int CTakeMarks::DoneRows() const {
+    return m_nDone - int(HeaderHasEntry() && m_marks.front() == Mark::Done);
+}
+
 int CTakeMarks::IndexOf(int row) const {
-    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row);
-    return at != m_rows.end() && *at == row ? int(at - m_rows.begin()) : -1;
+    const std::vector<int>& rows = m_index.rows;
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    return at != rows.end() && *at == row && !IsHeaderRow(row) ? int(at - rows.begin()) : -1;
 }
 
 CTakeMarks::Mark CTakeMarks::MarkOf(int row) const {
@@ -88,26 +107,27 @@ QString CTakeMarks::TakeFileOf(int row) const {
 }
 
 int CTakeMarks::NextToDo(int from, int step) const {
-    if (m_rows.empty()) {
+    const std::vector<int>& rows = m_index.rows;
+    if (rows.empty()) {
         return -1;
     }
     // The first named row past from in the direction of step, going round.
-    const auto after = std::upper_bound(m_rows.begin(), m_rows.end(), from);
-    const auto before = std::lower_bound(m_rows.begin(), m_rows.end(), from);
-    const int count = int(m_rows.size());
-    const int first = step > 0 ? int(after - m_rows.begin()) % count
-                               : (int(before - m_rows.begin()) - 1 + count) % count;
+    const auto after = std::upper_bound(rows.begin(), rows.end(), from);
+    const auto before = std::lower_bound(rows.begin(), rows.end(), from);
+    const int count = int(rows.size());
+    const int first = step > 0 ? int(after - rows.begin()) % count
+                               : (int(before - rows.begin()) - 1 + count) % count;
     return NextUndone(first, step > 0 ? 1 : -1, from);
 }
 
 int CTakeMarks::NextUndone(int index, int step, int from) const {
-    const int count = int(m_rows.size());
+    const int count = int(m_index.rows.size());
     for (int visited = 0; visited < count; ++visited, index = (index + step + count) % count) {
-        const int row = m_rows[std::size_t(index)];
+        const int row = m_index.rows[std::size_t(index)];
         if (row == from) {
             break;
         }
-        if (m_marks[std::size_t(index)] == Mark::None) {
+        if (m_marks[std::size_t(index)] == Mark::None && !IsHeaderRow(row)) {
             return row;
         }
     }
@@ -116,50 +136,41 @@ int CTakeMarks::NextUndone(int index, int step, int from) const {
 
 // Reads the take names of the rows that hold one once per fill, so a change in the folder
 // costs only the rows of the names it touches; the rows without a value are never looked at.
+// A sheet whose index was made elsewhere is not read at all.
 void CTakeMarks::Reindex() {
-    const CSheetModel& cells = m_list.Cells();
-    m_rows.clear();
-    m_next.clear();
-    m_first.clear();
-    QHash<QString, int> lastOf;
-    for (const int row : RowsWithValues(*cells.SharedSheet(), 0)) {
-        if (IsHeaderRow(row) || !cells.HasText(row, kTakeNameColumn)) {
-            continue;
-        }
-        const QString name = cells.CellText(row, kTakeNameColumn);
-        if (!IsTakeName(name)) {
-            continue;
-        }
-        const int index = int(m_rows.size());
-        m_rows.push_back(row);
-        m_next.push_back(-1);
-        const auto last = lastOf.find(name);
-        if (last == lastOf.end()) {
-            m_first.insert(name, index);
-            lastOf.insert(name, index);
-        } else {
-            m_next[std::size_t(*last)] = index;
-            *last = index;
-        }
-    }
-    m_rows.shrink_to_fit();
-    m_next.shrink_to_fit();
-    m_nNamed = int(m_rows.size());
+    const std::shared_ptr<const Sheet> sheet = m_list.Cells().SharedSheet();
+    m_index = sheet == m_pPreparedFor ? std::move(m_prepared) : IndexTakeNames(*sheet);
+    m_pPreparedFor.reset();
+    m_prepared = TakeNameIndex();
     MarkAll();
 }
 
+// Only the names the folder holds a take of, and the running take's, have a mark, so this
+// costs the folder's takes, not the list's rows.
 void CTakeMarks::MarkAll() {
-    m_marks.assign(m_rows.size(), Mark::None);
+    m_marks.assign(m_index.rows.size(), Mark::None);
     m_nDone = 0;
-    for (auto it = m_first.constBegin(); it != m_first.constEnd(); ++it) {
-        const Mark mark = MarkOfName(it.key());
-        for (int index = it.value(); index >= 0; index = m_next[std::size_t(index)]) {
-            m_marks[std::size_t(index)] = mark;
-            m_nDone += mark == Mark::Done;
+    if (m_pWatch) {
+        for (const QByteArray& file : m_pWatch->Present()) {
+            MarkName(QFile::decodeName(file));
         }
+        MarkName(m_pWatch->Running());
     }
     m_list.viewport()->update();
     emit progressChanged();
+}
+
+void CTakeMarks::MarkName(const QString& name) {
+    const auto first = m_index.first.constFind(name);
+    if (first == m_index.first.constEnd()) {
+        return;
+    }
+    const Mark mark = MarkOfName(name);
+    for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
+        Mark& marked = m_marks[std::size_t(index)];
+        m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+        marked = mark;
+    }
 }
 
 CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
@@ -175,12 +186,12 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
 void CTakeMarks::OnTakesChanged(const QStringList& names) {
     const int done = m_nDone;
     for (const QString& name : names) {
-        const auto first = m_first.constFind(name);
-        if (first == m_first.constEnd()) {
+        const auto first = m_index.first.constFind(name);
+        if (first == m_index.first.constEnd()) {
             continue;
         }
         const Mark mark = MarkOfName(name);
-        for (int index = *first; index >= 0; index = m_next[std::size_t(index)]) {
+        for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
             SetMark(index, mark);
         }
     }
@@ -197,7 +208,7 @@ void CTakeMarks::SetMark(int index, Mark mark) {
     }
     m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
     marked = mark;
-    RepaintRow(m_rows[std::size_t(index)]);
+    RepaintRow(m_index.rows[std::size_t(index)]);
 }
 
 void CTakeMarks::RepaintRow(int row) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+class CSettings;
 class QActionGroup;
 
 // The "Input" submenu of the window menu: the sound server's sources by their descriptions (with
@@ -19,7 +20,8 @@ class CInputMenu : public QMenu {
     Q_OBJECT
 
 public:
-    explicit CInputMenu(QWidget* parent = nullptr);
+    // The choice is kept in settings, which outlive the menu.
+    explicit CInputMenu(CSettings& settings, QWidget* parent = nullptr);
 
     // The device id takes are to record from: the chosen source while it is there, else the
     // default (WAVE_MAPPER).
@@ -40,6 +42,7 @@ private:
     int ChosenIndex() const;
     QString Label(std::size_t index) const;
 
+    CSettings& m_settings;
     CSourceWatch m_watch;
     std::atomic<bool> m_bRefreshQueued{false};
     std::vector<SoundSource> m_sources;

@@ -1,6 +1,7 @@
 #include "ui/CRecordDlg.h"
 
 #include "audio/CSoundIn.h"
+#include "platform/CSettings.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/HeaderRow.h"
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 
 #include <clocale>
 
@@ -145,9 +145,10 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 
 } // namespace
 
-CRecordDlg::CRecordDlg(QWidget* parent)
-    : QDialog(parent), m_wndMonitor(this), m_levelMeter(this), m_session(this, this),
-      m_tabSheets(m_session, this), m_hIcon(LoadIcon()), m_layout(DesignedLayout()) {
+CRecordDlg::CRecordDlg(CSettings& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_wndMonitor(this), m_levelMeter(this),
+      m_session(this, this), m_tabSheets(m_session, this), m_hIcon(LoadIcon()),
+      m_layout(DesignedLayout()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
@@ -280,13 +281,13 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
-    m_pInputMenu = new CInputMenu(this);
+    m_pInputMenu = new CInputMenu(m_settings, this);
     m_pSysMenu->addMenu(m_pInputMenu);
     connect(m_pInputMenu, &CInputMenu::InputChanged, this, &CRecordDlg::UseChosenInput);
     UseChosenInput();
     m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
     m_pActPreRoll->setCheckable(true);
-    if (QSettings().value(kPreRollSetting, false).toBool()) {
+    if (m_settings.Value(kPreRollSetting, false).toBool()) {
         SetPreRoll(true);
     }
     m_pActHeaderRow = addCommand("The &first row is a header", IDM_HEADER_ROW);
@@ -436,7 +437,7 @@ void CRecordDlg::ToggleHeaderRow() {
     }
     const bool on = !HasHeaderRow(m_session, workbook);
     SetHeaderRow(m_session, workbook, on);
-    RememberHeaderRow(workbook, on);
+    RememberHeaderRow(m_settings, workbook, on);
     ShowHeaderRowItem();
 }
 
@@ -454,9 +455,9 @@ void CRecordDlg::OnSysCommand(unsigned command) {
     case IDM_PREROLL: {
         // The remembered choice decides, not the item's tick: a real menu has already
         // toggled a checkable item by the time it returns it.
-        const bool on = !QSettings().value(kPreRollSetting, false).toBool();
+        const bool on = !m_settings.Value(kPreRollSetting, false).toBool();
         SetPreRoll(on);
-        QSettings().setValue(kPreRollSetting, on);
+        m_settings.SetValue(kPreRollSetting, on);
         break;
     }
     case IDM_HEADER_ROW:

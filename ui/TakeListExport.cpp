@@ -1,6 +1,7 @@
 #include "ui/CRecordDlg.h"
 
 #include "check/OutputRefusal.h"
+#include "platform/CSettings.h"
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QThreadPool>
 
 #include <memory>
@@ -178,7 +178,7 @@ void CRecordDlg::OnExportTakeList() {
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         dialog.setDefaultSuffix(QString::fromLatin1(FilterNamed(filter).suffix));
     });
-    const QString remembered = QSettings().value(kFormatSetting, filters.first()).toString();
+    const QString remembered = m_settings.Value(kFormatSetting, filters.first()).toString();
     dialog.selectNameFilter(remembered);
     dialog.setDefaultSuffix(QString::fromLatin1(FilterNamed(remembered).suffix));
     const QPointer<QWidget> focus = focusWidget();
@@ -190,7 +190,7 @@ void CRecordDlg::OnExportTakeList() {
         return;
     }
     const FormatFilter& filter = FilterNamed(dialog.selectedNameFilter());
-    QSettings().setValue(kFormatSetting, QString::fromLatin1(filter.filter));
+    m_settings.SetValue(kFormatSetting, QString::fromLatin1(filter.filter));
     request.format = filter.format;
     request.files =
         ManifestFiles(filter.format, OutputOf(filter, dialog.selectedFiles().constFirst()));
