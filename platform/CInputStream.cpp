@@ -485,6 +485,28 @@ int CInputStream::PeakSince(std::uint64_t& position) const {
     return peak;
 }
 
+std::chrono::milliseconds CInputStream::LongestPause() const {
+    const std::uint64_t rate = std::max(1u, BytesPerSecond());
+    return std::max(kShortestPause, std::chrono::milliseconds(2 * m_nLargestBlock * 1000 / rate));
+}
+
+CInputStream::SpanTime CInputStream::TimeOf(const StreamMark& start, const StreamMark& end) const {
+    const std::uint64_t span = Bytes(end.clock - std::min(end.clock, start.clock));
+    const std::uint64_t from = start.position.value_or(0);
+    const std::uint64_t delivered =
+        end.position.value_or(from) - std::min(end.position.value_or(from), from);
+    const std::uint64_t pause = Bytes(pa_usec_t(LongestPause().count()) * 1000);
+    const std::uint64_t late = std::min(start.beforeStream, span);
+    const std::uint64_t gaps = span - std::min(span, late + delivered);
+    SpanTime time{0, gaps > pause ? gaps : 0};
+    if (start.beforeStream > pause) {
+        time.stalled += late;
+    } else {
+        time.lateStart = start.beforeStream;
+    }
+    return time;
+}
+
 std::uint32_t CInputStream::BytesPerSecond() const {
     return std::uint32_t(pa_bytes_per_second(&m_spec));
 }
