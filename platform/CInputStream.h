@@ -151,6 +151,8 @@ private:
     void OnTimingSample(const pa_timing_info* info);
     void Place(StreamMark& mark, std::int64_t position);
     void PlaceMarks(const TimingSample& sample);
+    // Whether the source has delivered nothing for longer than LongestPause(). Mutex held.
+    bool Stalled() const;
     void PlaceAllWaiting();
     static void OnTiming(pa_stream* stream, int success, void* self);
     static void OnMoved(pa_stream* stream, void* self);
@@ -192,4 +194,5 @@ private:
     std::uint64_t m_nWritten = 0;
     std::uint64_t m_nOverruns = 0;
     std::uint64_t m_nLargestBlock = 0;
+    pa_usec_t m_lastSoundClock = 0; // when the source last delivered sound (or the stream opened)
 };

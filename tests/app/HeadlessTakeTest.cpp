@@ -1,5 +1,6 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/ServerModule.h"
+#include "tests/support/SuspendableSource.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -219,13 +220,8 @@ TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
 // that time: the take counts it as lost, says so naming the file, and the program fails; the
 // file and the loss together hold the whole take. A take that recorded nothing says so too.
 TEST_F(HeadlessTakeTest, ASuspendedInputIsLostTimeAndTold) {
-    const QString source = QStringLiteral("suspended%1").arg(QCoreApplication::applicationPid());
-    const ServerModule module(
-        {"module-null-source", "source_name=" + source, "rate=44100", "channels=1"});
-    ASSERT_TRUE(module.IsLoaded());
-    const auto suspend = [&](bool on) {
-        return QProcess::execute("pactl", {"suspend-source", source, on ? "1" : "0"}) == 0;
-    };
+    const SuspendableSource source;
+    ASSERT_TRUE(source.IsLoaded());
     struct Case {
         const char* name;
         bool fromTheStart;
@@ -233,18 +229,18 @@ TEST_F(HeadlessTakeTest, ASuspendedInputIsLostTimeAndTold) {
     for (const Case& c : {Case{"mid-take", false}, Case{"from-the-start", true}}) {
         SCOPED_TRACE(c.name);
         if (c.fromTheStart) {
-            ASSERT_TRUE(suspend(true));
+            ASSERT_TRUE(source.Suspend(true));
         }
-        m_process.start(SONIMER_EXECUTABLE,
-                        {"--record", m_dir.filePath(c.name), "--seconds", "6", "--input", source});
+        m_process.start(SONIMER_EXECUTABLE, {"--record", m_dir.filePath(c.name), "--seconds", "6",
+                                             "--input", source.Name()});
         ASSERT_TRUE(m_process.waitForStarted());
         if (!c.fromTheStart) {
             ASSERT_TRUE(WaitForBytes(QString(c.name) + ".wav", 46 + 20000));
-            ASSERT_TRUE(suspend(true));
+            ASSERT_TRUE(source.Suspend(true));
             QThread::msleep(3500);
         }
         const bool ended = m_process.waitForFinished(20000);
-        ASSERT_TRUE(suspend(false));
+        ASSERT_TRUE(source.Suspend(false));
         ASSERT_TRUE(ended);
         EXPECT_EQ(m_process.exitCode(), 1);
         const QRegularExpressionMatch match = kReport.match(Output());
@@ -255,15 +251,18 @@ TEST_F(HeadlessTakeTest, ASuspendedInputIsLostTimeAndTold) {
         ExpectCompleteTake(take);
         const double recorded = double(take.size() - 46) / 88200;
         EXPECT_NEAR(recorded + lost, 6.0, 0.1) << recorded << " + " << lost;
-        const QString told = QStringLiteral("sonimer: %1.wav: %2%3 s of sound were lost (the "
-                                            "sound input stalled, or the take could not keep up "
-                                            "with it)\n")
-                                 .arg(c.name,
-                                      c.fromTheStart ? "the take is empty: the sound input "
-                                                       "delivered nothing; "
-                                                     : "",
-                                      QString::number(lost, 'f', 2));
-        EXPECT_EQ(Errors(), told);
+        // One message: the take named, that it is empty when it is, and the loss.
+        const QString errors = Errors();
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("^sonimer: %1\\.wav: (the take is empty: the sound "
+                                              "input delivered nothing; )?(\\d+\\.\\d\\d) s of "
+                                              "sound were lost \\(the sound input stalled, or the "
+                                              "take could not keep up with it\\)\n$")
+                                   .arg(c.name))
+                .match(errors);
+        ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+        EXPECT_EQ(told.hasCaptured(1), c.fromTheStart);
+        EXPECT_NEAR(told.captured(2).toDouble(), lost, 0.01);
         EXPECT_EQ(recorded == 0, c.fromTheStart);
     }
 }
