@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/WaveTypes.h"
+#include "recording/CReviewEvents.h"
 #include "recording/CSessionRecorder.h"
+#include "recording/CTakeVerdicts.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -83,6 +85,11 @@ public:
     // Where the next take goes: the shown sheet's take folder, without a trailing separator;
     // empty while there is no sheet.
     QString TakeFolder() const;
+
+    // The verdicts of this session's takes, which colour its lists' marks and its take line.
+    CTakeVerdicts m_verdicts;
+    // Tells the review panel of this session's window when what it shows may have changed.
+    CReviewEvents m_reviewEvents;
 
     // Declared last, so it goes first: its takes complete while the rest is whole.
     CSessionRecorder m_recorder{*this};

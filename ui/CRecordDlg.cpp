@@ -243,8 +243,8 @@ void CRecordDlg::OnInitDialog() {
     m_pReview->AddToLayout(m_layout);
     // A verdict on a take of this session that comes in shows on the take line of the take it
     // judged; the verdicts that only colour the marks leave the line as it is.
-    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this, [this](const QString& path) {
-        if (CTakeVerdicts::Shared().Find(path)) {
+    connect(&m_session.m_verdicts, &CTakeVerdicts::Judged, this, [this](const QString& path) {
+        if (m_session.m_verdicts.Find(path)) {
             ShowTakeLine(m_session);
         }
     });

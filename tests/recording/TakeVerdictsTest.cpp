@@ -1,5 +1,6 @@
 #include "check/CVerdictCache.h"
 #include "recording/CReportList.h"
+#include "recording/CReviewEvents.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeMarks.h"
 #include "recording/CTakeVerdicts.h"
@@ -46,13 +47,14 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
         fields = fields.mid(0, kCacheSecondsField) + other.mid(kCacheSecondsField);
     });
 
-    CTakeVerdicts::Shared().Clear();
+    CTakeVerdicts verdicts;
+    CReviewEvents events;
     CReportList list;
     list.Cells().BeginFill(2, 2);
     list.Cells().SetCellText(0, 1, u"good");
     list.Cells().SetCellText(1, 1, u"clipped");
     list.Cells().EndFill();
-    CTakeMarks marks(list);
+    CTakeMarks marks(list, verdicts, events);
     marks.SetTakeFolder(folder);
     list.resize(400, 200);
     const auto barAt = [&](int row) {
@@ -94,8 +96,8 @@ TEST_P(VerdictStoreInputs, MarksTheTakesAsTheyAreAndRebuildsTheCache) {
     ASSERT_NO_FATAL_FAILURE(planted_verdicts::MakeJudgedFolder(folder));
     input.plant(folder);
 
-    CTakeVerdicts& verdicts = CTakeVerdicts::Shared();
-    verdicts.Clear();
+    CTakeVerdicts verdicts;
+    CReviewEvents events;
     QSet<QString> judged;
     const QMetaObject::Connection noted = QObject::connect(
         &verdicts, &CTakeVerdicts::Judged, [&](const QString& path) { judged.insert(path); });
@@ -104,7 +106,7 @@ TEST_P(VerdictStoreInputs, MarksTheTakesAsTheyAreAndRebuildsTheCache) {
     list.Cells().SetCellText(0, 1, u"good");
     list.Cells().SetCellText(1, 1, u"clipped");
     list.Cells().EndFill();
-    CTakeMarks marks(list);
+    CTakeMarks marks(list, verdicts, events);
     marks.SetTakeFolder(folder);
     list.resize(400, 200);
     const QString good = marks.TakeFileOf(0);
