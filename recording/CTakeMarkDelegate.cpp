@@ -1,7 +1,7 @@
 #include "recording/CTakeMarkDelegate.h"
 
-#include "recording/CTakeMarks.h"
 #include "check/TakeVerdict.h"
+#include "recording/CTakeMarks.h"
 
 #include <QPainter>
 

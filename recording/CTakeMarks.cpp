@@ -22,8 +22,7 @@ CTakeMarks::CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents
     delete drawn;
     connect(list.model(), &QAbstractItemModel::modelReset, this, &CTakeMarks::Reindex);
     // A verdict colours its row's mark once it is in.
-    connect(&m_verdicts, &CTakeVerdicts::Judged, this,
-            [this] { m_list.viewport()->update(); });
+    connect(&m_verdicts, &CTakeVerdicts::Judged, this, [this] { m_list.viewport()->update(); });
     connect(list.model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (topLeft.column() <= kTakeNameColumn &&

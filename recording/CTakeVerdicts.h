@@ -85,6 +85,6 @@ private:
     unsigned m_nJudgements = 0;
     std::map<QString, FileVerdict> m_marks;
     QSet<QString> m_lookingUp;
-    QSet<QString> m_lookAgain; // changed while being looked at
+    QSet<QString> m_lookAgain;                                // changed while being looked at
     std::map<QString, std::shared_ptr<FolderCache>> m_caches; // by take folder
 };

@@ -1,3 +1,4 @@
+#include "audio/TakeOutcome.h"
 #include "check/CVerdictCache.h"
 #include "recording/CReportList.h"
 #include "recording/CReviewEvents.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -77,6 +79,32 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
         kept[kCacheChangedField],
         QByteArray::number(qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec))
         << "the window kept the new take's verdict in the folder's cache";
+}
+
+// Two windows in one process judge their takes each in its own store: a verdict of one is
+// never the other's, and a store closed while its workers still judge is told nothing after.
+TEST(TakeVerdictsTest, EachStoreKeepsItsOwnVerdictsAndOneGoneBeforeItsWorkersEndGetsNone) {
+    QTemporaryDir root;
+    const QString path = root.filePath("take.wav");
+    WriteTakeFile(path, synthetic::Framed(synthetic::Sine(1, -6)));
+    TakeOutcome outcome;
+    outcome.fileName = path;
+    for (int i = 0; i < 8; ++i) {
+        CTakeVerdicts gone;
+        gone.Judge(outcome);
+        gone.MarkVerdict(path);
+    }
+    CTakeVerdicts judging;
+    CTakeVerdicts other;
+    int otherJudged = 0;
+    QObject::connect(&other, &CTakeVerdicts::Judged, [&] { ++otherJudged; });
+    judging.Judge(outcome);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judging.Find(path) != nullptr; }, 5000));
+    EXPECT_EQ(judging.Find(path)->Grade(), TakeVerdict::Rating::ok);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(other.Find(path), nullptr);
+    EXPECT_EQ(otherJudged, 0);
 }
 
 class VerdictStoreInputs : public ::testing::TestWithParam<PlantedVerdictInput> {};
