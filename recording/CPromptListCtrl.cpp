@@ -24,6 +24,7 @@ CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
     connect(this, &CReportList::itemChanging, this, &CPromptListCtrl::OnItemchanging);
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
     connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
+    Cells().SetNumberFormat(session.m_numbers);
     m_pMarks = new CTakeMarks(*this, session.m_verdicts, session.m_reviewEvents);
 }
 

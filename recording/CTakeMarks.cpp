@@ -143,7 +143,8 @@ int CTakeMarks::NextUndone(int index, int step, int from) const {
 // A sheet whose index was made elsewhere is not read at all.
 void CTakeMarks::Reindex() {
     const std::shared_ptr<const Sheet> sheet = m_list.Cells().SharedSheet();
-    m_index = sheet == m_pPreparedFor ? std::move(m_prepared) : IndexTakeNames(*sheet);
+    m_index = sheet == m_pPreparedFor ? std::move(m_prepared)
+                                      : IndexTakeNames(*sheet, m_list.Cells().Numbers());
     m_pPreparedFor.reset();
     m_prepared = TakeNameIndex();
     MarkAll();

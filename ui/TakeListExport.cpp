@@ -62,6 +62,7 @@ struct ExportRequest {
     QString takeFolder;
     QStringList files;
     ManifestFormat format = ManifestFormat::Tsv;
+    NumberFormat numbers; // how the cells' real numbers are written
 };
 
 // What the export did: the rows it wrote and the notes of its list, or why it wrote nothing.
@@ -82,7 +83,7 @@ ExportOutcome Export(const ExportRequest& request, CVerdictCache& verdicts) {
     }
     std::vector<PromptSheet> sheets;
     for (const ExportedSheet& sheet : request.sheets) {
-        sheets.push_back(SheetPrompts(sheet.title, sheet.cells, sheet.firstRow));
+        sheets.push_back(SheetPrompts(sheet.title, sheet.cells, sheet.firstRow, request.numbers));
     }
     TakeListOptions options;
     options.format = request.format;
@@ -157,6 +158,7 @@ void CRecordDlg::OnExportTakeList() {
     }
     ExportRequest request;
     request.workbook = workbook;
+    request.numbers = m_session.m_numbers;
     for (int i = 0; i < int(m_session.m_sheets.size()); ++i) {
         const SheetEntry& sheet = m_session.m_sheets[i];
         if (sheet.workbook == workbook) {
