@@ -150,9 +150,8 @@ TEST_F(ReviewTest, TakeIsMarkedRecordingWhileItRunsAndDoneWhenItEnds) {
         return list->viewport()->grab().toImage().pixelColor(
             cell.left() + CTakeMarkDelegate::kBarWidth / 2, cell.center().y());
     };
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return CTakeVerdicts::Shared().Find(Take("take02")); }, 5000));
-    ASSERT_EQ(CTakeVerdicts::Shared().Find(Take("take02"))->Grade(), TakeVerdict::Rating::fault);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Session().m_verdicts.Find(Take("take02")); }, 5000));
+    ASSERT_EQ(Session().m_verdicts.Find(Take("take02"))->Grade(), TakeVerdict::Rating::fault);
     EXPECT_TRUE(QTest::qWaitFor([&] { return barAt(2).red() > 2 * barAt(2).green(); }, 2000));
 }
 

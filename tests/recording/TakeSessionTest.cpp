@@ -312,7 +312,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
     const QString path = Folder("day1/take00.wav");
     for (const Case& c : cases) {
         g_messages.clear();
-        CTakeVerdicts::Shared().Clear(); // so the take's own verdict is known when it is in
+        Session().m_verdicts.Clear(); // so the take's own verdict is known when it is in
         Click(list, 0);
         Press(list, Qt::Key_Return);
         Speak();
@@ -324,7 +324,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         }
         ExpectStatus(false);
         // The take's own outcome first; then what the capture would have told of it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CTakeVerdicts::Shared().Find(path); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Session().m_verdicts.Find(path); }, 5000));
         TakeOutcome outcome;
         outcome.fileName = path;
         outcome.inputFailure = c.inputFailure;

@@ -57,6 +57,25 @@ const std::vector<std::u16string> kSpreadsheetPrompts = {
 
 class SpreadsheetFixture : public testing::TestWithParam<const char*> {};
 
+// A real number's text takes the decimal separator it is handed, whatever the process's C
+// locale: several bytes of one (U+066B) as one character, and digits on either side of it
+// as the full stop's.
+TEST(CellTextTest, ARealTakesTheSeparatorItIsHanded) {
+    const struct {
+        std::u16string decimalPoint;
+        double value;
+        std::u16string text;
+    } cases[] = {
+        {u".", 3.5, u"3.500000"},
+        {u",", -1234567.25, u"-1234567,250000"},
+        {u"\u066B", 0.25, u"0\u066B250000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CellText(Cell::FromReal(c.value), NumberFormat{c.decimalPoint}), c.text);
+    }
+    EXPECT_EQ(CellText(Cell::FromInteger(1234), NumberFormat{u","}), u"1234");
+}
+
 TEST_P(SpreadsheetFixture, GivesTheCellsAsTyped) {
     const auto workbook = OpenWorkbookFile(FixturePath(GetParam()));
     ASSERT_EQ(workbook->Error(), WorkbookError::None) << WorkbookErrorText(workbook->Error());
