@@ -23,14 +23,15 @@ QString TakeOutcome::SizeLimitText() const {
     if (!sizeLimit) {
         return {};
     }
-    return QStringLiteral("%1: the take reached the 4 GiB limit of a WAV file and ends at %2 h")
+    return QStringLiteral(
+               "%1: the take reached the 4 GiB limit of a WAV file and ends at %2\u00A0h")
         .arg(QFileInfo(fileName).fileName(), QString::number(seconds / kSecondsPerHour, 'f', 2));
 }
 
 QString TakeOutcome::LossText() const {
     QStringList causes;
     if (inputFailure == WAVERR_INPUTGONE) {
-        causes << QStringLiteral("the input '%1' went away; the take ends at %2 s")
+        causes << QStringLiteral("the input '%1' went away; the take ends at %2\u00A0s")
                       .arg(inputName, QString::number(seconds, 'f', 2));
     } else if (inputFailure != MMSYSERR_NOERROR) {
         causes << QStringLiteral("the take ended early: %1")

@@ -26,6 +26,9 @@ public:
     // The folder holds NAME.wav and no take of that name runs.
     bool IsDone(const QString& name) const;
     bool IsRunning(const QString& name) const { return !name.isEmpty() && name == m_strRunning; }
+    // The take of name runs and the folder held NAME.wav when it started: that earlier take is
+    // kept (in previous/) whatever becomes of this one.
+    bool IsRetaking(const QString& name) const { return IsRunning(name) && m_bEarlierKept; }
     // The take of name started (empty: the running take ended). Its file is looked at again
     // at once, and the folder watched again should the take have made it anew.
     void SetRunningTake(const QString& name);
@@ -46,4 +49,5 @@ private:
     QTimer m_rescan;            // one read of the folder for a burst of changes
     QSet<QByteArray> m_present; // file names less ".wav"
     QString m_strRunning;
+    bool m_bEarlierKept = false; // the running take's name had a file when it started
 };

@@ -15,6 +15,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// The row counts toward the progress.
+bool HasTake(CTakeMarks::Mark mark) {
+    return mark == CTakeMarks::Mark::Done || mark == CTakeMarks::Mark::Retaking;
+}
+
+} // namespace
+
 CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
     QAbstractItemDelegate* drawn = list.itemDelegate();
     list.setItemDelegate(new CTakeMarkDelegate(*this, &list));
@@ -155,7 +164,7 @@ void CTakeMarks::MarkAll() {
         const Mark mark = MarkOfName(it.key());
         for (int index = it.value(); index >= 0; index = m_next[std::size_t(index)]) {
             m_marks[std::size_t(index)] = mark;
-            m_nDone += mark == Mark::Done;
+            m_nDone += HasTake(mark);
         }
     }
     m_list.viewport()->update();
@@ -167,7 +176,7 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
         return Mark::None;
     }
     if (m_pWatch->IsRunning(name)) {
-        return Mark::Recording;
+        return m_pWatch->IsRetaking(name) ? Mark::Retaking : Mark::Recording;
     }
     return m_pWatch->IsDone(name) ? Mark::Done : Mark::None;
 }
@@ -195,7 +204,7 @@ void CTakeMarks::SetMark(int index, Mark mark) {
     if (marked == mark) {
         return;
     }
-    m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+    m_nDone += int(HasTake(mark)) - int(HasTake(marked));
     marked = mark;
     RepaintRow(m_rows[std::size_t(index)]);
 }

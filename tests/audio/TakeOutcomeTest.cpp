@@ -41,10 +41,12 @@ TEST(TakeOutcomeTest, MessagesNameTheTakeAndWhatEndedIt) {
         {"whole", whole, {}},
         {"input gone",
          InputGone(),
-         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at 2.31 s"}},
+         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at "
+          "2.31\u00A0s"}},
         {"input gone, sound lost",
          goneAndLost,
-         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at 2.31 s; "
+         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at "
+          "2.31\u00A0s; "
           "0.50 s of sound were lost (the sound input stalled, or the take could not keep up "
           "with it)"}},
         {"server lost",
@@ -52,11 +54,11 @@ TEST(TakeOutcomeTest, MessagesNameTheTakeAndWhatEndedIt) {
          {"utt_0001.wav: the take ended early: connection to the sound server lost"}},
         {"size limit",
          AtSizeLimit(),
-         {"utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
+         {"utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76\u00A0h"}},
         {"size limit, last bytes unwritten",
          limitUnwritten,
          {"Unable to write to file",
-          "utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
+          "utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76\u00A0h"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.outcome.Messages().join('\n').toStdString(),
