@@ -136,10 +136,15 @@ protected:
 
     QLabel* TakeLine() const { return Label(CRecordDlg::IDC_TAKE_LINE); }
     QString ReasonText() const {
-        return TakeLine()->toolTip().isEmpty() ? dialog->TakeLine().Head() : "";
+        return TakeFileText().isEmpty() ? dialog->TakeLine().Head() : "";
     }
-    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file.
-    QString TakeFileText() const { return TakeLine()->toolTip(); }
+    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file (the
+    // tooltip then holds the reason or the playback and the folder).
+    QString TakeFileText() const {
+        const QString tip = TakeLine()->toolTip();
+        const QString head = tip.section(QStringLiteral(" — "), 0, 0);
+        return head.endsWith(".wav") && !head.startsWith("playing ") ? tip : QString();
+    }
     QString FileLine(const QString& name, const QString& folder) const {
         return name + ".wav — " + Folder(folder) + "/";
     }
