@@ -78,7 +78,7 @@ const LimitCase kCases[] = {
          EXPECT_EQ(text.substr(0, 3), u"x  ");
      },
      0},
-    {XlsxNeverClosed, WorkbookError::BadXml, nullptr, 1},
+    {XlsxNeverClosed, WorkbookError::XmlTooDeep, nullptr, 1},
     {Csv32, WorkbookError::None,
      [](const Workbook& book) {
          const Sheet& sheet = *book.SheetAt(0);
