@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for running and packaging (`run`), testing (`test`),
-# benchmarking against the peer programs (`bench`) or testing against a private PipeWire
-# server (`pipewire`, tools/pipewire-server.sh; on a desktop that runs PulseAudio these
+# Installs the Debian packages that are missing for running and packaging (`run`), testing
+# (`test`), benchmarking against the peer programs (`bench`) or testing against a private
+# PipeWire server (`pipewire`, tools/pipewire-server.sh; on a desktop that runs PulseAudio these
 # packages may take over its sound at the next login).
 # As root, or with sudo, it installs them with apt; otherwise it prints the list and stops.
 set -euo pipefail
