@@ -169,6 +169,8 @@ void CTakeFolderWatch::Recheck(const QString& name) {
 
 void CTakeFolderWatch::SetRunningTake(const QString& name) {
     const QString ended = std::exchange(m_strRunning, name);
+    // Read before the file is looked at again, which by now holds the new take.
+    m_bEarlierKept = !name.isEmpty() && m_present.contains(QFile::encodeName(name));
     Watch();
     Recheck(ended);
     Recheck(name);

@@ -31,6 +31,9 @@ public:
     // The names of the takes in the folder, as file names less ".wav", and of the running one.
     const QSet<QByteArray>& Present() const { return m_present; }
     const QString& Running() const { return m_strRunning; }
+    // The take of name runs and the folder held NAME.wav when it started: that earlier take is
+    // kept (in previous/) whatever becomes of this one.
+    bool IsRetaking(const QString& name) const { return IsRunning(name) && m_bEarlierKept; }
     // The take of name started (empty: the running take ended). Its file is looked at again
     // at once, and the folder watched again should the take have made it anew.
     void SetRunningTake(const QString& name);
@@ -57,4 +60,5 @@ private:
     QSet<QByteArray> m_watched; // the names of those whose file is watched
     QSet<QString> m_written;    // the names whose file changed since the last rescan
     QString m_strRunning;
+    bool m_bEarlierKept = false; // the running take's name had a file when it started
 };

@@ -15,6 +15,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// The row counts toward the progress.
+bool HasTake(CTakeMarks::Mark mark) {
+    return mark == CTakeMarks::Mark::Done || mark == CTakeMarks::Mark::Retaking;
+}
+
+} // namespace
+
 CTakeMarks::CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events)
     : QObject(&list), m_list(list), m_verdicts(verdicts), m_events(events) {
     QAbstractItemDelegate* drawn = list.itemDelegate();
@@ -89,7 +98,7 @@ int CTakeMarks::NamedRows() const {
 }
 
 int CTakeMarks::DoneRows() const {
-    return m_nDone - int(HeaderHasEntry() && m_marks.front() == Mark::Done);
+    return m_nDone - int(HeaderHasEntry() && HasTake(m_marks.front()));
 }
 
 int CTakeMarks::IndexOf(int row) const {
@@ -173,7 +182,7 @@ void CTakeMarks::MarkName(const QString& name) {
     const Mark mark = MarkOfName(name);
     for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
         Mark& marked = m_marks[std::size_t(index)];
-        m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+        m_nDone += int(HasTake(mark)) - int(HasTake(marked));
         marked = mark;
     }
 }
@@ -183,7 +192,7 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
         return Mark::None;
     }
     if (m_pWatch->IsRunning(name)) {
-        return Mark::Recording;
+        return m_pWatch->IsRetaking(name) ? Mark::Retaking : Mark::Recording;
     }
     return m_pWatch->IsDone(name) ? Mark::Done : Mark::None;
 }
@@ -212,7 +221,7 @@ void CTakeMarks::SetMark(int index, Mark mark) {
     if (marked == mark) {
         return;
     }
-    m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+    m_nDone += int(HasTake(mark)) - int(HasTake(marked));
     marked = mark;
     RepaintRow(m_index.rows[std::size_t(index)]);
 }

@@ -27,7 +27,9 @@ class CTakeMarks : public QObject {
     Q_OBJECT
 
 public:
-    enum class Mark : std::uint8_t { None, Done, Recording };
+    // Retaking: a take runs on a row whose earlier take is kept; drawn as Recording, and
+    // counted as done, since the row has a take whatever becomes of the running one.
+    enum class Mark : std::uint8_t { None, Done, Recording, Retaking };
 
     // Draws the marks on list from now on, coloured by the verdicts of its session's store;
     // tells events when the progress or the current row may have changed.
@@ -56,7 +58,7 @@ public:
     // The file of row's take, or an empty string when the row has no take name or the list no
     // take folder.
     QString TakeFileOf(int row) const;
-    // Rows with a take name, and those of them that are done.
+    // Rows with a take name, and those of them that are done or being re-taken.
     int NamedRows() const;
     int DoneRows() const;
     // The first row after from (before it for step -1) that has a take name and no take,

@@ -28,6 +28,8 @@ appstreamcli validate --no-net app/io.sonimer.Sonimer.metainfo.xml
 rm -rf build/debug/package-root
 dpkg -x build/debug/sonimer_*.deb build/debug/package-root
 build/debug/package-root/usr/bin/sonimer --version
+# The README's quick start builds the package from a fresh release build of the program alone.
+tools/package-check.sh
 
 # A short run of the workbook fuzzers, one per reader, seeded with the fixtures; a crash fails
 # the run.

@@ -379,7 +379,7 @@ void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds leng
 
 void CRecordDlg::ShowReason(const QString& reason) {
     ShowWorkbookName();
-    TakeLine().ShowReason(reason);
+    TakeLine().ShowReason(reason, m_session.TakeFolder());
 }
 
 void CRecordDlg::ShowWorkbookName() {

@@ -60,7 +60,8 @@ const QRegularExpression kReport(QStringLiteral(
 
 // How late after its key the take said it began, 0 when it did not say.
 double LateStart(const QString& messages) {
-    static const QRegularExpression began(QStringLiteral(R"(began (\d+\.\d\d) s after the key)"));
+    static const QRegularExpression began(
+        QStringLiteral(R"(began (\d+\.\d\d)\x{00A0}s after the key)"));
     const QRegularExpressionMatch match = began.match(messages);
     return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }

@@ -136,10 +136,15 @@ protected:
 
     QLabel* TakeLine() const { return Label(CRecordDlg::IDC_TAKE_LINE); }
     QString ReasonText() const {
-        return TakeLine()->toolTip().isEmpty() ? dialog->TakeLine().Head() : "";
+        return TakeFileText().isEmpty() ? dialog->TakeLine().Head() : "";
     }
-    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file.
-    QString TakeFileText() const { return TakeLine()->toolTip(); }
+    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file (the
+    // tooltip then holds the reason or the playback and the folder).
+    QString TakeFileText() const {
+        const QString tip = TakeLine()->toolTip();
+        const QString head = tip.section(QStringLiteral(" — "), 0, 0);
+        return head.endsWith(".wav") && !head.startsWith("playing ") ? tip : QString();
+    }
     QString FileLine(const QString& name, const QString& folder) const {
         return name + ".wav — " + Folder(folder) + "/";
     }
@@ -298,14 +303,14 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
          false,
          2.314,
          0,
-         {"take00.wav: the input 'USB Mic' went away; the take ends at 2.31 s"}},
+         {"take00.wav: the input 'USB Mic' went away; the take ends at 2.31\u00A0s"}},
         {"size limit",
          true,
          MMSYSERR_NOERROR,
          true,
          24347.9,
          0,
-         {"take00.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
+         {"take00.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76\u00A0h"}},
         {"late start", false, MMSYSERR_NOERROR, false, 1.5, 0.18, {}},
     };
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
@@ -341,7 +346,8 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         const QString expected = FileLine("take00", "day1") + "\n" + verdict.Text();
         EXPECT_TRUE(QTest::qWaitFor([&] { return TakeFileText() == expected; }, 5000))
             << c.name << ": " << TakeFileText().toStdString();
-        EXPECT_EQ(verdict.Text().endsWith("began 0.18 s after the key"), c.lateStartSeconds > 0)
+        EXPECT_EQ(verdict.Text().endsWith("began 0.18\u00A0s after the key"),
+                  c.lateStartSeconds > 0)
             << c.name;
     }
 }

@@ -330,4 +330,27 @@ INSTANTIATE_TEST_SUITE_P(
                          "</sheetData></worksheet>"),
                     "a.xlsx", WorkbookError::None, 3}));
 
+// An .ods run of spaces gives the spaces its count says, up to 1024 for one element however
+// large the count; a count that is no number is one space.
+TEST(OdsWorkbook, OneSpaceElementStandsForAtMost1024Spaces) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"<text:s/>", 1},
+        {"<text:s text:c=\"3\"/>", 3},
+        {"<text:s text:c=\"1024\"/>", 1024},
+        {"<text:s text:c=\"2147483647\"/>", 1024},
+        {"<text:s text:c=\"many\"/>", 1},
+    };
+    for (const auto& [element, spaces] : cases) {
+        const std::string bytes =
+            Ods("<table:table-row><table:table-cell "
+                "office:value-type=\"string\"><text:p>a" +
+                std::string(element) + "b</text:p></table:table-cell></table:table-row>");
+        const auto workbook = OpenWorkbookMemory(bytes.data(), bytes.size(), "a.ods");
+        ASSERT_EQ(workbook->Error(), WorkbookError::None) << element;
+        EXPECT_EQ(CellText(workbook->SheetAt(0)->CellAt(0, 0)),
+                  u"a" + std::u16string(spaces, u' ') + u"b")
+            << element;
+    }
+}
+
 } // namespace
