@@ -255,11 +255,12 @@ TEST_F(HeadlessTakeTest, ASuspendedInputIsLostTimeAndTold) {
         // One message: the take named, that it is empty when it is, and the loss.
         const QString errors = Errors();
         const QRegularExpressionMatch told =
-            QRegularExpression(QStringLiteral("^sonimer: %1\\.wav: (the take is empty: the sound "
-                                              "input delivered nothing; )?(\\d+\\.\\d\\d) s of "
-                                              "sound were lost \\(the sound input stalled, or the "
-                                              "take could not keep up with it\\)\n$")
-                                   .arg(c.name))
+            QRegularExpression(
+                QStringLiteral("^sonimer: %1\\.wav: (the take is empty: the sound "
+                               "input delivered nothing; )?(\\d+\\.\\d\\d)\\x{00A0}s of "
+                               "sound were lost \\(the sound input stalled, or the "
+                               "take could not keep up with it\\)\n$")
+                    .arg(c.name))
                 .match(errors);
         ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
         EXPECT_EQ(told.hasCaptured(1), c.fromTheStart);
