@@ -103,6 +103,7 @@ ExportOutcome ExportAside(QWidget* parent, const ExportRequest& request, CTakeVe
     const CInputHold hold;
     const std::shared_ptr<CVerdictCache> verdicts = store.FolderVerdicts(request.takeFolder);
     QProgressDialog busy(QStringLiteral("Judging the takes\u2026"), QString(), 0, 0, parent);
+    busy.setWindowTitle(QStringLiteral("Exporting the take list"));
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(500);
     QEventLoop loop;

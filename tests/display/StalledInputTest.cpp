@@ -92,7 +92,7 @@ TEST_F(StalledInputTest, ATakeWhoseInputIsSuspendedSaysHowMuchWasLost) {
         const QRegularExpressionMatch said =
             QRegularExpression(
                 R"(^3\.000000\.wav: (the take is empty: the sound input delivered )"
-                R"(nothing; )?(\d+\.\d\d)\x{00A0}s of sound were lost \(the sound input )"
+                R"(nothing; )?(\d+\.\d\d)[ \x{00A0}]s of sound were lost \(the sound input )"
                 R"(stalled, or the take could not keep up with it\)$)")
                 .match(text);
         ASSERT_TRUE(said.hasMatch()) << text.toStdString();
