@@ -133,6 +133,7 @@ private:
     std::shared_ptr<StreamMark> NewMark(pa_usec_t clock);
     void RequestTiming();
     void OnTimingSample(const pa_timing_info* info);
+    std::optional<pa_usec_t> ReadingMoment(const pa_timing_info& info, pa_usec_t taken) const;
     void Place(StreamMark& mark, std::int64_t position);
     void PlaceMarks(const TimingSample& sample);
     void PlaceAllWaiting();
@@ -174,4 +175,5 @@ private:
     std::uint64_t m_nWritten = 0;
     std::uint64_t m_nOverruns = 0;
     std::uint64_t m_nLargestBlock = 0;
+    std::optional<pa_usec_t> m_lastArrival; // when the sound up to m_nWritten came in
 };
