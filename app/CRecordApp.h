@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/CSettings.h"
+
 #include <QApplication>
 #include <QString>
 
 class CCommandLine;
+struct NumberFormat;
 class CRecordDlg;
 
-// The application object: names the program, shows the user's messages in message boxes on
-// the user-interface thread, runs the main dialog modally and ends the run when it closes.
+// The application object: names the program, keeps its settings, shows the user's messages in
+// message boxes on the user-interface thread, runs the main dialog modally and ends the run when it
+// closes.
 class CRecordApp : public QApplication {
     Q_OBJECT
 
@@ -18,17 +22,19 @@ public:
     // Runs the main dialog until it closes; a non-empty workbook is opened once the dialog
     // shows. SIGINT, SIGTERM and SIGHUP close the dialog the way Escape does. Returns the exit
     // code.
-    int InitInstance(const QString& workbook);
+    // numbers: how real numbers of cells are written, the user's as read at start-up.
+    int InitInstance(const QString& workbook, const NumberFormat& numbers);
 
     // The whole start-up for `sonimer [WORKBOOK]` once the command line is known to be
     // sound: checks the display, then runs the dialog on the workbook commandLine names.
     // argc and argv, with Qt's options among them, make the application object. Returns the
     // process's exit code.
-    static int Run(int argc, char** argv, const CCommandLine& commandLine);
+    static int Run(int argc, char** argv, const CCommandLine& commandLine,
+                   const NumberFormat& numbers);
 
-    // Names the place where the settings are, before any application object is made, so
-    // that a headless mode reads what the window remembered.
-    static void NameSettings();
+    // Names the program, before any application object is made, and gives the file its
+    // settings are kept in: the one the window and the headless modes share.
+    static QString SettingsFile();
 
     // Closes the boxes and menus open above the dialog, then the dialog itself the way
     // Escape does: a termination signal ends the session through here.
@@ -38,4 +44,7 @@ public:
     // user-interface thread; from any other thread the text is handed over and the caller
     // goes on at once, so a worker never waits for the user.
     static void ShowMessageBox(const QString& text);
+
+private:
+    CSettings m_settings;
 };

@@ -5,6 +5,7 @@
 #include "wave/TakeName.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QObject>
 
 #include <algorithm>
@@ -19,12 +20,11 @@ CSoundRecorder::CSoundRecorder() : CSoundRecorder(std::make_unique<CSoundServer>
 CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundServer* server)
     : m_pOwnServer(std::move(ownServer)), m_server(server ? *server : *m_pOwnServer),
       m_pMainThreadContext(std::make_unique<QObject>()), m_SoundOut(m_server),
-      m_SoundIn(m_server,
-                {[this](CSoundIn::CaptureId capture, const SoundSpan& span) {
-                     OnCaptureData(capture, span);
-                 },
-                 [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
-                 [this] { return FlushTakes(); }}) {
+      m_SoundIn(m_server, {[this](CSoundIn::CaptureId capture, const SoundSpan& span) {
+                               OnCaptureData(capture, span);
+                           },
+                           [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
+                           [this] { return FlushTakes(); }}) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
     }
@@ -62,8 +62,9 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
         m_takes[capture] = Take{std::move(file), fileName};
     }
     if (!m_SoundIn.Start(nullptr, followsOn, m_strInput)) {
-        m_strStartFailure = QStringLiteral("Cannot record from the sound input: %1")
-                                .arg(QString::fromStdString(m_SoundIn.LastStartFailure().Text()));
+        m_strStartFailure = QStringLiteral("%1: Cannot record from the sound input: %2")
+                                .arg(QDir::toNativeSeparators(fileName),
+                                     QString::fromStdString(m_SoundIn.LastStartFailure().Text()));
         std::lock_guard lock(m_takesLock);
         m_takes.erase(capture); // the file, never named, goes with it
         return false;

@@ -6,6 +6,7 @@
 // buffer is measured beside the drawing. The last figure is the panel's paints per second
 // while a capture thread draws a buffer every 1000 frames at 44100 frames per second.
 
+#include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
 #include "tests/support/PaintCounter.h"
 #include "ui/CLevelMeter.h"
@@ -47,7 +48,7 @@ void StoreFullSweep(CRecordDlg& dialog, Signal signal) {
 }
 
 void BM_ReplayFullSweep(benchmark::State& state) {
-    CRecordDlg dialog;
+    CRecordDlg dialog(BenchSettings());
     StoreFullSweep(dialog, static_cast<Signal>(state.range(0)));
     for (auto _ : state) {
         dialog.RedrawMonitor();
@@ -61,7 +62,7 @@ BENCHMARK(BM_ReplayFullSweep)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PanelAlone(benchmark::State& state) {
-    CRecordDlg dialog;
+    CRecordDlg dialog(BenchSettings());
     dialog.RestartMonitor();
     for (auto _ : state) {
         dialog.RedrawMonitor();
@@ -70,7 +71,7 @@ void BM_PanelAlone(benchmark::State& state) {
 BENCHMARK(BM_PanelAlone)->Unit(benchmark::kMillisecond);
 
 void BM_DrawSamples1000(benchmark::State& state) {
-    CRecordDlg dialog;
+    CRecordDlg dialog(BenchSettings());
     dialog.RestartMonitor();
     const std::vector<short> samples = MakeSignal(static_cast<Signal>(state.range(0)), 1000);
     for (auto _ : state) {
@@ -105,7 +106,7 @@ void RunEventsFor(int ms) {
 void BM_PaintsWhileCapturing(benchmark::State& state) {
     constexpr auto kBufferPeriod = std::chrono::microseconds(1000000 * 1000 / 44100);
     constexpr int kSeconds = 2;
-    CRecordDlg dialog;
+    CRecordDlg dialog(BenchSettings());
     dialog.show();
     RunEventsFor(200);
     dialog.RestartMonitor();

@@ -3,6 +3,7 @@
 // shown line while it is idle and while it shows a running take's time, which its one coarse
 // timer redraws every tenth of a second. The idle figure is the baseline of the same run.
 
+#include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
 #include "tests/support/PaintCounter.h"
 #include "ui/CRecordDlg.h"
@@ -84,7 +85,7 @@ BENCHMARK(BM_TakeLineTenSeconds)->Apply(IdleAndRunning);
 
 // The same for the take line of a shown main window, which repaints the window under it.
 void BM_WindowTakeLineTenSeconds(benchmark::State& state) {
-    CRecordDlg dialog;
+    CRecordDlg dialog(BenchSettings());
     dialog.show();
     QCoreApplication::processEvents();
     dialog.TakeLine().ShowWorkbook("day1.xls");

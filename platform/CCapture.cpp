@@ -6,18 +6,12 @@
 
 namespace {
 
-// How long a finishing capture waits for the sound up to its end beyond the time that sound
-// needs to arrive at the pace of the stream, at least (a sink's monitor may start in blocks
-// of two seconds); a source that has delivered larger blocks gets twice its largest. A
-// source that stalls longer loses the rest.
-constexpr std::chrono::milliseconds kFinishGrace{2500};
-
-// The grace, or twice the largest block the source has delivered. Loop lock held.
+// How long a capture that finishes now waits for the sound up to its end beyond the time that
+// sound needs to arrive at the pace of the stream: as long as the source may pause. A source
+// that stalls longer loses the rest. Loop lock held.
 std::chrono::milliseconds FinishWait(CInputStream& stream) {
     std::lock_guard lock(stream.Mutex());
-    const std::uint64_t rate = std::max(1u, stream.BytesPerSecond());
-    return std::max(kFinishGrace,
-                    std::chrono::milliseconds(2 * stream.LargestBlock() * 1000 / rate));
+    return stream.LongestPause();
 }
 
 } // namespace
@@ -235,7 +229,14 @@ bool CCapture::IsOver() {
 CCapture::Status CCapture::GetStatus() const {
     std::lock_guard lock(m_stream.Mutex());
     const std::uint64_t overruns = m_stream.Overruns();
-    return {m_failure, m_nLostBytes,
-            m_bStarted && overruns > m_nOverrunsAtStart ? overruns - m_nOverrunsAtStart : 0,
-            m_nLateStartBytes, m_stream.InputName()};
+    Status status{m_failure, m_nLostBytes,
+                  m_bStarted && overruns > m_nOverrunsAtStart ? overruns - m_nOverrunsAtStart : 0,
+                  m_nLateStartBytes, m_stream.InputName()};
+    // Time from the start to the end that the input delivered nothing for is lost as well.
+    if (m_bPositioned && m_pEndMark && m_pEndMark->position) {
+        const CInputStream::SpanTime time = m_stream.TimeOf(*m_pStartMark, *m_pEndMark);
+        status.lostBytes += time.stalled;
+        status.lateStartBytes = time.lateStart;
+    }
+    return status;
 }

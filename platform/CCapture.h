@@ -25,11 +25,15 @@
 class CCapture final : public CInputStream::Tap {
 public:
     struct Status {
-        SoundFailure failure;             // why it ended by itself; none after a Finish
-        std::uint64_t lostBytes = 0;      // sound that left the ring unread, or never came
-        std::uint64_t overruns = 0;       // overruns the server reported while it ran
-        std::uint64_t lateStartBytes = 0; // how far the start lay before the input's first sound
-        std::string inputName;            // the description of the input it recorded from
+        SoundFailure failure; // why it ended by itself; none after a Finish
+        // Sound that left the ring unread, never came before the end, or was never delivered:
+        // the input stalled for longer than it may pause (CInputStream::TimeOf).
+        std::uint64_t lostBytes = 0;
+        std::uint64_t overruns = 0; // overruns the server reported while it ran
+        // How far the start lay before the input's first sound (it opened later, within the
+        // pause a source may make); a later first sound is a stall, and lost.
+        std::uint64_t lateStartBytes = 0;
+        std::string inputName; // the description of the input it recorded from
     };
 
     // wake runs with the stream's Mutex() held, on any thread: it only signals the reader.

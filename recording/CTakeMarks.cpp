@@ -8,21 +8,30 @@
 #include "recording/CReviewEvents.h"
 #include "recording/CTakeFolderWatch.h"
 #include "recording/CTakeMarkDelegate.h"
-#include "recording/PromptSheet.h"
 #include "recording/RecordingControl.h"
 
 #include <QEvent>
+#include <QFile>
 
 #include <algorithm>
 
-CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
+namespace {
+
+// The row counts toward the progress.
+bool HasTake(CTakeMarks::Mark mark) {
+    return mark == CTakeMarks::Mark::Done || mark == CTakeMarks::Mark::Retaking;
+}
+
+} // namespace
+
+CTakeMarks::CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events)
+    : QObject(&list), m_list(list), m_verdicts(verdicts), m_events(events) {
     QAbstractItemDelegate* drawn = list.itemDelegate();
     list.setItemDelegate(new CTakeMarkDelegate(*this, &list));
     delete drawn;
     connect(list.model(), &QAbstractItemModel::modelReset, this, &CTakeMarks::Reindex);
     // A verdict colours its row's mark once it is in.
-    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this,
-            [this] { m_list.viewport()->update(); });
+    connect(&m_verdicts, &CTakeVerdicts::Judged, this, [this] { m_list.viewport()->update(); });
     connect(list.model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (topLeft.column() <= kTakeNameColumn &&
@@ -41,7 +50,11 @@ CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
 CTakeMarks::~CTakeMarks() = default;
 
 void CTakeMarks::Tell() {
-    emit CReviewEvents::Instance().changed();
+    emit m_events.changed();
+}
+
+const TakeVerdict* CTakeMarks::VerdictOf(int row) const {
+    return m_verdicts.MarkVerdict(TakeFileOf(row));
 }
 
 // A list shown or hidden changes which list the progress is of.
@@ -63,16 +76,35 @@ void CTakeMarks::SetTakeFolder(const QString& folder) {
     MarkAll();
 }
 
+void CTakeMarks::UseIndex(std::shared_ptr<const Sheet> sheet, TakeNameIndex index) {
+    m_pPreparedFor = std::move(sheet);
+    m_prepared = std::move(index);
+}
+
 void CTakeMarks::SetHeaderRow(bool on) {
     if (on != m_bHeaderRow) {
         m_bHeaderRow = on;
-        Reindex();
+        RepaintRow(0);
+        emit progressChanged();
     }
 }
 
+bool CTakeMarks::HeaderHasEntry() const {
+    return m_bHeaderRow && !m_index.rows.empty() && m_index.rows.front() == 0;
+}
+
+int CTakeMarks::NamedRows() const {
+    return int(m_index.rows.size()) - int(HeaderHasEntry());
+}
+
+int CTakeMarks::DoneRows() const {
+    return m_nDone - int(HeaderHasEntry() && HasTake(m_marks.front()));
+}
+
 int CTakeMarks::IndexOf(int row) const {
-    const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row);
-    return at != m_rows.end() && *at == row ? int(at - m_rows.begin()) : -1;
+    const std::vector<int>& rows = m_index.rows;
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    return at != rows.end() && *at == row && !IsHeaderRow(row) ? int(at - rows.begin()) : -1;
 }
 
 CTakeMarks::Mark CTakeMarks::MarkOf(int row) const {
@@ -88,26 +120,27 @@ QString CTakeMarks::TakeFileOf(int row) const {
 }
 
 int CTakeMarks::NextToDo(int from, int step) const {
-    if (m_rows.empty()) {
+    const std::vector<int>& rows = m_index.rows;
+    if (rows.empty()) {
         return -1;
     }
     // The first named row past from in the direction of step, going round.
-    const auto after = std::upper_bound(m_rows.begin(), m_rows.end(), from);
-    const auto before = std::lower_bound(m_rows.begin(), m_rows.end(), from);
-    const int count = int(m_rows.size());
-    const int first = step > 0 ? int(after - m_rows.begin()) % count
-                               : (int(before - m_rows.begin()) - 1 + count) % count;
+    const auto after = std::upper_bound(rows.begin(), rows.end(), from);
+    const auto before = std::lower_bound(rows.begin(), rows.end(), from);
+    const int count = int(rows.size());
+    const int first = step > 0 ? int(after - rows.begin()) % count
+                               : (int(before - rows.begin()) - 1 + count) % count;
     return NextUndone(first, step > 0 ? 1 : -1, from);
 }
 
 int CTakeMarks::NextUndone(int index, int step, int from) const {
-    const int count = int(m_rows.size());
+    const int count = int(m_index.rows.size());
     for (int visited = 0; visited < count; ++visited, index = (index + step + count) % count) {
-        const int row = m_rows[std::size_t(index)];
+        const int row = m_index.rows[std::size_t(index)];
         if (row == from) {
             break;
         }
-        if (m_marks[std::size_t(index)] == Mark::None) {
+        if (m_marks[std::size_t(index)] == Mark::None && !IsHeaderRow(row)) {
             return row;
         }
     }
@@ -116,50 +149,42 @@ int CTakeMarks::NextUndone(int index, int step, int from) const {
 
 // Reads the take names of the rows that hold one once per fill, so a change in the folder
 // costs only the rows of the names it touches; the rows without a value are never looked at.
+// A sheet whose index was made elsewhere is not read at all.
 void CTakeMarks::Reindex() {
-    const CSheetModel& cells = m_list.Cells();
-    m_rows.clear();
-    m_next.clear();
-    m_first.clear();
-    QHash<QString, int> lastOf;
-    for (const int row : RowsWithValues(*cells.SharedSheet(), 0)) {
-        if (IsHeaderRow(row) || !cells.HasText(row, kTakeNameColumn)) {
-            continue;
-        }
-        const QString name = cells.CellText(row, kTakeNameColumn);
-        if (!IsTakeName(name)) {
-            continue;
-        }
-        const int index = int(m_rows.size());
-        m_rows.push_back(row);
-        m_next.push_back(-1);
-        const auto last = lastOf.find(name);
-        if (last == lastOf.end()) {
-            m_first.insert(name, index);
-            lastOf.insert(name, index);
-        } else {
-            m_next[std::size_t(*last)] = index;
-            *last = index;
-        }
-    }
-    m_rows.shrink_to_fit();
-    m_next.shrink_to_fit();
-    m_nNamed = int(m_rows.size());
+    const std::shared_ptr<const Sheet> sheet = m_list.Cells().SharedSheet();
+    m_index = sheet == m_pPreparedFor ? std::move(m_prepared)
+                                      : IndexTakeNames(*sheet, m_list.Cells().Numbers());
+    m_pPreparedFor.reset();
+    m_prepared = TakeNameIndex();
     MarkAll();
 }
 
+// Only the names the folder holds a take of, and the running take's, have a mark, so this
+// costs the folder's takes, not the list's rows.
 void CTakeMarks::MarkAll() {
-    m_marks.assign(m_rows.size(), Mark::None);
+    m_marks.assign(m_index.rows.size(), Mark::None);
     m_nDone = 0;
-    for (auto it = m_first.constBegin(); it != m_first.constEnd(); ++it) {
-        const Mark mark = MarkOfName(it.key());
-        for (int index = it.value(); index >= 0; index = m_next[std::size_t(index)]) {
-            m_marks[std::size_t(index)] = mark;
-            m_nDone += mark == Mark::Done;
+    if (m_pWatch) {
+        for (const QByteArray& file : m_pWatch->Present()) {
+            MarkName(QFile::decodeName(file));
         }
+        MarkName(m_pWatch->Running());
     }
     m_list.viewport()->update();
     emit progressChanged();
+}
+
+void CTakeMarks::MarkName(const QString& name) {
+    const auto first = m_index.first.constFind(name);
+    if (first == m_index.first.constEnd()) {
+        return;
+    }
+    const Mark mark = MarkOfName(name);
+    for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
+        Mark& marked = m_marks[std::size_t(index)];
+        m_nDone += int(HasTake(mark)) - int(HasTake(marked));
+        marked = mark;
+    }
 }
 
 CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
@@ -167,7 +192,7 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
         return Mark::None;
     }
     if (m_pWatch->IsRunning(name)) {
-        return Mark::Recording;
+        return m_pWatch->IsRetaking(name) ? Mark::Retaking : Mark::Recording;
     }
     return m_pWatch->IsDone(name) ? Mark::Done : Mark::None;
 }
@@ -175,14 +200,15 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
 void CTakeMarks::OnTakesChanged(const QStringList& names) {
     const int done = m_nDone;
     for (const QString& name : names) {
-        const auto first = m_first.constFind(name);
-        if (first == m_first.constEnd()) {
+        const auto first = m_index.first.constFind(name);
+        if (first == m_index.first.constEnd()) {
             continue;
         }
         const Mark mark = MarkOfName(name);
-        for (int index = *first; index >= 0; index = m_next[std::size_t(index)]) {
+        for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
             SetMark(index, mark);
         }
+        m_verdicts.Recheck(TakeName(m_pWatch->Folder(), name).FilePath());
     }
     if (m_nDone != done) {
         emit progressChanged();
@@ -195,9 +221,9 @@ void CTakeMarks::SetMark(int index, Mark mark) {
     if (marked == mark) {
         return;
     }
-    m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+    m_nDone += int(HasTake(mark)) - int(HasTake(marked));
     marked = mark;
-    RepaintRow(m_rows[std::size_t(index)]);
+    RepaintRow(m_index.rows[std::size_t(index)]);
 }
 
 void CTakeMarks::RepaintRow(int row) {
@@ -218,11 +244,11 @@ void SetRunningTake(CPromptListCtrl& list, const QString& name) {
 } // namespace
 
 void NoteTakeStarted(CPromptListCtrl& list, const QString& name) {
-    emit CReviewEvents::Instance().changed();
+    list.Marks().Tell();
     SetRunningTake(list, name);
 }
 
 void NoteTakeEnded(CPromptListCtrl& list) {
     SetRunningTake(list, QString());
-    emit CReviewEvents::Instance().changed();
+    list.Marks().Tell();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "recording/TakeNameIndex.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,11 @@
 #include <vector>
 
 class CReportList;
+class CReviewEvents;
 class CTakeFolderWatch;
+class CTakeVerdicts;
+struct TakeVerdict;
+class Sheet;
 
 // Which rows of a list are done: a row whose take name has its file in the list's take folder
 // is marked, and the row whose take runs is marked as recording until the take ends. Follows
@@ -22,32 +27,46 @@ class CTakeMarks : public QObject {
     Q_OBJECT
 
 public:
-    enum class Mark : std::uint8_t { None, Done, Recording };
+    // Retaking: a take runs on a row whose earlier take is kept; drawn as Recording, and
+    // counted as done, since the row has a take whatever becomes of the running one.
+    enum class Mark : std::uint8_t { None, Done, Recording, Retaking };
 
-    // Draws the marks on list from now on.
-    explicit CTakeMarks(CReportList& list);
+    // Draws the marks on list from now on, coloured by the verdicts of its session's store;
+    // tells events when the progress or the current row may have changed.
+    CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events);
     ~CTakeMarks() override;
+
+    // The index of sheet's take names, made elsewhere (on the reader's thread of an import):
+    // when the list shows sheet next, the marks take it instead of reading every row.
+    void UseIndex(std::shared_ptr<const Sheet> sheet, TakeNameIndex index);
 
     // The folder whose takes mark the rows; an empty one marks none.
     void SetTakeFolder(const QString& folder);
     const std::shared_ptr<CTakeFolderWatch>& Watch() const { return m_pWatch; }
 
     // While on, row 0 is the sheet's header: it names no take, so it has no mark, counts toward
-    // no progress and NextToDo passes it by. Off at first.
+    // no progress and NextToDo passes it by. Off at first. The index keeps the row's entry, so
+    // the choice costs no reading of the rows.
     void SetHeaderRow(bool on);
     bool HasHeaderRow() const { return m_bHeaderRow; }
     bool IsHeaderRow(int row) const { return m_bHeaderRow && row == 0; }
 
     Mark MarkOf(int row) const;
+    // The verdict of row's take file as far as the store knows it, read from memory alone;
+    // null when there is none (yet).
+    const TakeVerdict* VerdictOf(int row) const;
     // The file of row's take, or an empty string when the row has no take name or the list no
     // take folder.
     QString TakeFileOf(int row) const;
-    // Rows with a take name, and those of them that are done.
-    int NamedRows() const { return m_nNamed; }
-    int DoneRows() const { return m_nDone; }
+    // Rows with a take name, and those of them that are done or being re-taken.
+    int NamedRows() const;
+    int DoneRows() const;
     // The first row after from (before it for step -1) that has a take name and no take,
     // going round the list once; -1 when there is none but from.
     int NextToDo(int from, int step) const;
+
+    // Tells the session's review events that what they show may have changed.
+    void Tell();
 
 signals:
     // The number of done rows changed.
@@ -57,10 +76,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Tell();
     void Reindex();
     void MarkAll();
     void OnTakesChanged(const QStringList& names);
+    // Gives every row of name its mark, without repainting.
+    void MarkName(const QString& name);
     void SetMark(int index, Mark mark);
     Mark MarkOfName(const QString& name) const;
     void RepaintRow(int row);
@@ -69,17 +89,19 @@ private:
     int IndexOf(int row) const;
     // From the named row at index, the next one that has no take, going round once.
     int NextUndone(int index, int step, int from) const;
+    // Whether the first entry is row 0 while that row is the header.
+    bool HeaderHasEntry() const;
 
     CReportList& m_list;
+    CTakeVerdicts& m_verdicts;
+    CReviewEvents& m_events;
     std::shared_ptr<CTakeFolderWatch> m_pWatch;
-    // Only the rows with a take name are kept, so a sheet of a million empty rows costs
-    // nothing here. Each of these holds one entry per named row, in row order.
-    std::vector<int> m_rows;     // the row
-    std::vector<int> m_next;     // the entry of the next row of the same name, -1 after the last
-    std::vector<Mark> m_marks;   // its mark
-    QHash<QString, int> m_first; // the entry of the first row of every take name
-    int m_nNamed = 0;
-    int m_nDone = 0;
+    TakeNameIndex m_index;
+    std::vector<Mark> m_marks; // per entry of the index: its mark
+    int m_nDone = 0;           // entries marked done, the header's among them
+    // An index made elsewhere, and the sheet it is of.
+    std::shared_ptr<const Sheet> m_pPreparedFor;
+    TakeNameIndex m_prepared;
     bool m_bHeaderRow = false;
 };
 

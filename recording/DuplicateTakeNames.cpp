@@ -1,6 +1,5 @@
 #include "recording/DuplicateTakeNames.h"
 
-#include "recording/CReportList.h"
 #include "recording/RecordingControl.h"
 
 #include <QHash>
@@ -28,15 +27,6 @@ QString TakeNameUsesText(const std::vector<TakeNameUse>& uses) {
     }
     endList(uses[listed - 1].title);
     return lists.join(QStringLiteral("; "));
-}
-
-std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedList>& lists) {
-    std::vector<PromptSheet> sheets;
-    for (const NamedList& named : lists) {
-        sheets.push_back(
-            SheetPrompts(named.title, named.list->Cells().SharedSheet(), named.firstRow));
-    }
-    return FindDuplicateTakeNames(sheets);
 }
 
 std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<PromptSheet>& sheets) {

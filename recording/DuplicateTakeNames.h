@@ -5,16 +5,6 @@
 #include <QString>
 #include <vector>
 
-class CReportList;
-
-// One list as an import filled it, with the title of its tab; the rows before firstRow (a
-// header row) name no take.
-struct NamedList {
-    QString title;
-    const CReportList* list;
-    int firstRow = 0;
-};
-
 // A row that uses a take name: the tab title and the row as the workbook numbers it (from 1).
 struct TakeNameUse {
     QString title;
@@ -27,10 +17,10 @@ struct DuplicateTakeName {
     std::vector<TakeNameUse> uses;
 };
 
-// The take names that more than one row of these lists uses, in the order of their first use.
-// The lists of one workbook share its take folder, so a name in two of them is one file too.
-// Rows without a take name make no file and are left out.
-std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<NamedList>& lists);
+// The take names that more than one row of these sheets uses, in the order of their first use.
+// The sheets of one workbook share its take folder, so a name in two of them is one file too.
+// Rows without a take name make no file and are left out; so are those before a sheet's rows
+// (a header row).
 std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<PromptSheet>& sheets);
 
 // The message telling the user of them, at most kListedNames names with at most kListedRows

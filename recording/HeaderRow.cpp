@@ -5,6 +5,8 @@
 #include "recording/PromptSheet.h"
 #include "recording/RecordingControl.h"
 
+#include "workbook/reader/Sheet.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -43,17 +45,17 @@ bool HasDigit(QStringView text) {
 
 } // namespace
 
-bool LooksLikeHeaderRow(const CReportList& list) {
-    if (list.model()->columnCount() <= kTakeNameColumn) {
+bool LooksLikeHeaderRow(std::shared_ptr<const Sheet> cells, const NumberFormat& numbers) {
+    if (cells->ColumnCount() <= std::uint32_t(kTakeNameColumn)) {
         return false;
     }
-    const QString header = list.GetItemText(0, kTakeNameColumn);
+    const PromptSheet below = SheetPrompts(QString(), std::move(cells), 1, numbers);
+    const QString header = below.cellText(0, kTakeNameColumn);
     if (header.trimmed().isEmpty()) {
         return false;
     }
     QString shape; // the first take name below the header
     int named = 0;
-    const PromptSheet below = SheetPrompts(QString(), list.Cells().SharedSheet(), 1);
     for (const int row : below.rows) {
         const QString name = below.cellText(row, kTakeNameColumn);
         if (name == header) {

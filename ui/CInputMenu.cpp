@@ -1,7 +1,7 @@
 #include "ui/CInputMenu.h"
 
+#include "platform/CSettings.h"
 #include <QActionGroup>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -18,8 +18,8 @@ QString DescriptionOf(const SoundSource& source) {
 
 // The watch only passes the word on; the list is read again on this object's thread, once for
 // however many changes came meanwhile.
-CInputMenu::CInputMenu(CSoundServer& server, QWidget* parent)
-    : QMenu(QStringLiteral("&Input"), parent), m_watch(server, [this] {
+CInputMenu::CInputMenu(CSoundServer& server, CSettings& settings, QWidget* parent)
+    : QMenu(QStringLiteral("&Input"), parent), m_settings(settings), m_watch(server, [this] {
           if (!m_bRefreshQueued.exchange(true)) {
               QMetaObject::invokeMethod(this, &CInputMenu::Refresh, Qt::QueuedConnection);
           }
@@ -61,9 +61,8 @@ void CInputMenu::Refresh() {
 
 void CInputMenu::Choose(int index) {
     const SoundSource& source = m_sources.at(std::size_t(index));
-    QSettings settings;
-    settings.setValue(kInputSetting, QString::fromStdString(source.name));
-    settings.setValue(kInputDescriptionSetting, Label(std::size_t(index)));
+    m_settings.SetValue(kInputSetting, QString::fromStdString(source.name));
+    m_settings.SetValue(kInputDescriptionSetting, Label(std::size_t(index)));
     emit InputChanged();
 }
 
@@ -82,7 +81,7 @@ QString CInputMenu::Label(std::size_t index) const {
 }
 
 int CInputMenu::ChosenIndex() const {
-    const std::string chosen = QSettings().value(kInputSetting).toString().toStdString();
+    const std::string chosen = m_settings.Value(kInputSetting).toString().toStdString();
     for (int i = 0; i < int(m_sources.size()); ++i) {
         if (!chosen.empty() && m_sources[i].name == chosen) {
             return i;
@@ -107,10 +106,9 @@ QString CInputMenu::InputLine() const {
     }
     const int chosen = ChosenIndex();
     const QString input = Label(std::size_t(std::max(chosen, 0)));
-    const QSettings settings;
-    if (chosen < 0 && settings.contains(kInputSetting)) {
+    if (chosen < 0 && m_settings.Contains(kInputSetting)) {
         const QString missing =
-            settings.value(kInputDescriptionSetting, settings.value(kInputSetting)).toString();
+            m_settings.Value(kInputDescriptionSetting, m_settings.Value(kInputSetting)).toString();
         return QStringLiteral("Input: %1 (the default: %2 is not connected)").arg(input, missing);
     }
     return QStringLiteral("Input: %1").arg(input);

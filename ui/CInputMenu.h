@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CSettings;
 class QActionGroup;
 
 // The "Input" submenu of the window menu: the sound server's sources by their descriptions (with
@@ -20,8 +21,8 @@ class CInputMenu : public QMenu {
     Q_OBJECT
 
 public:
-    // Lists the sources of server, which must outlive it.
-    explicit CInputMenu(CSoundServer& server, QWidget* parent = nullptr);
+    // Lists the sources of server; the choice is kept in settings. Both outlive the menu.
+    CInputMenu(CSoundServer& server, CSettings& settings, QWidget* parent = nullptr);
 
     // The name of the source takes are to record from: the chosen source while it is there,
     // else empty, the default.
@@ -44,6 +45,7 @@ private:
     // What the menu and the take line say when no source is listed.
     QString NoSourceText() const;
 
+    CSettings& m_settings;
     CSourceWatch m_watch;
     std::atomic<bool> m_bRefreshQueued{false};
     std::vector<SoundSource> m_sources;

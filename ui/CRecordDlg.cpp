@@ -1,6 +1,7 @@
 #include "ui/CRecordDlg.h"
 
 #include "audio/CSoundIn.h"
+#include "platform/CSettings.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/HeaderRow.h"
@@ -28,9 +29,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
-
-#include <clocale>
 
 enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor, Level };
 
@@ -145,9 +143,10 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 
 } // namespace
 
-CRecordDlg::CRecordDlg(QWidget* parent)
-    : QDialog(parent), m_wndMonitor(this), m_levelMeter(this), m_session(this, this),
-      m_tabSheets(m_session, this), m_hIcon(LoadIcon()), m_layout(DesignedLayout()) {
+CRecordDlg::CRecordDlg(CSettings& settings, NumberFormat numbers, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_wndMonitor(this), m_levelMeter(this),
+      m_session(this, this, std::move(numbers)), m_tabSheets(m_session, this), m_hIcon(LoadIcon()),
+      m_layout(DesignedLayout()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
@@ -242,16 +241,13 @@ void CRecordDlg::OnInitDialog() {
     m_pReview->AddToLayout(m_layout);
     // A verdict on a take of this session that comes in shows on the take line of the take it
     // judged; the verdicts that only colour the marks leave the line as it is.
-    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this, [this](const QString& path) {
-        if (CTakeVerdicts::Shared().Find(path)) {
+    connect(&m_session.m_verdicts, &CTakeVerdicts::Judged, this, [this](const QString& path) {
+        if (m_session.m_verdicts.Find(path)) {
             ShowTakeLine(m_session);
         }
     });
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
-    // The C library takes the user's locale, which decides how real numbers in the
-    // prompt lists are written.
-    std::setlocale(LC_ALL, "");
     m_crStatus = 0;
     SetDlgItemText(IDC_OPEN_FILE, "打开文件");
     SetDlgItemText(IDC_RADIO_CONTINUOUS, "连续录音");
@@ -280,13 +276,13 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
-    m_pInputMenu = new CInputMenu(m_session.m_soundServer, this);
+    m_pInputMenu = new CInputMenu(m_session.m_soundServer, m_settings, this);
     m_pSysMenu->addMenu(m_pInputMenu);
     connect(m_pInputMenu, &CInputMenu::InputChanged, this, &CRecordDlg::UseChosenInput);
     UseChosenInput();
     m_pActPreRoll = addCommand("Keep the &half second before each Enter", IDM_PREROLL);
     m_pActPreRoll->setCheckable(true);
-    if (QSettings().value(kPreRollSetting, false).toBool()) {
+    if (m_settings.Value(kPreRollSetting, false).toBool()) {
         SetPreRoll(true);
     }
     m_pActHeaderRow = addCommand("The &first row is a header", IDM_HEADER_ROW);
@@ -383,7 +379,7 @@ void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds leng
 
 void CRecordDlg::ShowReason(const QString& reason) {
     ShowWorkbookName();
-    TakeLine().ShowReason(reason);
+    TakeLine().ShowReason(reason, m_session.TakeFolder());
 }
 
 void CRecordDlg::ShowWorkbookName() {
@@ -438,7 +434,7 @@ void CRecordDlg::ToggleHeaderRow() {
     }
     const bool on = !HasHeaderRow(m_session, workbook);
     SetHeaderRow(m_session, workbook, on);
-    RememberHeaderRow(workbook, on);
+    RememberHeaderRow(m_settings, workbook, on);
     ShowHeaderRowItem();
 }
 
@@ -456,9 +452,9 @@ void CRecordDlg::OnSysCommand(unsigned command) {
     case IDM_PREROLL: {
         // The remembered choice decides, not the item's tick: a real menu has already
         // toggled a checkable item by the time it returns it.
-        const bool on = !QSettings().value(kPreRollSetting, false).toBool();
+        const bool on = !m_settings.Value(kPreRollSetting, false).toBool();
         SetPreRoll(on);
-        QSettings().setValue(kPreRollSetting, on);
+        m_settings.SetValue(kPreRollSetting, on);
         break;
     }
     case IDM_HEADER_ROW:

@@ -3,6 +3,7 @@
 #include "audio/CMonitorTarget.h"
 #include "recording/CRecordingSession.h"
 #include "recording/CRecordingView.h"
+#include "recording/PreparedImport.h"
 #include "ui/CGrowingLayout.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CSheetTabCtrl.h"
@@ -19,6 +20,7 @@
 #include <memory>
 
 class CInputMenu;
+class CSettings;
 class CPromptListCtrl;
 class CTakeLine;
 class CReviewPanel;
@@ -67,7 +69,10 @@ public:
     // last is remembered).
     static constexpr unsigned IDM_EXPORT_TAKE_LIST = 0x0040;
 
-    explicit CRecordDlg(QWidget* parent = nullptr);
+    // settings are what the window remembers between runs; they outlive the dialog.
+    // numbers: how the real numbers of the lists' cells are written, the user's as read at
+    // start-up.
+    explicit CRecordDlg(CSettings& settings, NumberFormat numbers = {}, QWidget* parent = nullptr);
     ~CRecordDlg() override;
 
     // Stores the text colour of the status line (0x00BBGGRR, so 0 is black and
@@ -117,9 +122,10 @@ public:
     // when kMaxSheets are open.
     CPromptListCtrl* AddSheet(const SheetData& sheet);
     // The two halves of AddSheet, so an import can fill every list before it adds any: a
-    // list holding the sheet's cells, on no tab yet, and the adding of such a list (null, the
-    // list dropped, when kMaxSheets are open).
-    std::unique_ptr<CPromptListCtrl> MakeList(const SheetData& sheet);
+    // list holding the sheet's cells, on no tab yet, its take marks kept by names (the
+    // IndexTakeNames of the sheet), and the adding of such a list (null, the list dropped,
+    // when kMaxSheets are open).
+    std::unique_ptr<CPromptListCtrl> MakeList(const SheetData& sheet, TakeNameIndex names);
     CPromptListCtrl* AddList(std::unique_ptr<CPromptListCtrl> list, const SheetData& sheet);
 
     // A command of the window menu: IDM_ABOUTBOX or one of the usual window commands.
@@ -128,6 +134,7 @@ public:
     // boxes stand over the dialog meanwhile.
     bool IsOpen() const { return m_bOpen; }
 
+    CSettings& m_settings;                  // what the window remembers between runs
     unsigned m_crStatus = 0;                // text colour of the status line
     QFont m_fontPrompt;                     // the prompt display 1011, from the first paint on
     QFont m_fontStatus;                     // statics 1020 and 1021, from the first paint on
@@ -186,8 +193,9 @@ private:
     void OnRadioContinuous();
     void OnRadioSelect();
     void ShowImportProgress();
-    void FinishImport(const WorkbookImportThread* import);
-    bool AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook);
+    // The import ended; prepared is what its reader's thread made of all of its rows.
+    void FinishImport(const WorkbookImportThread* import, PreparedImport prepared);
+    bool AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook, PreparedImport prepared);
     void StopImport();
 
     QHash<int, QWidget*> m_controls; // the controls by id (the level labels have none)

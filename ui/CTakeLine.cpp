@@ -77,7 +77,7 @@ QString CTakeLine::ClockText(std::chrono::milliseconds time) {
 void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
                              const QString& verdict) {
     m_strHead = fileName;
-    m_strFolder = folder.endsWith(u'/') ? folder : folder + u'/';
+    SetFolder(folder);
     m_strVerdict = verdict;
     SetClock({}, std::chrono::milliseconds(-1));
 }
@@ -85,23 +85,22 @@ void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
 void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
                                 const QElapsedTimer& since) {
     m_strHead = fileName;
-    m_strFolder = folder.endsWith(u'/') ? folder : folder + u'/';
+    SetFolder(folder);
     m_strVerdict.clear();
     SetClock(since, std::chrono::milliseconds(-1));
 }
 
 void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
     m_strHead = QStringLiteral("playing %1").arg(file);
-    m_strFolder.clear();
     m_strVerdict.clear();
     QElapsedTimer now;
     now.start();
     SetClock(now, length);
 }
 
-void CTakeLine::ShowReason(const QString& reason) {
+void CTakeLine::ShowReason(const QString& reason, const QString& folder) {
     m_strHead = reason;
-    m_strFolder.clear();
+    SetFolder(folder);
     m_strVerdict.clear();
     SetClock({}, std::chrono::milliseconds(-1));
 }
@@ -118,6 +117,10 @@ void CTakeLine::ShowInput(const QString& line) {
         m_strInput = line;
         Render();
     }
+}
+
+void CTakeLine::SetFolder(const QString& folder) {
+    m_strFolder = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 // The timer runs only while there is a time to show.
@@ -165,8 +168,8 @@ void CTakeLine::Render() {
         }
     }
     setText(lines.join(u'\n'));
-    // A file's whole name and folder, whatever the line's width; a reason and a playback are
-    // shown whole already.
+    // The first line and the whole folder, whatever the line's width; without a folder (no
+    // workbook open) the line is shown whole already.
     QString whole;
     if (!m_strFolder.isEmpty()) {
         whole = m_strHead + QStringLiteral(" — ") + m_strFolder;

@@ -2,8 +2,8 @@
 
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
-#include "recording/DuplicateTakeNames.h"
 #include "recording/HeaderRow.h"
+#include "recording/PreparedImport.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "ui/WorkbookSettings.h"
@@ -33,47 +33,30 @@ void ReportSheetsLeftOut(int count) {
                         .arg(kMaxSheets));
 }
 
-// Tells the user, in one message for the whole import, of the take names that more than one
-// row of the sheets added from first on uses; tabs names each sheet.
-void ReportDuplicateTakeNames(const CRecordingSession& session, const CSheetTabCtrl& tabs,
-                              int first) {
-    std::vector<NamedList> lists;
-    for (int i = first; i < int(session.m_sheets.size()); ++i) {
-        const CPromptListCtrl* list = session.m_sheets[i].list;
-        lists.push_back({tabs.tabText(i), list, list->Marks().HasHeaderRow() ? 1 : 0});
-    }
-    const QString message = DuplicateTakeNamesMessage(FindDuplicateTakeNames(lists));
-    if (!message.isEmpty()) {
-        ShowUserMessage(message);
-    }
-}
-
 const QString kHeaderRowOffer =
     QStringLiteral("第一行像是标题行：右键点击空白处，选 The first row is a header");
 
 // The sheets added from first on are workbook's; its first row is their header when the user
 // said so for it before.
-void TakeWorkbook(CRecordingSession& session, const QString& workbook, int first) {
+void TakeWorkbook(CRecordingSession& session, const CSettings& settings, const QString& workbook,
+                  int first) {
     for (int i = first; i < int(session.m_sheets.size()); ++i) {
         session.m_sheets[i].workbook = workbook;
     }
-    SetHeaderRow(session, workbook, HeaderRowSetting(workbook));
+    SetHeaderRow(session, workbook, HeaderRowSetting(settings, workbook));
 }
 
 // Once for each workbook, and while its first row is no header: when that row of one of the
-// sheets added from first on looks like a header, the take line says how to make it one. It
+// sheets just added looks like a header (looks), the take line says how to make it one. It
 // waits while a take runs, whose file the take line names.
-void OfferHeaderRow(const CRecordingSession& session, const QString& workbook, int first) {
-    if (session.IsRecording() || HasHeaderRow(session, workbook) || HeaderRowOffered(workbook)) {
-        return;
-    }
-    const auto added = session.m_sheets.begin() + first;
-    if (std::none_of(added, session.m_sheets.end(),
-                     [](const SheetEntry& sheet) { return LooksLikeHeaderRow(*sheet.list); })) {
+void OfferHeaderRow(const CRecordingSession& session, CSettings& settings, const QString& workbook,
+                    bool looks) {
+    if (!looks || session.IsRecording() || HasHeaderRow(session, workbook) ||
+        HeaderRowOffered(settings, workbook)) {
         return;
     }
     ShowRefusal(session, kHeaderRowOffer);
-    RememberHeaderRowOffered(workbook);
+    RememberHeaderRowOffered(settings, workbook);
 }
 
 // How long an import runs before the status line shows its progress, and how often it does.
@@ -81,21 +64,48 @@ constexpr int kImportProgressPeriod = 200; // ms
 
 struct SheetCounts {
     int added = 0;
-    int leftOut = 0; // the sheet table was full
+    int leftOut = 0;                 // the sheet table was full
+    bool looksLikeHeaderRow = false; // the first row of one of those added does
+    QString duplicateNames;          // DuplicateTakeNamesMessage of those added
 };
 
-// Adds the workbook's worksheets in order, as many as the sheet table takes. Every list is
-// filled before the first is added, so when the memory runs out (std::bad_alloc, passed on)
-// none of them has been added.
-SheetCounts AddSheets(CRecordDlg& dialog, const std::vector<SheetData>& sheets) {
-    const std::size_t room =
-        kMaxSheets - std::min<std::size_t>(kMaxSheets, dialog.m_session.m_sheets.size());
-    std::vector<std::unique_ptr<CPromptListCtrl>> lists;
-    for (std::size_t i = 0; i < std::min(room, sheets.size()); ++i) {
-        ProbeImport(ImportStep::List, i);
-        lists.push_back(dialog.MakeList(sheets[i]));
+// How many of an import's sheets the dialog has room for.
+std::size_t SheetRoom(const CRecordDlg& dialog) {
+    return kMaxSheets - std::min<std::size_t>(kMaxSheets, dialog.m_session.m_sheets.size());
+}
+
+// PrepareImport, or an incomplete one when the memory runs out: the window's thread then
+// prepares the sheets itself and fails there as it would have without this.
+PreparedImport PrepareOrNothing(const std::vector<SheetData>& sheets, std::size_t count,
+                                int firstRow, const NumberFormat& numbers,
+                                const std::atomic<bool>& stop) {
+    try {
+        return PrepareImport(sheets, count, firstRow, numbers, stop);
+    } catch (const std::bad_alloc&) {
+        return {};
     }
+}
+
+// Adds the workbook's worksheets in order, as many as the sheet table takes, row 0 their
+// header when firstRow is 1. What needs all of their rows comes from prepared, made on the
+// reader's thread; made here when that was made for other sheets or another header row. Every
+// list is filled before the first is added, so when the memory runs out (std::bad_alloc,
+// passed on) none of them has been added.
+SheetCounts AddSheets(CRecordDlg& dialog, const std::vector<SheetData>& sheets,
+                      PreparedImport prepared, int firstRow) {
+    const std::size_t count = std::min(SheetRoom(dialog), sheets.size());
+    if (!prepared.IsFor(count, firstRow)) {
+        const std::atomic<bool> running{false};
+        prepared = PrepareImport(sheets, count, firstRow, dialog.m_session.m_numbers, running);
+    }
+    std::vector<std::unique_ptr<CPromptListCtrl>> lists;
     SheetCounts counts;
+    for (std::size_t i = 0; i < count; ++i) {
+        ProbeImport(ImportStep::List, i);
+        lists.push_back(dialog.MakeList(sheets[i], std::move(prepared.sheets[i].names)));
+        counts.looksLikeHeaderRow |= prepared.sheets[i].looksLikeHeaderRow;
+    }
+    counts.duplicateNames = prepared.duplicateNames;
     counts.leftOut = int(sheets.size() - lists.size());
     for (std::size_t i = 0; i < lists.size(); ++i) {
         if (dialog.AddList(std::move(lists[i]), sheets[i]) != nullptr) {
@@ -108,9 +118,10 @@ SheetCounts AddSheets(CRecordDlg& dialog, const std::vector<SheetData>& sheets) 
 }
 
 // AddSheets, or none when the memory runs out: the workbook then fails as too large to open.
-SheetCounts AddSheetsOrNone(CRecordDlg& dialog, ImportedWorkbook& workbook) {
+SheetCounts AddSheetsOrNone(CRecordDlg& dialog, ImportedWorkbook& workbook, PreparedImport prepared,
+                            int firstRow) {
     try {
-        return AddSheets(dialog, workbook.sheets);
+        return AddSheets(dialog, workbook.sheets, std::move(prepared), firstRow);
     } catch (const std::bad_alloc&) {
         workbook.RanOutOfMemory();
         return {};
@@ -158,12 +169,21 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     m_bOpenHadFocus = focusWidget() == m_btnOpen;
     m_btnOpen->setEnabled(false);
     m_pFocusDuringImport = focusWidget();
-    // The reader's thread hands the end of its work to this thread, where the sheets are
-    // added; a stopped import's end finds another import, or none, and is dropped.
-    m_pImport = std::make_unique<WorkbookImportThread>(fullPath, [this](const auto* import) {
-        QMetaObject::invokeMethod(
-            this, [this, import] { FinishImport(import); }, Qt::QueuedConnection);
-    });
+    // The reader's thread prepares what adding the sheets needs from all of their rows, for
+    // the room and the header row of now, and hands that with the end of its work to this
+    // thread, where the sheets are added; a stopped import's end finds another import, or
+    // none, and is dropped.
+    const std::size_t room = SheetRoom(*this);
+    const int firstRow = HeaderRowSetting(m_settings, fullPath) ? 1 : 0;
+    m_pImport = std::make_unique<WorkbookImportThread>(
+        fullPath, [this, room, firstRow, numbers = m_session.m_numbers](
+                      const WorkbookImportThread* import, const ImportedWorkbook& workbook) {
+            auto prepared = std::make_shared<PreparedImport>(
+                PrepareOrNothing(workbook.sheets, room, firstRow, numbers, import->Stopped()));
+            QMetaObject::invokeMethod(
+                this, [this, import, prepared] { FinishImport(import, std::move(*prepared)); },
+                Qt::QueuedConnection);
+        });
     m_pImportProgress->start();
     return true;
 }
@@ -194,19 +214,21 @@ void CRecordDlg::StopImport() {
     }
 }
 
-void CRecordDlg::FinishImport(const WorkbookImportThread* import) {
+void CRecordDlg::FinishImport(const WorkbookImportThread* import, PreparedImport prepared) {
     if (import != m_pImport.get()) {
         return;
     }
     ImportedWorkbook workbook = m_pImport->Result();
     StopImport();
-    emit workbookOpened(AddWorkbook(m_strImportPath, workbook));
+    emit workbookOpened(AddWorkbook(m_strImportPath, workbook, std::move(prepared)));
 }
 
-bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook) {
+bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook,
+                             PreparedImport prepared) {
     const int nFirstNew = int(m_session.m_sheets.size());
     const bool bSwitch = nFirstNew > 0;
-    const SheetCounts counts = AddSheetsOrNone(*this, workbook);
+    const int firstRow = HeaderRowSetting(m_settings, fullPath) ? 1 : 0;
+    const SheetCounts counts = AddSheetsOrNone(*this, workbook, std::move(prepared), firstRow);
     if (!workbook.Opened()) {
         ShowUserMessage(QStringLiteral("Program cannot open %1\n%2")
                             .arg(QFileInfo(fullPath).fileName(), workbook.FailureReason()));
@@ -215,7 +237,7 @@ bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook
         // Made here, once the sheets are in, so that a workbook that adds none, or an import
         // that was stopped, leaves no folder behind.
         MakeFolderIfMissing(workbook.takeFolder);
-        TakeWorkbook(m_session, fullPath, nFirstNew);
+        TakeWorkbook(m_session, m_settings, fullPath, nFirstNew);
     }
 
     // With nothing new to show, the sheet on show stays, and so does the folder its takes go
@@ -234,14 +256,16 @@ bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook
             ShowSheetRow(m_session, *shown);
         }
         shown->setFocus(Qt::OtherFocusReason);
-        OfferHeaderRow(m_session, fullPath, nFirstNew);
+        OfferHeaderRow(m_session, m_settings, fullPath, counts.looksLikeHeaderRow);
         ShowIdleLevel();
     }
     RedrawMonitor();
     if (counts.leftOut > 0) {
         ReportSheetsLeftOut(counts.leftOut);
     }
-    ReportDuplicateTakeNames(m_session, m_tabSheets, nFirstNew);
+    if (!counts.duplicateNames.isEmpty()) {
+        ShowUserMessage(counts.duplicateNames);
+    }
     return workbook.Opened();
 }
 
@@ -249,10 +273,10 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     if (m_session.m_sheets.size() >= kMaxSheets) {
         return nullptr;
     }
-    return AddList(MakeList(sheet), sheet);
+    return AddList(MakeList(sheet, IndexTakeNames(*sheet.sheet, m_session.m_numbers)), sheet);
 }
 
-std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet) {
+std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet, TakeNameIndex names) {
     // The dialog makes its fonts at its first paint; a workbook named on the command line is
     // opened before that, and its lists need the list font all the same.
     EnsureFonts();
@@ -260,6 +284,7 @@ std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet) {
     list->ApplyListStyle(m_fontList);
     // Hidden until its tab shows it, the list lays out none of its rows meanwhile.
     list->hide();
+    list->Marks().UseIndex(sheet.sheet, std::move(names));
     list->Cells().Show(sheet.sheet);
     return list;
 }

@@ -1,7 +1,8 @@
 #include "ui/WorkbookSettings.h"
 
+#include "platform/CSettings.h"
+
 #include <QCryptographicHash>
-#include <QSettings>
 
 namespace {
 
@@ -16,18 +17,18 @@ QString KeyOf(const QString& workbook, const char* value) {
 
 } // namespace
 
-bool HeaderRowSetting(const QString& workbook) {
-    return QSettings().value(KeyOf(workbook, kHeaderRow), false).toBool();
+bool HeaderRowSetting(const CSettings& settings, const QString& workbook) {
+    return settings.Value(KeyOf(workbook, kHeaderRow), false).toBool();
 }
 
-void RememberHeaderRow(const QString& workbook, bool on) {
-    QSettings().setValue(KeyOf(workbook, kHeaderRow), on);
+void RememberHeaderRow(CSettings& settings, const QString& workbook, bool on) {
+    settings.SetValue(KeyOf(workbook, kHeaderRow), on);
 }
 
-bool HeaderRowOffered(const QString& workbook) {
-    return QSettings().value(KeyOf(workbook, kHeaderRowOffered), false).toBool();
+bool HeaderRowOffered(const CSettings& settings, const QString& workbook) {
+    return settings.Value(KeyOf(workbook, kHeaderRowOffered), false).toBool();
 }
 
-void RememberHeaderRowOffered(const QString& workbook) {
-    QSettings().setValue(KeyOf(workbook, kHeaderRowOffered), true);
+void RememberHeaderRowOffered(CSettings& settings, const QString& workbook) {
+    settings.SetValue(KeyOf(workbook, kHeaderRowOffered), true);
 }

@@ -9,7 +9,7 @@ WorkbookImportThread::WorkbookImportThread(const QString& path, Done done)
     : m_size(std::uint64_t(std::max<qint64>(QFileInfo(path).size(), 1))),
       m_thread([this, path, done = std::move(done)] {
           m_result = ImportWorkbook(path, &m_watch, false);
-          done(this);
+          done(this, m_result);
       }) {}
 
 WorkbookImportThread::~WorkbookImportThread() {

@@ -10,11 +10,13 @@
 
 // One import (ImportWorkbook, which makes no take folder: the thread that adds the sheets
 // does) running on a thread of its own, so that the thread that started
-// it goes on with its work meanwhile. done(this) runs on the import's thread when the import
-// is over; Result() then gives what it read.
+// it goes on with its work meanwhile. done(this, workbook) runs on the import's thread when the
+// import is over, with what it read, so that work on all of it is done there too; Result()
+// then gives the workbook.
 class WorkbookImportThread {
 public:
-    using Done = std::function<void(const WorkbookImportThread* import)>;
+    using Done =
+        std::function<void(const WorkbookImportThread* import, const ImportedWorkbook& workbook)>;
     WorkbookImportThread(const QString& path, Done done);
     // Stops a running import and waits for its thread.
     ~WorkbookImportThread();
@@ -26,6 +28,8 @@ public:
     double ShareRead() const;
     // Makes the import's further reads fail, so that it ends soon without sheets.
     void Stop() { m_watch.stop = true; }
+    // Becomes true with Stop, for the work done makes to end early too.
+    const std::atomic<bool>& Stopped() const { return m_watch.stop; }
     // Waits for the import and gives its result; once only.
     ImportedWorkbook Result();
 

@@ -7,6 +7,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/MonitorProbe.h"
 #include "tests/support/PrivateServer.h"
+#include "tests/support/TestSettings.h"
 #include "ui/CRecordDlg.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
 // alone, every key going where the focus is, and Escape ends the program.
 TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
     const QString workbook = CopyFixture(m_root, "gnumeric-formulas.xls", "day1.xls");
-    CRecordDlg dialog;
+    CRecordDlg dialog(TestSettings());
     QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
     QTimer::singleShot(0, &dialog, [&dialog] {
         const auto closeAtEnd = qScopeGuard([&dialog] {

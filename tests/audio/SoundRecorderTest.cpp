@@ -172,7 +172,8 @@ TEST_P(CaptureRefused, LeavesTheEarlierFileAndNamesTheReason) {
     recorder.SetInput(c.input);
     EXPECT_FALSE(recorder.StartRecording(Take("kept")));
     EXPECT_EQ(recorder.StartFailureText(),
-              QStringLiteral("Cannot record from the sound input: %1").arg(c.reason));
+              QStringLiteral("%1: Cannot record from the sound input: %2")
+                  .arg(Take("kept.wav"), c.reason));
     EXPECT_EQ(ReadFileBytes(Take("kept.wav")), "an earlier take");
     EXPECT_EQ(FilesInDir(), QStringList{"kept.wav"});
     qputenv("PULSE_SERVER", privateServer);
@@ -194,9 +195,9 @@ TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
     qputenv("PULSE_SERVER", QByteArray("unix:" SONIMER_BINARY_DIR "/no-such-server/native"));
     Recorder recorder;
     EXPECT_FALSE(recorder.StartRecording(Take("nothing")));
-    EXPECT_EQ(
-        recorder.StartFailureText(),
-        "Cannot record from the sound input: no sound server is running (Connection refused)");
+    EXPECT_EQ(recorder.StartFailureText(), Take("nothing.wav") +
+                                               ": Cannot record from the sound input: no sound "
+                                               "server is running (Connection refused)");
     EXPECT_TRUE(FilesInDir().isEmpty());
 }
 
@@ -334,9 +335,9 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
-    EXPECT_EQ(
-        recorder.StartFailureText(),
-        "Cannot record from the sound input: no sound server is running (Connection refused)");
+    EXPECT_EQ(recorder.StartFailureText(), Take("while-down.wav") +
+                                               ": Cannot record from the sound input: no sound "
+                                               "server is running (Connection refused)");
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(recorder.StartRecording(Take("again")))
         << recorder.StartFailureText().toStdString();

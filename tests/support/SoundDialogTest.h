@@ -4,6 +4,7 @@
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/DialogSession.h"
 #include "tests/support/PrivateServer.h"
+#include "tests/support/TestSettings.h"
 #include "ui/CRecordDlg.h"
 
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@ protected:
 
     // A new main dialog, shown.
     void ShowDialog() {
-        dialog = std::make_unique<CRecordDlg>();
+        dialog = std::make_unique<CRecordDlg>(TestSettings());
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }

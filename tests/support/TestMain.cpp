@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QSettings>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@ int main(int argc, char** argv) {
     } else if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
         qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
     }
-    // Settings the program remembers go to a folder of the run's own, never the user's.
+    // Settings the program remembers go to a folder of the run's own, never the user's; the
+    // programs a test starts inherit it.
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

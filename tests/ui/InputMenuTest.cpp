@@ -6,6 +6,7 @@
 #include "tests/support/OpenAndWait.h"
 #include "tests/support/ServerModule.h"
 #include "tests/support/SoundDialogTest.h"
+#include "tests/support/TestSettings.h"
 #include "tests/support/ToneMarks.h"
 #include "tests/support/TonePlayer.h"
 #include "tests/support/WaitFor.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <memory>
 #include <vector>
@@ -86,16 +86,16 @@ protected:
         for (ToneSource* source : Sources()) {
             ASSERT_TRUE(source->Load()) << source->Name().toStdString();
         }
-        QSettings().remove("capture/input");
-        QSettings().remove("capture/inputDescription");
+        TestSettings().Remove("capture/input");
+        TestSettings().Remove("capture/inputDescription");
         ASSERT_NO_FATAL_FAILURE(SoundDialogTest::SetUp());
         ASSERT_TRUE(root.isValid());
         WriteFile(root.filePath("prompts.csv"), "one,take01\ntwo,take02\n");
     }
     void TearDown() override {
         SoundDialogTest::TearDown();
-        QSettings().remove("capture/input");
-        QSettings().remove("capture/inputDescription");
+        TestSettings().Remove("capture/input");
+        TestSettings().Remove("capture/inputDescription");
     }
 
     std::vector<ToneSource*> Sources() { return {&a, &b, &c}; }

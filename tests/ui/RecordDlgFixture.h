@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/DialogSession.h"
+#include "tests/support/TestSettings.h"
 #include "ui/CRecordDlg.h"
 
 #include <QTest>
@@ -12,7 +13,7 @@
 class RecordDlgTest : public ::testing::Test, protected DialogSession {
 protected:
     void SetUp() override {
-        m_dlg = std::make_unique<CRecordDlg>();
+        m_dlg = std::make_unique<CRecordDlg>(TestSettings());
         m_dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
         QTRY_VERIFY(m_dlg->GetDlgItem(CRecordDlg::IDC_STATUS)->font().pixelSize() > 11);

@@ -2,6 +2,7 @@
 
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingControl.h"
+#include "tests/support/TestSettings.h"
 #include "tests/support/TypedSheet.h"
 
 #include <QAbstractButton>
@@ -82,7 +83,7 @@ TEST_F(SheetTabsTest, AClickOnAnotherTabShowsItsListTakesItsFolderAndGivesItTheF
 TEST_F(SheetTabsTest, EachWindowKeepsItsOwnSheetsAndTakeFolder) {
     Import("/takes/a", 1);
     Import("/takes/b", 1);
-    CRecordDlg other;
+    CRecordDlg other(TestSettings());
     ASSERT_NE(other.AddSheet(TypedSheet("other", 1, 2, "/takes/other")), nullptr);
     other.m_tabSheets.LayoutPages();
     EXPECT_EQ(SheetCount(), 2);

@@ -1,5 +1,6 @@
 #include "RecordDlgFixture.h"
 #include "tests/support/OpenAndWait.h"
+#include "tests/support/TestSettings.h"
 
 #include "app/CRecordApp.h"
 #include "platform/UserMessage.h"
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -147,22 +147,24 @@ TEST_F(RecordDlgTest, ThePreRollItemTogglesAndIsRemembered) {
         const QAction* action = WindowMenuItem(dialog, item);
         return action && action->isChecked();
     };
-    QSettings().remove("capture/preRoll");
+    TestSettings().Remove("capture/preRoll");
     {
-        CRecordDlg fresh;
+        CRecordDlg fresh(TestSettings());
         EXPECT_FALSE(checked(fresh));
     }
     ChooseFromPopup(item);
     RightClick(&Dialog(), kFreeArea);
     QTRY_VERIFY(checked(Dialog()));
     {
-        CRecordDlg next;
+        CSettings reread(TestSettingsFile());
+        CRecordDlg next(reread);
         EXPECT_TRUE(checked(next));
     }
     ChooseFromPopup(item);
     RightClick(&Dialog(), kFreeArea);
     QTRY_VERIFY(!checked(Dialog()));
-    CRecordDlg last;
+    CSettings reread(TestSettingsFile());
+    CRecordDlg last(reread);
     EXPECT_FALSE(checked(last));
 }
 
@@ -200,7 +202,7 @@ TEST_F(RecordDlgTest, TheHeaderRowItemIsRememberedForEachWorkbook) {
     EXPECT_EQ(shown(Dialog()), "off");
     EXPECT_FALSE(headerOf(Dialog(), 1));
 
-    CRecordDlg next;
+    CRecordDlg next(TestSettings());
     next.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     ASSERT_TRUE(OpenAndWait(next, second));
@@ -211,7 +213,7 @@ TEST_F(RecordDlgTest, TheHeaderRowItemIsRememberedForEachWorkbook) {
     ChooseFromPopup(item);
     RightClick(&next, kFreeArea);
     EXPECT_EQ(shown(next), "off");
-    CRecordDlg last;
+    CRecordDlg last(TestSettings());
     ASSERT_TRUE(OpenAndWait(last, first));
     EXPECT_FALSE(headerOf(last, 0));
 }

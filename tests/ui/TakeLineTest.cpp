@@ -28,8 +28,8 @@ TEST(TakeLineClock, MinutesSecondsAndTenthsCutDown) {
     }
 }
 
-// The dialog with a workbook whose take folder lies below a path too long for the line, its
-// first row chosen.
+// The dialog with a workbook whose take folder lies below a path too long for the line, no row
+// chosen yet.
 class TakeLineTest : public SoundDialogTest {
 protected:
     void SetUp() override {
@@ -39,7 +39,6 @@ protected:
         ASSERT_TRUE(OpenAndWait(*dialog, root.filePath("recordings/day1.csv")));
         list = Session().m_sheets.back().list;
         folder = root.filePath("recordings/day1/");
-        Click(list, 0);
     }
 
     CTakeLine& Line() const { return dialog->TakeLine(); }
@@ -66,6 +65,7 @@ protected:
 // in front of its last two components, and the input; all of it shown in the smallest window,
 // and the tooltip with the whole folder.
 TEST_F(TakeLineTest, NamesTheFileTheWorkbookTheFolderAndTheInput) {
+    Click(list, 0);
     const QStringList lines = Lines();
     ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
     EXPECT_EQ(lines[0], "utt_0001.wav");
@@ -77,6 +77,23 @@ TEST_F(TakeLineTest, NamesTheFileTheWorkbookTheFolderAndTheInput) {
     EXPECT_EQ(Line().toolTip(), "utt_0001.wav — " + folder);
     ExpectShownWhole();
     EXPECT_FALSE(Ticking()) << "the clock runs with no take";
+}
+
+// The take folder shows from the moment the workbook is open, before a row is chosen, below
+// the reason that nothing records yet; a playback keeps it.
+TEST_F(TakeLineTest, ShowsTheFolderOnceTheWorkbookIsOpen) {
+    const QStringList lines = Lines();
+    ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
+    EXPECT_EQ(lines[0], "请先选择一行");
+    EXPECT_EQ(lines[1], "day1.csv");
+    EXPECT_TRUE(lines[2].startsWith("/") && lines[2].endsWith("/recordings/day1/"))
+        << Line().text().toStdString();
+    EXPECT_TRUE(lines[3].startsWith("Input: ")) << Line().text().toStdString();
+    EXPECT_EQ(Line().toolTip(), "请先选择一行 — " + folder);
+    ExpectShownWhole();
+
+    Line().ShowPlaying("utt_0001.wav", milliseconds(3400));
+    EXPECT_TRUE(Line().text().contains("/recordings/day1/")) << Line().text().toStdString();
 }
 
 // While a take runs the first line gives the time since its key, and it goes on; the timer

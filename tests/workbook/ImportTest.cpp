@@ -16,6 +16,7 @@
 #include "tests/support/PaintCounter.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/RunOutOfMemoryAt.h"
+#include "tests/support/TestSettings.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CTakeLine.h"
 
@@ -106,7 +107,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
         SetUserMessageHandler(&CRecordApp::ShowMessageBox);
-        m_dialog = std::make_unique<CRecordDlg>();
+        m_dialog = std::make_unique<CRecordDlg>(TestSettings());
         m_dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
         QTRY_VERIFY(m_dialog->m_fontList.pixelSize() > 0);
