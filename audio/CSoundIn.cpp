@@ -179,6 +179,9 @@ void CSoundIn::OnWIM_DATA() {
         }
     }
     for (const auto& [id, capture] : captures) {
+        if (m_handlers.isReady && !m_handlers.isReady(id)) {
+            continue;
+        }
         HandOver(id, *capture);
         if (capture->IsOver()) {
             EndCapture(id);

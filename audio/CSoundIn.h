@@ -35,11 +35,13 @@ public:
     // What the owner is handed, on the writer thread: each span of sound of a capture, in
     // order; each capture that is over, once; and, when the writer has nothing to hand, the
     // chance to do what is due (it returns how long until it wants that again; zero: not
-    // before the next sound).
+    // before the next sound). While isReady says no for a capture, its sound waits in the
+    // input stream's ring and the capture is not ended (null: always ready).
     struct Handlers {
         std::function<void(CaptureId capture, const SoundSpan& span)> onSound;
         std::function<void(const CaptureEnd& end)> onEnd;
         std::function<std::chrono::milliseconds()> onIdle;
+        std::function<bool(CaptureId capture)> isReady;
     };
 
     // Records from server's inputs; server must outlive it.

@@ -24,7 +24,8 @@ CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundSe
                                OnCaptureData(capture, span);
                            },
                            [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
-                           [this] { return FlushTakes(); }}) {
+                           [this] { return FlushTakes(); },
+                           [this](CSoundIn::CaptureId capture) { return IsReady(capture); }}) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
     }
@@ -43,22 +44,27 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
     const QString fileName = TakeName::FileOf(path);
     // A take still running ends at this moment, and the new one begins exactly there.
     followsOn = followsOn || m_bTakeRunning.load();
-    if (IsFinishing(fileName)) {
-        StopRecording(); // the earlier take of this name holds the name until it is complete
-    } else {
-        EndRecording();
-    }
+    EndRecording();
     m_strStartFailure.clear();
-    std::unique_ptr<CTakeFile> file(new (std::nothrow) CTakeFile(fileName, m_SoundIn.GetFormat()));
-    if (!file || !file->IsOK()) {
-        m_strStartFailure = file ? file->FailureText() : QString::fromLatin1(kUnableToWrite);
-        return false;
-    }
-    CTakeFile* const running = file.get();
-    // Listed before the capture starts, so its first buffer finds the file.
     const CSoundIn::CaptureId capture = m_SoundIn.NextCapture();
+    std::unique_ptr<CTakeFile> file;
+    CTakeFile* running = nullptr;
     {
+        // Listed before the capture starts, so its first sound finds the take. A take of this
+        // name that has not completed yet holds the name: the new one waits for it.
         std::lock_guard lock(m_takesLock);
+        const bool queued = std::any_of(m_takes.begin(), m_takes.end(), [&](const auto& take) {
+            return take.second.fileName == fileName;
+        });
+        if (!queued) {
+            file.reset(new (std::nothrow) CTakeFile(fileName, m_SoundIn.GetFormat()));
+            if (!file || !file->IsOK()) {
+                m_strStartFailure =
+                    file ? file->FailureText() : QString::fromLatin1(kUnableToWrite);
+                return false;
+            }
+            running = file.get();
+        }
         m_takes[capture] = Take{std::move(file), fileName};
     }
     if (!m_SoundIn.Start(nullptr, followsOn, m_strInput)) {
@@ -70,7 +76,7 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
         return false;
     }
     // Only a take that runs replaces the file under the name.
-    if (!running->TakeTheName()) {
+    if (running && !running->TakeTheName()) {
         m_strStartFailure = running->FailureText();
         {
             std::lock_guard writing(m_writeLock);
@@ -86,10 +92,49 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
     return true;
 }
 
-bool CSoundRecorder::IsFinishing(const QString& fileName) {
+bool CSoundRecorder::IsReady(CSoundIn::CaptureId capture) {
     std::lock_guard lock(m_takesLock);
-    return std::any_of(m_takes.begin(), m_takes.end(),
-                       [&](const auto& take) { return take.second.fileName == fileName; });
+    const auto found = m_takes.find(capture);
+    return found == m_takes.end() || found->second.file || found->second.failed;
+}
+
+// The file is made as a take's start makes it, and takes the name at once: the take runs
+// already. When it cannot, the take writes nothing and ends by itself.
+void CSoundRecorder::OpenQueuedTake(const QString& fileName) {
+    CSoundIn::CaptureId capture = 0;
+    {
+        std::lock_guard lock(m_takesLock);
+        for (const auto& [each, take] : m_takes) {
+            if (take.fileName == fileName) {
+                if (take.file || take.failed) {
+                    return; // a take of the name still holds it
+                }
+                capture = each;
+                break;
+            }
+        }
+    }
+    if (capture == 0) {
+        return;
+    }
+    auto file = std::make_unique<CTakeFile>(fileName, m_SoundIn.GetFormat());
+    const bool made = file->IsOK() && file->TakeTheName();
+    if (!made) {
+        ReportDiagnostic("%s", file->FailureText().toLocal8Bit().constData());
+    }
+    std::lock_guard writing(m_writeLock);
+    std::lock_guard lock(m_takesLock);
+    Take& take = m_takes[capture];
+    if (made) {
+        take.file = std::move(file);
+        return;
+    }
+    take.failed = true;
+    take.writeFailed = true;
+    if (capture == m_nRunningCapture.load()) {
+        m_SoundIn.Stop();
+        EndTakeFromCapture();
+    }
 }
 
 QString CSoundRecorder::StartFailureText() const {
@@ -135,7 +180,7 @@ CSoundRecorder::Take* CSoundRecorder::FindTake(CSoundIn::CaptureId capture) {
 void CSoundRecorder::OnCaptureData(CSoundIn::CaptureId capture, const SoundSpan& span) {
     std::lock_guard writing(m_writeLock);
     Take* take = FindTake(capture);
-    for (int part = 0; part < 2 && take && span.sizes[part] > 0; ++part) {
+    for (int part = 0; part < 2 && take && take->file && span.sizes[part] > 0; ++part) {
         if (!WritePart(*take, capture, span.parts[part], span.sizes[part])) {
             return;
         }
@@ -205,13 +250,15 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         found->second.fileName = take.fileName;
         found->second.failed = true;
     }
-    const bool closed = take.file->Close();
+    // A take whose file could not be made once the name was free has none.
+    const bool closed = take.file && take.file->Close();
     const TakeOutcome outcome = OutcomeOf(take, end, closed);
     take.file.reset();
     {
         std::lock_guard lock(m_takesLock);
         m_takes.erase(end.capture);
     }
+    OpenQueuedTake(take.fileName); // the name is free for the next take of it
     if (take.discard) {
         return;
     }
@@ -233,7 +280,8 @@ TakeOutcome CSoundRecorder::OutcomeOf(const Take& take, const CSoundIn::CaptureE
     outcome.inputFailure = status.failure;
     outcome.soundLost = status.lostBytes > 0 || status.overruns > 0;
     outcome.lostSeconds = bytesPerSecond > 0 ? double(status.lostBytes) / bytesPerSecond : 0;
-    outcome.seconds = bytesPerSecond > 0 ? double(take.file->DataBytes()) / bytesPerSecond : 0;
+    const double bytes = take.file ? double(take.file->DataBytes()) : 0;
+    outcome.seconds = bytesPerSecond > 0 ? bytes / bytesPerSecond : 0;
     outcome.lateStartSeconds =
         bytesPerSecond > 0 ? double(status.lateStartBytes) / bytesPerSecond : 0;
     outcome.inputName = QString::fromStdString(status.inputName);

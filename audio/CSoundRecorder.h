@@ -40,7 +40,11 @@ public:
     // Records into path + ".wav" from this moment. A take of this recorder still running
     // ends first. True when the new take runs; an earlier file of that name is then kept
     // in the folder's previous/ (see CTakeFile). On false any earlier file of that name is
-    // left untouched and StartFailureText says why.
+    // left untouched and StartFailureText says why. It never waits for an earlier take of
+    // the same name that is still taking its last sound: the new take records from this
+    // moment, its sound waits in the input's ring, and its file is made on the writer thread
+    // once the earlier one is complete; a file that cannot be made then ends the take by
+    // itself, and its outcome says the take was not written.
     // followsOn: the take begins exactly where the take that ended last (on any recorder)
     // ended, when that was a moment ago, as when the key that ended it starts this one; a take
     // of this recorder still running is always followed on from. The take records from the
@@ -136,6 +140,11 @@ private:
     std::chrono::milliseconds FlushTakes();
     // Writes part of a span into the take; false once the take writes no more.
     bool WritePart(Take& take, CSoundIn::CaptureId capture, const char* data, size_t size);
+    // Whether capture's take can take its sound: its file is there, or it writes no more.
+    bool IsReady(CSoundIn::CaptureId capture);
+    // On the writer thread, once the take of fileName that held the name is complete: makes
+    // the file of the next take of that name that waits for it.
+    void OpenQueuedTake(const QString& fileName);
     void OnCaptureEnd(const CSoundIn::CaptureEnd& end);
     TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
     void FailTake(Take& take, CSoundIn::CaptureId capture, bool writeFailure);
@@ -146,8 +155,7 @@ private:
     // On the main thread: hands every outcome kept so far to OnTakeComplete, each once.
     void DeliverOutcomes();
     Take* FindTake(CSoundIn::CaptureId capture);
-    // Whether a take of this name has ended and waits for its last sound.
-    bool IsFinishing(const QString& fileName);
+
     void EndPlayback();
     void ReleasePlaybackFile();
 

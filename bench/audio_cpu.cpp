@@ -1,16 +1,18 @@
 // CPU time (user + system) per recorded minute of the headless take, against parecord
 // (--latency-msec=23) recording the same source for the same time, side by side in the same
-// run, counted from two seconds in (after both have started up) to the end; and how far the
-// take's file lags behind the live moment meanwhile: the time since its first sound reached
-// the disk less the sound it holds, polled every 50 ms, against the poll at which it was
-// least. Per source of tools/pulse-server.sh:
-// a low-latency one, an idle null sink's monitor, blocks rendered ahead and live sound in
-// bursts. Needs that server in PULSE_SERVER. SONIMER_BENCH_SECONDS sets the length of each
-// recording (default 60).
+// run, in steady state: counted from three seconds in (after both have started up) to the
+// end; the context switches per second of each, all their threads together, over the same
+// time; and how far the take's file lags behind the live moment meanwhile: the time since its
+// first sound reached the disk less the sound it holds, polled every 50 ms, against the poll
+// at which it was least. Per source of tools/pulse-server.sh: a low-latency one, a monitor of
+// a sink with a steady stream and nothing keeping it short, an idle null sink's monitor,
+// blocks rendered ahead and live sound in bursts. Needs that server in PULSE_SERVER.
+// SONIMER_BENCH_SECONDS sets the length of each recording (default 60).
 
 #include "audio_bench_support.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -72,7 +74,26 @@ double CpuSeconds(pid_t pid) {
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-const char* const kSources[] = {"sine.monitor", "null.monitor", "blocks", "bursty"};
+const char* const kSources[] = {"sine.monitor", "plain.monitor", "null.monitor", "blocks",
+                                "bursty"};
+
+// The context switches a running process's threads have made so far, voluntary or not.
+double ContextSwitches(pid_t pid) {
+    double switches = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.contains("ctxt_switches:")) {
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+            }
+        }
+    }
+    return switches;
+}
 
 // How far a take's file lags behind the live moment, polled while the take runs.
 class DiskLag {
@@ -136,14 +157,18 @@ void BM_CpuPerRecordedMinute(benchmark::State& state) {
             Spawn({"parecord", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
                    "--latency-msec=23", QByteArray("--device=") + source,
                    (dir.path() + "/peer.raw").toLocal8Bit()});
-        constexpr double kStartUp = 2.0;
+        constexpr double kStartUp = 3.0;
         DiskLag lag(dir.path() + "/take.wav");
         lag.Poll(kStartUp);
         const double ourStart = CpuSeconds(ours);
         const double peerStart = CpuSeconds(peer);
+        const double ourSwitchesStart = ContextSwitches(ours);
+        const double peerSwitchesStart = ContextSwitches(peer);
         lag.Poll(seconds - kStartUp - 0.2);
         const double ourCpu = CpuSeconds(ours) - ourStart;
         const double peerCpu = CpuSeconds(peer) - peerStart;
+        const double ourSwitches = ContextSwitches(ours) - ourSwitchesStart;
+        const double peerSwitches = ContextSwitches(peer) - peerSwitchesStart;
         kill(peer, SIGINT);
         waitpid(ours, nullptr, 0);
         waitpid(peer, nullptr, 0);
@@ -153,6 +178,8 @@ void BM_CpuPerRecordedMinute(benchmark::State& state) {
         state.counters["ratio_to_parecord"] = peerCpu > 0 ? ourCpu / peerCpu : 0;
         state.counters["sonimer_pct_of_core"] = 100.0 * ourCpu / (minutes * 60);
         state.counters["parecord_pct_of_core"] = 100.0 * peerCpu / (minutes * 60);
+        state.counters["sonimer_switches_per_s"] = ourSwitches / (minutes * 60);
+        state.counters["parecord_switches_per_s"] = peerSwitches / (minutes * 60);
         state.counters["disk_lag_mean_s"] = lag.Mean();
         state.counters["disk_lag_worst_s"] = lag.Worst();
     }

@@ -70,6 +70,7 @@ struct Deliveries {
                     std::lock_guard guard(lock);
                     ends.push_back(end);
                 },
+                {},
                 {}};
     }
 };

@@ -382,6 +382,37 @@ TEST_F(SoundRecorderTest, ThreadsStartWithTheFirstTake) {
     ExpectCompleteTake(ReadFileBytes(Take("first.wav")));
 }
 
+// A re-take of a name whose earlier take still waits for its last sound (a source that
+// delivers in large blocks holds it back) does not wait for it: the new take records from its
+// start, its file takes the name once the earlier one is complete, and both are whole, the
+// earlier kept in previous/.
+TEST_F(SoundRecorderTest,
+       AReTakeWhileTheEarlierTakeWaitsForASourceDeliveringInLargeBlocksIsQueued) {
+    Recorder recorder;
+    recorder.SetInput("blocks");
+    ASSERT_TRUE(recorder.StartRecording(Take("again")));
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(Take("again.wav")).size() > 46 + 8820; }));
+    ASSERT_TRUE(recorder.StartRecording(Take("again")))
+        << recorder.StartFailureText().toStdString();
+    const QString earlier = m_dir.filePath("previous/again/1.wav");
+    EXPECT_FALSE(QFileInfo::exists(earlier)) << "the re-take waited for the earlier take";
+    EXPECT_TRUE(recorder.IsRecording());
+    QThread::msleep(1000);
+    const TakeOutcome outcome = recorder.StopRecording();
+    EXPECT_EQ(outcome.fileName, Take("again.wav"));
+    EXPECT_TRUE(outcome.written);
+    EXPECT_FALSE(outcome.LostSound()) << outcome.Messages().join('\n').toStdString();
+    const QByteArray first = ReadFileBytes(earlier);
+    const QByteArray second = ReadFileBytes(Take("again.wav"));
+    ExpectCompleteTake(first);
+    ExpectCompleteTake(second);
+    EXPECT_GT(first.size(), 46 + 8820);
+    EXPECT_NEAR(double(second.size() - 46) / 88200 + outcome.lateStartSeconds, 1.0, 0.1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.m_outcomes.size(), 2u);
+    EXPECT_FALSE(recorder.m_outcomes[0].LostSound());
+}
+
 // With the pre-roll on, the input stays open and a take begins half a second before its
 // start, in one piece with the rest; off, it begins at its start.
 TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
