@@ -116,9 +116,11 @@ protected:
         }
         return nullptr;
     }
-    // What the take line says, its lines joined again: the wrapping breaks only between words
-    // or inside a word too long for a line.
-    QString TakeLineWords() const { return dialog->TakeLine().text().remove(u'\n').remove(u' '); }
+    // What the take line says, whole as its tooltip holds it (what the line has room for is
+    // TakeLineRoomTest's), without its breaks between texts and words.
+    QString TakeLineWords() const {
+        return dialog->TakeLine().toolTip().remove(u'\n').remove(u' ');
+    }
     bool TakeLineSays(const QString& text) const {
         return TakeLineWords().contains(QString(text).remove(u' '));
     }
@@ -233,11 +235,12 @@ TEST_F(InputMenuTest, TheChoiceIsRememberedAndFallsBackToTheDefaultWhileItsSourc
     ASSERT_EQ(CheckedItem(), Item(c.Description())) << "a new window forgot the choice";
     EXPECT_NE(Session().m_nInput, WAVE_MAPPER);
 
-    const QString missing =
-        QStringLiteral("(the default: %1 is not connected)").arg(c.Description());
     c.Unload();
     ASSERT_TRUE(WaitFor([&] { return Item(c.Description()) == nullptr; }))
         << "the unplugged source is still listed";
+    const QString missing =
+        QStringLiteral("Input: %1, the chosen input, is not connected; recording from %2")
+            .arg(c.Description(), Menu().actions().first()->text().replace("&&", "&"));
     EXPECT_EQ(Session().m_nInput, WAVE_MAPPER);
     EXPECT_EQ(CheckedItem(), Menu().actions().first());
     EXPECT_TRUE(TakeLineSays(missing)) << TakeLineWords().toStdString();

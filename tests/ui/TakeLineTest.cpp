@@ -62,19 +62,19 @@ protected:
     CPromptListCtrl* list = nullptr;
 };
 
-// The file on the first line, the workbook's name on the second, then the folder shortened
-// in front of its last two components, and the input; all of it shown in the smallest window,
-// and the tooltip with the whole folder.
+// The file on the first line, the workbook's name on the second, then the folder and the
+// input, all of it shown in the smallest window, and the tooltip with every text whole.
 TEST_F(TakeLineTest, NamesTheFileTheWorkbookTheFolderAndTheInput) {
     const QStringList lines = Lines();
     ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
     EXPECT_EQ(lines[0], "utt_0001.wav");
     EXPECT_EQ(lines[1], "day1.csv");
-    EXPECT_TRUE(lines[2].startsWith("/") && lines[2].contains("…") &&
-                lines[2].endsWith("/recordings/day1/"))
+    const QString input = dialog->InputMenu().InputLine();
+    EXPECT_TRUE(
+        Line().text().remove(u'\n').remove(u' ').contains(QString(folder + input).remove(u' ')))
         << Line().text().toStdString();
-    EXPECT_TRUE(lines[3].startsWith("Input: ")) << Line().text().toStdString();
-    EXPECT_EQ(Line().toolTip(), "utt_0001.wav — " + folder);
+    EXPECT_EQ(Line().toolTip(),
+              QStringList({"utt_0001.wav", "day1.csv", folder, input}).join('\n'));
     ExpectShownWhole();
     EXPECT_FALSE(Ticking()) << "the clock runs with no take";
 }
@@ -122,11 +122,16 @@ TEST_F(TakeLineTest, ShowsThePlaybackInFullAndGrowsWithTheWindow) {
                         root.filePath("speech-sessions-of-the-winter/recordings-of-day-one/"
                                       "prompts-of-the-first-session"),
                         "starts cut off");
-    Line().ShowInput("Input: A microphone whose description is far longer than the line is wide");
-    EXPECT_TRUE(Line().text().remove(u'\n').contains(
-                    "…/recordings-of-day-one/prompts-of-the-first-session/") &&
-                Line().text().endsWith("starts cut off"))
-        << Line().text().toStdString();
+    const QString input =
+        "Input: A microphone whose description is far longer than the line is wide";
+    Line().ShowInput(input);
+    for (const QString& text : Line().toolTip().split(u'\n')) {
+        EXPECT_TRUE(Line().text().remove(u'\n').remove(u' ').contains(QString(text).remove(u' ')))
+            << text.toStdString() << " is not whole in\n"
+            << Line().text().toStdString();
+    }
+    EXPECT_TRUE(Line().toolTip().endsWith(input + "\nstarts cut off"))
+        << Line().toolTip().toStdString();
     ExpectShownWhole();
 }
 
