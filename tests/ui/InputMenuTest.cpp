@@ -265,4 +265,57 @@ TEST_F(InputMenuTest, TheChoiceIsRememberedAndFallsBackToTheDefaultWhileItsSourc
     ExpectToneOf(AwaitCompleteTake(Take("take02")), c);
 }
 
+// The take line's input follows a sound server of the test's own that goes away and comes
+// back: it says no server is running while it is away, and names the input again once it is
+// back, both while nothing runs and when the next take starts.
+class InputLineServerTest : public SoundDialogTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SoundDialogTest::SetUp());
+        ASSERT_TRUE(m_server.Start());
+        dialog.reset(); // a window that meets the new server first
+        ASSERT_NO_FATAL_FAILURE(ShowDialog());
+        WriteFile(root.filePath("prompts.csv"), "one,take01\ntwo,take02\n");
+        ASSERT_TRUE(OpenAndWait(*dialog, root.filePath("prompts.csv")));
+        Click(Session().m_sheets.back().list, 0);
+    }
+    void TearDown() override {
+        SoundDialogTest::TearDown();
+        m_server.Stop();
+    }
+
+    // The take line's input line, whole as its tooltip holds it.
+    QString InputSaid() const {
+        for (const QString& line : dialog->TakeLine().toolTip().split(u'\n')) {
+            if (line.startsWith("Input: ")) {
+                return line;
+            }
+        }
+        return {};
+    }
+    bool SaysNoServer() const { return InputSaid() == "Input: no sound server is running"; }
+
+    SoundServerEnvironment m_keep;
+    OwnSoundServer m_server{root.filePath("server")};
+};
+
+TEST_F(InputLineServerTest, TheInputLineFollowsTheServerGoingAwayAndComingBack) {
+    const QString input = InputSaid();
+    ASSERT_TRUE(input.startsWith("Input: Monitor of ")) << input.toStdString();
+    CPromptListCtrl* list = Session().m_sheets.back().list;
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "the next take starts" : "nothing runs");
+        m_server.Stop();
+        ASSERT_TRUE(WaitFor([&] { return SaysNoServer(); })) << InputSaid().toStdString();
+        ASSERT_TRUE(m_server.Start());
+        if (take) {
+            Press(list, Qt::Key_Return);
+            ASSERT_TRUE(Session().IsRecording()) << g_messages.join('\n').toStdString();
+        }
+        EXPECT_TRUE(WaitFor([&] { return InputSaid() == input; })) << InputSaid().toStdString();
+    }
+    Press(list, Qt::Key_Return);
+    AwaitCompleteTake(root.filePath("prompts/take01.wav"));
+}
+
 } // namespace
