@@ -15,6 +15,10 @@ bool TakeOutcome::LostSound() const {
     return soundLost || inputFailure != MMSYSERR_NOERROR;
 }
 
+bool TakeOutcome::Empty() const {
+    return !fileName.isEmpty() && seconds <= 0 && written && inputFailure == MMSYSERR_NOERROR;
+}
+
 QString TakeOutcome::WriteFailureText() const {
     return written ? QString() : QString::fromLatin1(kUnableToWrite);
 }
@@ -29,6 +33,9 @@ QString TakeOutcome::SizeLimitText() const {
 
 QString TakeOutcome::LossText() const {
     QStringList causes;
+    if (Empty()) {
+        causes << QStringLiteral("the take is empty: the sound input delivered nothing");
+    }
     if (inputFailure == WAVERR_INPUTGONE) {
         causes << QStringLiteral("the input '%1' went away; the take ends at %2 s")
                       .arg(inputName, QString::number(seconds, 'f', 2));

@@ -24,12 +24,15 @@ struct TakeOutcome {
 
     // Whether any sound is missing from the take: lost, or cut off by the input.
     bool LostSound() const;
+    // Whether the take holds no sound although it was written and its input did not fail:
+    // the input delivered nothing between its keys.
+    bool Empty() const;
     // "Unable to write to file" when bytes of the take did not reach its file, else empty.
     QString WriteFailureText() const;
     // "NAME.wav: the take reached the 4 GiB limit ..." when it did, else empty.
     QString SizeLimitText() const;
-    // "NAME.wav: " and what the take lost (ended early, the input gone, sound lost), or empty
-    // when nothing.
+    // "NAME.wav: " and what the take lost (empty, ended early, the input gone, sound lost), or
+    // empty when nothing.
     QString LossText() const;
     // The texts for the user, in the order they are shown: the write failure, the size
     // limit, then the loss.

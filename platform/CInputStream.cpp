@@ -219,6 +219,7 @@ MMRESULT CInputStream::OpenStream(std::uint32_t fragmentBytes) {
         m_nWritten = 0;
         m_nOverruns = 0;
         m_nLargestBlock = 0;
+        m_lastSoundClock = pa_rtclock_now();
         m_lastReading.reset();
         m_settled.reset();
         m_strInputName.clear();
@@ -370,10 +371,16 @@ void CInputStream::OnTimingSample(const pa_timing_info* info) {
         m_settled = sample;
     }
     // A source whose readings keep jumping still gets its marks placed, by the latest, so
-    // that no take holds its sound back for longer than the longest block of a source.
-    if (agrees ||
-        (!m_waitingMarks.empty() &&
-         sample.clock - std::min(sample.clock, m_waitingMarks.front()->clock) > kLongestWaitUsec)) {
+    // that no take holds its sound back for longer than the longest block of a source. The
+    // readings of a stalled source stand still: its marks are placed as without readings.
+    const bool waitedLong =
+        !m_waitingMarks.empty() &&
+        sample.clock - std::min(sample.clock, m_waitingMarks.front()->clock) > kLongestWaitUsec;
+    if (agrees) {
+        PlaceMarks(sample);
+    } else if (waitedLong && Stalled()) {
+        PlaceAllWaiting();
+    } else if (waitedLong) {
         PlaceMarks(sample);
     }
     m_lastReading = sample;
@@ -383,13 +390,20 @@ std::int64_t CInputStream::TimingSample::Offset(const CInputStream& stream) cons
     return position - std::int64_t(stream.Bytes(clock));
 }
 
-// Mutex held: every waiting mark gets its position from the reading.
+// Mutex held: every waiting mark gets its position from the reading. While the source
+// stalls, nothing past the sound received so far: what it delivers next comes after the marks
+// of the stall, and a mark of a moment after its last sound is placed right there.
 void CInputStream::PlaceMarks(const TimingSample& sample) {
+    const bool stalled = Stalled();
     for (const std::shared_ptr<StreamMark>& mark : m_waitingMarks) {
         const std::int64_t since = mark->clock <= sample.clock
                                        ? -std::int64_t(Bytes(sample.clock - mark->clock))
                                        : std::int64_t(Bytes(mark->clock - sample.clock));
-        Place(*mark, sample.position + since);
+        std::int64_t position = sample.position + since;
+        if (stalled && (mark->clock >= m_lastSoundClock || position > std::int64_t(m_nWritten))) {
+            position = std::int64_t(m_nWritten);
+        }
+        Place(*mark, position);
     }
     m_waitingMarks.clear();
     for (Tap* tap : m_taps) {
@@ -485,6 +499,34 @@ int CInputStream::PeakSince(std::uint64_t& position) const {
     return peak;
 }
 
+bool CInputStream::Stalled() const {
+    const pa_usec_t pause = pa_usec_t(LongestPause().count()) * 1000;
+    const pa_usec_t now = pa_rtclock_now();
+    return now - std::min(now, m_lastSoundClock) > pause;
+}
+
+std::chrono::milliseconds CInputStream::LongestPause() const {
+    const std::uint64_t rate = std::max(1u, BytesPerSecond());
+    return std::max(kShortestPause, std::chrono::milliseconds(2 * m_nLargestBlock * 1000 / rate));
+}
+
+CInputStream::SpanTime CInputStream::TimeOf(const StreamMark& start, const StreamMark& end) const {
+    const std::uint64_t span = Bytes(end.clock - std::min(end.clock, start.clock));
+    const std::uint64_t from = start.position.value_or(0);
+    const std::uint64_t delivered =
+        end.position.value_or(from) - std::min(end.position.value_or(from), from);
+    const std::uint64_t pause = Bytes(pa_usec_t(LongestPause().count()) * 1000);
+    const std::uint64_t late = std::min(start.beforeStream, span);
+    const std::uint64_t gaps = span - std::min(span, late + delivered);
+    SpanTime time{0, gaps > pause ? gaps : 0};
+    if (start.beforeStream > pause) {
+        time.stalled += late;
+    } else {
+        time.lateStart = start.beforeStream;
+    }
+    return time;
+}
+
 std::uint32_t CInputStream::BytesPerSecond() const {
     return std::uint32_t(pa_bytes_per_second(&m_spec));
 }
@@ -517,6 +559,7 @@ void CInputStream::OnRead(pa_stream* stream, size_t, void* self) {
                 break;
             }
             input->Append(static_cast<const char*>(data), size);
+            input->m_lastSoundClock = pa_rtclock_now();
             pa_stream_drop(stream);
         }
         for (Tap* tap : input->m_taps) {

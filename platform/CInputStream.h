@@ -91,6 +91,22 @@ public:
     // The largest block the source has delivered at once since the stream was opened: the
     // sound up to a moment may arrive that much later.
     std::uint64_t LargestBlock() const { return m_nLargestBlock; }
+    // How long the source may deliver nothing and still be running: twice the largest block
+    // it has delivered, at least 2.5 s (a sink's monitor may start in blocks of two seconds).
+    // Sound up to a moment may arrive that much later; a source silent for longer stalled.
+    std::chrono::milliseconds LongestPause() const;
+    // How the time from a placed start mark to a placed end mark went. The marks' clocks
+    // measure it, their stream positions the sound the stream delivered for it; the
+    // difference is time the stream delivered nothing for (a suspended or corked source, a
+    // monitor that never started). Before the input's first sound it is the input opening,
+    // up to LongestPause(); any longer, or within the span, it is a stall once it exceeds
+    // LongestPause() (a source that reports no delay has its marks placed up to a block
+    // early or late, so a shorter difference is latency).
+    struct SpanTime {
+        std::uint64_t lateStart; // bytes from the start to the input's first sound
+        std::uint64_t stalled;   // bytes the input stalled for
+    };
+    SpanTime TimeOf(const StreamMark& start, const StreamMark& end) const;
     // Overruns the server reported since the stream was opened.
     std::uint64_t Overruns() const { return m_nOverruns; }
     std::uint32_t BytesPerSecond() const;
@@ -135,6 +151,8 @@ private:
     void OnTimingSample(const pa_timing_info* info);
     void Place(StreamMark& mark, std::int64_t position);
     void PlaceMarks(const TimingSample& sample);
+    // Whether the source has delivered nothing for longer than LongestPause(). Mutex held.
+    bool Stalled() const;
     void PlaceAllWaiting();
     static void OnTiming(pa_stream* stream, int success, void* self);
     static void OnMoved(pa_stream* stream, void* self);
@@ -156,6 +174,8 @@ private:
     bool m_bStreamReady = false; // ready since it was connected
     pa_sample_spec m_spec{};
     pa_time_event* m_pIdleTimer = nullptr; // loop lock
+    // The least of LongestPause().
+    static constexpr std::chrono::milliseconds kShortestPause{2500};
     // How long the stream stays open after the last tap left.
     static constexpr std::chrono::milliseconds kIdleClose{10000};
     pa_operation* m_pTimingRequest = nullptr; // loop lock
@@ -174,4 +194,5 @@ private:
     std::uint64_t m_nWritten = 0;
     std::uint64_t m_nOverruns = 0;
     std::uint64_t m_nLargestBlock = 0;
+    pa_usec_t m_lastSoundClock = 0; // when the source last delivered sound (or the stream opened)
 };

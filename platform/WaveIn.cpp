@@ -14,19 +14,12 @@
 
 namespace {
 
-// How long a finishing device waits for the sound up to its end beyond the time that sound
-// needs to arrive at the pace of the stream, at least (a sink's monitor may start in blocks
-// of two seconds); a source that has delivered larger blocks gets twice its largest. A
-// source that stalls longer loses the rest.
-constexpr std::chrono::milliseconds kFinishGrace{2500};
-
-// How long a device that finishes now waits for its end: the grace, or twice the largest
-// block the source has delivered. Loop lock held.
+// How long a device that finishes now waits for the sound up to its end beyond the time that
+// sound needs to arrive at the pace of the stream: as long as the source may pause. A source
+// that stalls longer loses the rest. Loop lock held.
 std::chrono::milliseconds FinishWait(CInputStream& stream) {
     std::lock_guard lock(stream.Mutex());
-    const std::uint64_t rate = std::max(1u, stream.BytesPerSecond());
-    return std::max(kFinishGrace,
-                    std::chrono::milliseconds(2 * stream.LargestBlock() * 1000 / rate));
+    return stream.LongestPause();
 }
 
 } // namespace
@@ -426,5 +419,12 @@ MMRESULT waveInGetStatus(HWAVEIN device, WaveInStatus* status) {
             : 0;
     *status = {device->failure, device->lostBytes, overruns, device->lateStartBytes,
                device->stream.InputName()};
+    // Time from the start to the end that the input delivered nothing for is lost as well.
+    if (device->positioned && device->endMark && device->endMark->position) {
+        const CInputStream::SpanTime time =
+            device->stream.TimeOf(*device->startMark, *device->endMark);
+        status->lostBytes += time.stalled;
+        status->lateStartBytes = time.lateStart;
+    }
     return MMSYSERR_NOERROR;
 }

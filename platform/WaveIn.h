@@ -64,10 +64,13 @@ struct WaveInStatus {
     // WAVERR_CONNECTIONLOST once the connection to the server broke, WAVERR_INPUTGONE once the
     // input went away
     MMRESULT failure;
-    std::uint64_t lostBytes; // sound that left the ring unread, or never came before the end
-    std::uint64_t overruns;  // overruns the server reported while this device recorded
+    // Sound that left the ring unread, never came before the end, or was never delivered: the
+    // input stalled for longer than it may pause (CInputStream::TimeOf).
+    std::uint64_t lostBytes;
+    std::uint64_t overruns; // overruns the server reported while this device recorded
     // How far the moment of the start lay before the first sound of the input (it opened
-    // later): the recording began that much after its start.
+    // later, within the pause a source may make): the recording began that much after its
+    // start. A later first sound is a stall, and lost.
     std::uint64_t lateStartBytes;
     std::string inputName; // the description of the input it recorded from
 };

@@ -1,5 +1,6 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/ServerModule.h"
+#include "tests/support/SuspendableSource.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ QString SourceDescription(const QString& name) {
 }
 
 const QRegularExpression kReport(QStringLiteral(
-    R"(^(.+\.wav): (\d+\.\d\d) s recorded, peak (-?\d+\.\d) dBFS, RMS (-?\d+\.\d) dBFS, (\d+\.\d\d\d) s lost\n$)"));
+    R"(^(.+\.wav): (\d+\.\d\d) s recorded, peak (-?\d+\.\d|-inf) dBFS, RMS (-?\d+\.\d|-inf) dBFS, (\d+\.\d\d\d) s lost\n$)"));
 
 // How late after its key the take said it began, 0 when it did not say.
 double LateStart(const QString& messages) {
@@ -213,6 +214,57 @@ TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
     const QByteArray take = ReadFileBytes(m_dir.filePath("x.wav"));
     ExpectCompleteTake(take);
     EXPECT_NEAR(double(take.size() - 46) / 88200 + late, 2.0, 0.3);
+}
+
+// A source suspended mid-take, or from before the take until after it, delivers nothing for
+// that time: the take counts it as lost, says so naming the file, and the program fails; the
+// file and the loss together hold the whole take. A take that recorded nothing says so too.
+TEST_F(HeadlessTakeTest, ASuspendedInputIsLostTimeAndTold) {
+    const SuspendableSource source;
+    ASSERT_TRUE(source.IsLoaded());
+    struct Case {
+        const char* name;
+        bool fromTheStart;
+    };
+    for (const Case& c : {Case{"mid-take", false}, Case{"from-the-start", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.fromTheStart) {
+            ASSERT_TRUE(source.Suspend(true));
+        }
+        m_process.start(SONIMER_EXECUTABLE, {"--record", m_dir.filePath(c.name), "--seconds", "6",
+                                             "--input", source.Name()});
+        ASSERT_TRUE(m_process.waitForStarted());
+        if (!c.fromTheStart) {
+            ASSERT_TRUE(WaitForBytes(QString(c.name) + ".wav", 46 + 20000));
+            ASSERT_TRUE(source.Suspend(true));
+            QThread::msleep(3500);
+        }
+        const bool ended = m_process.waitForFinished(20000);
+        ASSERT_TRUE(source.Suspend(false));
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(m_process.exitCode(), 1);
+        const QRegularExpressionMatch match = kReport.match(Output());
+        ASSERT_TRUE(match.hasMatch());
+        const double lost = match.captured(5).toDouble();
+        EXPECT_GT(lost, 2.5);
+        const QByteArray take = ReadFileBytes(m_dir.filePath(c.name) + ".wav");
+        ExpectCompleteTake(take);
+        const double recorded = double(take.size() - 46) / 88200;
+        EXPECT_NEAR(recorded + lost, 6.0, 0.1) << recorded << " + " << lost;
+        // One message: the take named, that it is empty when it is, and the loss.
+        const QString errors = Errors();
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("^sonimer: %1\\.wav: (the take is empty: the sound "
+                                              "input delivered nothing; )?(\\d+\\.\\d\\d) s of "
+                                              "sound were lost \\(the sound input stalled, or the "
+                                              "take could not keep up with it\\)\n$")
+                                   .arg(c.name))
+                .match(errors);
+        ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
+        EXPECT_EQ(told.hasCaptured(1), c.fromTheStart);
+        EXPECT_NEAR(told.captured(2).toDouble(), lost, 0.01);
+        EXPECT_EQ(recorded == 0, c.fromTheStart);
+    }
 }
 
 TEST_F(HeadlessTakeTest, ANameEndingInWavIsTheFileName) {

@@ -37,8 +37,26 @@ TEST(TakeOutcomeTest, MessagesNameTheTakeAndWhatEndedIt) {
     limitUnwritten.written = false;
     TakeOutcome whole;
     whole.fileName = "/takes/a.wav";
+    whole.seconds = 1.5;
+    TakeOutcome stalled = whole;
+    stalled.soundLost = true;
+    stalled.lostSeconds = 3.5;
+    TakeOutcome empty = stalled;
+    empty.seconds = 0;
+    TakeOutcome emptyUnwritten = empty;
+    emptyUnwritten.written = false;
+    emptyUnwritten.soundLost = false;
     const Case cases[] = {
         {"whole", whole, {}},
+        {"stalled",
+         stalled,
+         {"a.wav: 3.50 s of sound were lost (the sound input stalled, or the take could not "
+          "keep up with it)"}},
+        {"empty, stalled",
+         empty,
+         {"a.wav: the take is empty: the sound input delivered nothing; 3.50 s of sound were "
+          "lost (the sound input stalled, or the take could not keep up with it)"}},
+        {"empty, unwritten", emptyUnwritten, {"Unable to write to file"}},
         {"input gone",
          InputGone(),
          {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at 2.31 s"}},

@@ -1,8 +1,9 @@
 // Takes of a continuous run, each row marked by a tone of its own played a known time after the
 // row's key: every take begins at its own key and ends at the next, whatever the input's
-// timing. The inputs: a monitor kept busy by a low-latency stream, the monitor of an idle sink
-// that each tone wakes, and a source delivering in bursts of two seconds; each both when the
-// run's first take opens the input (cold) and when a take a moment before left it open (warm).
+// timing, and none of them loses sound. The inputs: a monitor kept busy by a low-latency stream,
+// the monitor of an idle sink that each tone wakes, and a source delivering in bursts of two
+// seconds; each both when the run's first take opens the input (cold) and when a take a moment
+// before left it open (warm).
 #include "OutcomeRecorder.h"
 #include "RowTones.h"
 
@@ -57,6 +58,15 @@ TEST_P(ToneMarkedTakes, EachTakeHoldsItsOwnRowsToneFromItsKeyOn) {
                 recorder.EndRecording();
                 recorder.StopRecording();
             });
+        // However the input delivers, its pauses between blocks are no stall: no take lost
+        // sound or was told.
+        const size_t takes = kToneRows + (GetParam().warm ? 1 : 0);
+        ASSERT_TRUE(WaitFor([&] { return recorder.m_outcomes.size() == takes; }));
+        for (const TakeOutcome& outcome : recorder.m_outcomes) {
+            EXPECT_FALSE(outcome.LostSound()) << outcome.fileName.toStdString();
+            EXPECT_TRUE(outcome.Messages().isEmpty())
+                << outcome.Messages().join('\n').toStdString();
+        }
     });
     if (attempt >= 0) {
         ExpectRowTones(TakeFiles(attempt));

@@ -317,6 +317,8 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     EXPECT_FALSE(Session().m_recorder.IsPlaying());
     EXPECT_EQ(status(), "正在录音");
     EXPECT_EQ(dialog->TakeLine().Head(), "录音时不能播放");
+    // The take holds sound before it ends (an empty one would be told).
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo(Take("take01")).size() > 46; }));
     Press(list, Qt::Key_Return);
 
     // A take played to its end gives the status back; a row without a take plays nothing.
