@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,44 @@ QString Joined(const std::vector<Part>& parts, const QFontMetrics& metrics, int 
     return lines.join(u'\n');
 }
 
+// The parts' lines as they fit room: as many lines as the font's line spacing gives, or one
+// fewer while a line of a taller fallback font (Chinese) makes them taller than the room, as
+// a label drawing them with flags would.
+QString FittedToRoom(std::vector<Part>& parts, const QFontMetrics& metrics, const QRect& room,
+                     int flags) {
+    QString text;
+    for (int lines = room.height() / std::max(metrics.lineSpacing(), 1);; --lines) {
+        ShareLines(parts, lines);
+        text = Joined(parts, metrics, room.width());
+        const QRect drawn =
+            metrics.boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX), flags, text);
+        if (lines <= 0 || drawn.height() <= room.height()) {
+            return text;
+        }
+    }
+}
+
+// A file's whole name and folder with its verdict, and every other of parts (in the order they
+// are shown) that the line shortens, whole; head: the first line's text without its time.
+QString WholeText(const std::vector<Part>& parts, const QString& head, const QString& folder,
+                  const QString& verdict) {
+    const bool file = !folder.isEmpty();
+    QStringList whole;
+    if (file) {
+        whole << head + QStringLiteral(" — ") + folder;
+        if (!verdict.isEmpty()) {
+            whole << verdict;
+        }
+    }
+    for (const Part& part : parts) {
+        const bool ofTheFile = file && (part.order == 0 || part.order == 2 || part.order == 4);
+        if (!ofTheFile && part.lines < part.wrapped.size()) {
+            whole << (part.order == 0 ? head : part.text);
+        }
+    }
+    return whole.join(u'\n');
+}
+
 } // namespace
 
 CTakeLine::CTakeLine(QWidget* parent) : QLabel(parent), m_pTimer(new QTimer(this)) {
@@ -220,40 +259,22 @@ void CTakeLine::Tick() {
 }
 
 // Every part on lines of its own, shortened where the room is short: the first line and the
-// verdict get the lines they need before the input, the folder and the workbook do. The lines
-// are counted in the font's line spacing, and one fewer while a line of a taller fallback font
-// (Chinese) makes them taller than the room, as the label will draw them.
+// verdict get the lines they need before the input, the folder and the workbook do.
 void CTakeLine::Render() {
-    const QFontMetrics metrics(font());
-    const QRect room = contentsRect();
     const QString head = Head();
     m_strShownTime = head;
     const QString texts[] = {head, m_strWorkbook, m_strFolder, m_strInput, m_strVerdict};
     std::vector<Part> parts; // in the order they are given lines
     for (const int order : {0, 4, 3, 2, 1}) {
         if (!texts[order].isEmpty()) {
-            parts.push_back(
-                {texts[order], order == 2, Wrapped(texts[order], font(), room.width()), 0, order});
+            parts.push_back({texts[order], order == 2,
+                             Wrapped(texts[order], font(), contentsRect().width()), 0, order});
         }
     }
-    QString text;
-    for (int lines = room.height() / std::max(metrics.lineSpacing(), 1);; --lines) {
-        ShareLines(parts, lines);
-        text = Joined(parts, metrics, room.width());
-        const QRect drawn = metrics.boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX),
-                                                 int(alignment()), text);
-        if (lines <= 0 || drawn.height() <= room.height()) {
-            break;
-        }
-    }
-    setText(text);
-    QStringList whole; // every part whole, the first without its time
-    for (const QString& part : {m_strHead, m_strWorkbook, m_strFolder, m_strInput, m_strVerdict}) {
-        if (!part.isEmpty()) {
-            whole << part;
-        }
-    }
-    setToolTip(whole.join(u'\n'));
+    setText(FittedToRoom(parts, QFontMetrics(font()), contentsRect(), int(alignment())));
+    std::sort(parts.begin(), parts.end(),
+              [](const Part& a, const Part& b) { return a.order < b.order; });
+    setToolTip(WholeText(parts, m_strHead, m_strFolder, m_strVerdict));
 }
 
 void CTakeLine::resizeEvent(QResizeEvent* event) {

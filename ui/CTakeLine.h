@@ -15,8 +15,9 @@ class QTimer;
 // takes lines of its own, wrapped to the width as far as the height has room (the first line
 // and the verdict first, then the input, the folder and the workbook), and a text with fewer
 // lines than it needs ends in a line shortened in its middle, so that its end shows; a folder
-// on one line keeps its last two components whole. The tooltip holds every text whole. The
-// time is redrawn by one coarse timer that runs only while a take runs or a file plays.
+// on one line keeps its last two components whole. The tooltip holds a file's whole name and
+// folder ("NAME.wav — FOLDER/") and its verdict, and every other text the line shortens, whole.
+// The time is redrawn by one coarse timer that runs only while a take runs or a file plays.
 class CTakeLine : public QLabel {
     Q_OBJECT
 

@@ -87,8 +87,9 @@ protected:
         ASSERT_TRUE(m_offer.startsWith("第一行像是标题行")) << m_offer.toStdString();
         Click(Session().m_sheets.back().list, 1);
         m_file = Line().Head();
-        m_folder = Line().toolTip().split(u'\n').value(2);
-        ASSERT_TRUE(m_file.startsWith("a-take-name")) << Line().toolTip().toStdString();
+        m_folder = folder + "/prompts-of-the-first-session-of-the-winter/";
+        ASSERT_TRUE(Line().toolTip().startsWith(m_file + " — " + m_folder))
+            << Line().toolTip().toStdString();
     }
     void TearDown() override {
         SoundDialogTest::TearDown();
@@ -107,8 +108,8 @@ protected:
     }
 
     // Every label but the prompt display (which fits its text itself) draws its text within
-    // its rectangle and over no other label's; every text of the take line is shown whole or
-    // shortened with "…", and its tooltip holds them all whole.
+    // its rectangle and over no other label's; every text of the take line is shown whole, or
+    // shortened with "…" and whole in its tooltip.
     void ExpectNothingCutOrDrawnOver(const QStringList& texts) const {
         QList<const QLabel*> labels;
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -128,12 +129,12 @@ protected:
                     << labels[j]->text().toStdString();
             }
         }
-        const QStringList whole = Line().toolTip().split(u'\n');
         for (const QString& text : texts) {
-            EXPECT_TRUE(whole.contains(text)) << "not in the tooltip: " << text.toStdString();
-            EXPECT_TRUE(Words(Line().text()).contains(Words(text)) || Line().text().contains("…"))
+            EXPECT_TRUE(Words(Line().text()).contains(Words(text)) ||
+                        (Line().text().contains("…") && Line().toolTip().contains(text)))
                 << text.toStdString() << " is neither whole nor shortened in\n"
-                << Line().text().toStdString();
+                << Line().text().toStdString() << "\nwith the tooltip\n"
+                << Line().toolTip().toStdString();
         }
     }
 

@@ -21,6 +21,12 @@
 
 namespace {
 
+// What the take line says, what it shows and the whole texts its tooltip holds of what it
+// shortens, without its breaks between texts and words.
+QString LineWords(const CTakeLine& line) {
+    return QString(line.text() + line.toolTip()).remove(u'\n').remove(u' ');
+}
+
 // A name of this test process's own, so that tests running side by side never share a source.
 QString Own(const QString& what) {
     return QStringLiteral("%1_%2").arg(what).arg(QCoreApplication::applicationPid());
@@ -116,11 +122,7 @@ protected:
         }
         return nullptr;
     }
-    // What the take line says, whole as its tooltip holds it (what the line has room for is
-    // TakeLineRoomTest's), without its breaks between texts and words.
-    QString TakeLineWords() const {
-        return dialog->TakeLine().toolTip().remove(u'\n').remove(u' ');
-    }
+    QString TakeLineWords() const { return LineWords(dialog->TakeLine()); }
     bool TakeLineSays(const QString& text) const {
         return TakeLineWords().contains(QString(text).remove(u' '));
     }
@@ -284,35 +286,32 @@ protected:
         m_server.Stop();
     }
 
-    // The take line's input line, whole as its tooltip holds it.
-    QString InputSaid() const {
-        for (const QString& line : dialog->TakeLine().toolTip().split(u'\n')) {
-            if (line.startsWith("Input: ")) {
-                return line;
-            }
-        }
-        return {};
+    bool LineSays(const QString& text) const {
+        return LineWords(dialog->TakeLine()).contains(QString(text).remove(u' '));
     }
-    bool SaysNoServer() const { return InputSaid() == "Input: no sound server is running"; }
 
     SoundServerEnvironment m_keep;
     OwnSoundServer m_server{root.filePath("server")};
 };
 
 TEST_F(InputLineServerTest, TheInputLineFollowsTheServerGoingAwayAndComingBack) {
-    const QString input = InputSaid();
+    const QString input = dialog->InputMenu().InputLine();
     ASSERT_TRUE(input.startsWith("Input: Monitor of ")) << input.toStdString();
+    ASSERT_TRUE(LineSays(input)) << dialog->TakeLine().text().toStdString();
+    const QString none = "Input: no sound server is running";
     CPromptListCtrl* list = Session().m_sheets.back().list;
     for (const bool take : {false, true}) {
         SCOPED_TRACE(take ? "the next take starts" : "nothing runs");
         m_server.Stop();
-        ASSERT_TRUE(WaitFor([&] { return SaysNoServer(); })) << InputSaid().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return LineSays(none); }))
+            << dialog->TakeLine().text().toStdString();
         ASSERT_TRUE(m_server.Start());
         if (take) {
             Press(list, Qt::Key_Return);
             ASSERT_TRUE(Session().IsRecording()) << g_messages.join('\n').toStdString();
         }
-        EXPECT_TRUE(WaitFor([&] { return InputSaid() == input; })) << InputSaid().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return LineSays(input) && !LineSays(none); }))
+            << dialog->TakeLine().text().toStdString();
     }
     Press(list, Qt::Key_Return);
     AwaitCompleteTake(root.filePath("prompts/take01.wav"));

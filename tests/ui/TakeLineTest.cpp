@@ -63,7 +63,8 @@ protected:
 };
 
 // The file on the first line, the workbook's name on the second, then the folder and the
-// input, all of it shown in the smallest window, and the tooltip with every text whole.
+// input, all of it shown in the smallest window, and the tooltip with the file's whole name
+// and folder.
 TEST_F(TakeLineTest, NamesTheFileTheWorkbookTheFolderAndTheInput) {
     const QStringList lines = Lines();
     ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
@@ -73,8 +74,7 @@ TEST_F(TakeLineTest, NamesTheFileTheWorkbookTheFolderAndTheInput) {
     EXPECT_TRUE(
         Line().text().remove(u'\n').remove(u' ').contains(QString(folder + input).remove(u' ')))
         << Line().text().toStdString();
-    EXPECT_EQ(Line().toolTip(),
-              QStringList({"utt_0001.wav", "day1.csv", folder, input}).join('\n'));
+    EXPECT_EQ(Line().toolTip(), "utt_0001.wav — " + folder);
     ExpectShownWhole();
     EXPECT_FALSE(Ticking()) << "the clock runs with no take";
 }
@@ -118,20 +118,18 @@ TEST_F(TakeLineTest, ShowsThePlaybackInFullAndGrowsWithTheWindow) {
     const int height = Line().height();
     dialog->resize(dialog->size() + QSize(300, 300));
     EXPECT_GT(Line().height(), height);
-    Line().ShowTakeFile("a-take-name-longer-than-the-line-is-wide.wav",
-                        root.filePath("speech-sessions-of-the-winter/recordings-of-day-one/"
-                                      "prompts-of-the-first-session"),
-                        "starts cut off");
+    const QString folder = root.filePath(
+        "speech-sessions-of-the-winter/recordings-of-day-one/prompts-of-the-first-session/");
+    Line().ShowTakeFile("a-take-name-longer-than-the-line-is-wide.wav", folder, "starts cut off");
     const QString input =
         "Input: A microphone whose description is far longer than the line is wide";
     Line().ShowInput(input);
-    for (const QString& text : Line().toolTip().split(u'\n')) {
+    const QString name = "a-take-name-longer-than-the-line-is-wide.wav";
+    for (const QString& text : {name, folder, input, QStringLiteral("starts cut off")}) {
         EXPECT_TRUE(Line().text().remove(u'\n').remove(u' ').contains(QString(text).remove(u' ')))
             << text.toStdString() << " is not whole in\n"
             << Line().text().toStdString();
     }
-    EXPECT_TRUE(Line().toolTip().endsWith(input + "\nstarts cut off"))
-        << Line().toolTip().toStdString();
     ExpectShownWhole();
 }
 
