@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -122,8 +124,9 @@ std::vector<OptionRow> MakeRows() {
          Mode::Manifest,
          false,
          "a file",
-         "write the list to FILE, whole or not at all, rather than to standard output; for "
-         "kaldi, needed: FILE.wav.scp and FILE.text, or wav.scp and text in FILE when it is a "
+         "write the list to FILE, whole or not at all, rather than to standard output (which "
+         "a FILE of -, /dev/stdout or a path to standard output's own file names); for kaldi, "
+         "needed: FILE.wav.scp and FILE.text, or wav.scp and text in FILE when it is a "
          "folder"},
         {"absolute",
          {},
@@ -250,6 +253,41 @@ QString Typed(const QStringList& arguments, const QString& name) {
         }
     }
     return "--" + name;
+}
+
+// The arguments as the parser is to read them: "--" ends the options, so an option that takes
+// a value and is directly followed by "--" takes the argument after it ("--dump -- -x.csv"
+// dumps -x.csv); that value is moved before the "--", where the parser looks for it.
+QStringList ParserArguments(const QStringList& arguments) {
+    QStringList read = arguments;
+    for (qsizetype at = 1; at + 1 < read.size(); ++at) {
+        if (read[at] == QLatin1String("--")) {
+            break;
+        }
+        const QString option = OptionOf(read[at]);
+        const OptionRow* row = option.isEmpty() ? nullptr : RowNamed(NameOf(option));
+        if (row != nullptr && row->takesValue && option == read[at] &&
+            read[at + 1] == QLatin1String("--") && at + 2 < read.size()) {
+            read.move(at + 2, at + 1);
+            break;
+        }
+    }
+    return read;
+}
+
+// path names the program's standard output: "-", its names in /dev and /proc, or any path to
+// the very file, pipe or terminal that standard output is (its device and inode).
+bool NamesStandardOutput(const QString& path) {
+    static const QStringList kNames{QStringLiteral("-"), QStringLiteral("/dev/stdout"),
+                                    QStringLiteral("/dev/fd/1"), QStringLiteral("/proc/self/fd/1")};
+    if (kNames.contains(path)) {
+        return true;
+    }
+    struct stat output {};
+    struct stat named {};
+    return ::fstat(STDOUT_FILENO, &output) == 0 &&
+           ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           output.st_dev == named.st_dev && output.st_ino == named.st_ino;
 }
 
 // text's words in lines of at most width characters.
@@ -435,7 +473,7 @@ CCommandLine::CCommandLine(int argc, char** argv) {
             parsed.parser.addOption(QCommandLineOption(names, row.help, valueName));
         }
     }
-    parsed.ok = parsed.parser.parse(parsed.arguments);
+    parsed.ok = parsed.parser.parse(ParserArguments(parsed.arguments));
     m_error = Decide(parsed);
     if (!m_error.isEmpty()) {
         m_mode = Mode::UsageError;
@@ -531,6 +569,13 @@ QString CCommandLine::ManifestValues(const Parsed& parsed) {
     }
     if (m_format == ManifestFormat::Kaldi && m_output.isEmpty()) {
         return QStringLiteral("--format kaldi needs --output, as it writes two files");
+    }
+    if (!m_output.isEmpty() && NamesStandardOutput(m_output)) {
+        if (m_format == ManifestFormat::Kaldi) {
+            return QStringLiteral(
+                "--format kaldi writes two files, so --output cannot be standard output");
+        }
+        m_output.clear(); // the list goes to standard output, as when --output is not given
     }
     return {};
 }

@@ -41,7 +41,8 @@ public:
     const QString& Input() const { return m_input; }
     // --check's PATHs.
     const QStringList& Paths() const { return m_paths; }
-    // --manifest's choices: --format (tsv when not given), --output (empty: standard output),
+    // --manifest's choices: --format (tsv when not given), --output (empty: standard output,
+    // also when --output names it: "-", /dev/stdout, or a path to what standard output is),
     // --only-ok, --missing and --absolute.
     ManifestFormat Format() const { return m_format; }
     const QString& Output() const { return m_output; }

@@ -50,8 +50,8 @@ CRecordApp::~CRecordApp() {
     SetUserMessageHandler(nullptr);
 }
 
-int CRecordApp::InitInstance(const QString& workbook) {
-    CRecordDlg dialog(m_settings);
+int CRecordApp::InitInstance(const QString& workbook, const NumberFormat& numbers) {
+    CRecordDlg dialog(m_settings, numbers);
     const CStopSignals stopSignals([&dialog] { CloseSession(dialog); });
     // Settings that could not be read are told once the window shows, over it.
     QTimer::singleShot(0, &dialog, [this] { m_settings.TellProblem(); });
@@ -87,7 +87,8 @@ void CRecordApp::ShowMessageBox(const QString& text) {
     box.exec();
 }
 
-int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine) {
+int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine,
+                    const NumberFormat& numbers) {
     if (!HasDisplay(commandLine)) {
         std::fputs("sonimer: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
                    "are unset); --record, --check and --dump work without one\n",
@@ -96,5 +97,5 @@ int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine) {
     }
     // QApplication takes Qt's own options out of argc and argv.
     CRecordApp app(argc, argv);
-    return app.InitInstance(QFile::decodeName(commandLine.Workbook()));
+    return app.InitInstance(QFile::decodeName(commandLine.Workbook()), numbers);
 }

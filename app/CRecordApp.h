@@ -6,6 +6,7 @@
 #include <QString>
 
 class CCommandLine;
+struct NumberFormat;
 class CRecordDlg;
 
 // The application object: names the program, keeps its settings, shows the user's messages in
@@ -21,13 +22,15 @@ public:
     // Runs the main dialog until it closes; a non-empty workbook is opened once the dialog
     // shows. SIGINT, SIGTERM and SIGHUP close the dialog the way Escape does. Returns the exit
     // code.
-    int InitInstance(const QString& workbook);
+    // numbers: how real numbers of cells are written, the user's as read at start-up.
+    int InitInstance(const QString& workbook, const NumberFormat& numbers);
 
     // The whole start-up for `sonimer [WORKBOOK]` once the command line is known to be
     // sound: checks the display, then runs the dialog on the workbook commandLine names.
     // argc and argv, with Qt's options among them, make the application object. Returns the
     // process's exit code.
-    static int Run(int argc, char** argv, const CCommandLine& commandLine);
+    static int Run(int argc, char** argv, const CCommandLine& commandLine,
+                   const NumberFormat& numbers);
 
     // Names the program, before any application object is made, and gives the file its
     // settings are kept in: the one the window and the headless modes share.

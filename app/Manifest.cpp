@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <clocale>
 #include <cstdio>
 #include <string_view>
 
@@ -41,9 +40,7 @@ bool Write(const CCommandLine& commandLine, const ImportedWorkbook& workbook, co
 
 } // namespace
 
-int RunManifest(const CCommandLine& commandLine) {
-    // Numbers are the prompt lists' texts, in the user's locale.
-    std::setlocale(LC_ALL, "");
+int RunManifest(const CCommandLine& commandLine, const NumberFormat& numbers) {
     const QString path = QFileInfo(QFile::decodeName(commandLine.Workbook())).absoluteFilePath();
     const ImportedWorkbook workbook = ImportWorkbook(path, nullptr, false);
     if (!workbook.Opened()) {
@@ -57,7 +54,7 @@ int RunManifest(const CCommandLine& commandLine) {
     const int firstRow = HeaderRowSetting(settings, path) ? 1 : 0;
     std::vector<PromptSheet> sheets;
     for (const SheetData& sheet : workbook.sheets) {
-        sheets.push_back(SheetPrompts(sheet.title, sheet.sheet, firstRow));
+        sheets.push_back(SheetPrompts(sheet.title, sheet.sheet, firstRow, numbers));
     }
     const TakeListOptions options{commandLine.Format(), commandLine.OnlyOk(), commandLine.Missing(),
                                   commandLine.Absolute()};

@@ -94,8 +94,9 @@ void CheckFolder(const QString& path, CheckCounts& counts) {
 
 void PrintSummary(CheckCounts& counts) {
     const int takes = counts.ok + counts.warnings + counts.faults;
-    QString summary = QStringLiteral("checked %1 takes: %2 ok, %3 with warnings, %4 with faults")
+    QString summary = QStringLiteral("checked %1 %2: %3 ok, %4 with warnings, %5 with faults")
                           .arg(takes)
+                          .arg(takes == 1 ? QStringLiteral("take") : QStringLiteral("takes"))
                           .arg(counts.ok)
                           .arg(counts.warnings)
                           .arg(counts.faults);

@@ -5,9 +5,9 @@
 #include "check/TabSeparated.h"
 #include "workbook/ImportProbe.h"
 #include "workbook/reader/CellText.h"
+#include "workbook/reader/NumberFormat.h"
 #include "workbook/reader/WorkbookFile.h"
 
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -84,8 +84,9 @@ bool WriteOut(std::string& text, CStandardOutput& out) {
 // Prints the rows of one sheet up to place (row, column), the cells before it empty.
 class GridPrinter {
 public:
-    GridPrinter(const Sheet& sheet, std::string& out, CStandardOutput& standardOutput)
-        : m_sheet(sheet), m_out(out), m_standardOutput(standardOutput) {}
+    GridPrinter(const Sheet& sheet, const NumberFormat& numbers, std::string& out,
+                CStandardOutput& standardOutput)
+        : m_sheet(sheet), m_numbers(numbers), m_out(out), m_standardOutput(standardOutput) {}
 
     // Prints the empty places up to (row, column), then the cell there.
     void Print(std::uint32_t row, std::uint32_t column, const Cell& cell) {
@@ -111,7 +112,7 @@ private:
             m_out.push_back('\t');
         }
         m_text.clear();
-        AppendCellText(m_text, cell);
+        AppendCellText(m_text, cell, m_numbers);
         AppendEscaped(m_out, m_text);
         if (++m_column == m_sheet.ColumnCount()) {
             EndRow();
@@ -127,6 +128,7 @@ private:
     }
 
     const Sheet& m_sheet;
+    const NumberFormat& m_numbers;
     std::string& m_out;
     CStandardOutput& m_standardOutput;
     std::u16string m_text;
@@ -134,14 +136,14 @@ private:
     std::uint32_t m_column = 0;
 };
 
-void DumpSheet(std::size_t index, const Sheet& sheet, std::string& out,
+void DumpSheet(std::size_t index, const Sheet& sheet, const NumberFormat& numbers, std::string& out,
                CStandardOutput& standardOutput) {
     out.append("# ").append(std::to_string(index)).push_back('\t');
     AppendEscaped(out, SheetTitle(sheet));
     out.append("\t").append(std::to_string(sheet.RowCount()));
     out.append("\t").append(std::to_string(sheet.ColumnCount())).push_back('\n');
     // Walk the stored cells alongside the grid instead of looking each place up.
-    GridPrinter grid(sheet, out, standardOutput);
+    GridPrinter grid(sheet, numbers, out, standardOutput);
     sheet.VisitCells([&grid](std::uint32_t row, std::uint32_t column, const Cell& cell) {
         grid.Print(row, column, cell);
     });
@@ -171,7 +173,8 @@ void ReportTooManyCells(const char* file, std::size_t index, const Sheet& sheet,
 
 // Prints the worksheets in order until one would take the cells printed past kMostCells; that
 // sheet is not begun. A failed write to standard output ends the dump after its sheet.
-int DumpWorkbook(const char* file, const Workbook& workbook, CStandardOutput& standardOutput) {
+int DumpWorkbook(const char* file, const Workbook& workbook, const NumberFormat& numbers,
+                 CStandardOutput& standardOutput) {
     std::string out;
     std::uint64_t cells = 0;
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
@@ -186,7 +189,7 @@ int DumpWorkbook(const char* file, const Workbook& workbook, CStandardOutput& st
             return 1;
         }
         ProbeImport(ImportStep::Dump, i);
-        DumpSheet(i, *sheet, out, standardOutput);
+        DumpSheet(i, *sheet, numbers, out, standardOutput);
         // A sheet printed is written out whole, whatever happens to the next.
         if (!WriteOut(out, standardOutput)) {
             break;
@@ -197,10 +200,8 @@ int DumpWorkbook(const char* file, const Workbook& workbook, CStandardOutput& st
 
 } // namespace
 
-int RunWorkbookDump(const CCommandLine& commandLine) {
+int RunWorkbookDump(const CCommandLine& commandLine, const NumberFormat& numbers) {
     const char* file = commandLine.Workbook().constData();
-    // Numbers are formatted as the prompt lists format them, in the user's locale.
-    std::setlocale(LC_ALL, "");
     CStandardOutput standardOutput;
     try {
         const std::unique_ptr<Workbook> workbook = OpenWorkbookFile(file);
@@ -208,7 +209,7 @@ int RunWorkbookDump(const CCommandLine& commandLine) {
             ReportFailure(file, WorkbookFailureText(workbook->Error(), workbook->Cause()));
             return 1;
         }
-        return DumpWorkbook(file, *workbook, standardOutput);
+        return DumpWorkbook(file, *workbook, numbers, standardOutput);
     } catch (const std::bad_alloc&) {
         // What was written out stays; the text not yet written went with the stack.
         standardOutput.Finish(1);

@@ -5,6 +5,7 @@
 #include "app/Manifest.h"
 #include "app/StandardOutput.h"
 #include "app/TakeCheck.h"
+#include "app/UserLocale.h"
 #include "app/WorkbookDump.h"
 
 #include "Version.h"
@@ -15,7 +16,8 @@
 namespace {
 
 // The modes that end once they have written what they print; their exit status.
-int RunPrintingMode(int argc, char** argv, const CCommandLine& commandLine) {
+int RunPrintingMode(int argc, char** argv, const CCommandLine& commandLine,
+                    const NumberFormat& numbers) {
     switch (commandLine.GetMode()) {
     case CCommandLine::Mode::Help:
         CCommandLine::PrintHelp();
@@ -32,9 +34,9 @@ int RunPrintingMode(int argc, char** argv, const CCommandLine& commandLine) {
     case CCommandLine::Mode::Check:
         return RunTakeCheck(commandLine);
     case CCommandLine::Mode::Dump:
-        return RunWorkbookDump(commandLine);
+        return RunWorkbookDump(commandLine, numbers);
     case CCommandLine::Mode::Manifest:
-        return RunManifest(commandLine);
+        return RunManifest(commandLine, numbers);
     case CCommandLine::Mode::Window:
         break;
     }
@@ -47,9 +49,10 @@ int main(int argc, char** argv) {
     // A file-size limit then fails the write like a full disk, which a take survives,
     // instead of killing the program with the take unfinished.
     std::signal(SIGXFSZ, SIG_IGN);
+    const NumberFormat numbers = UseUserLocale();
     const CCommandLine commandLine(argc, argv);
     if (commandLine.GetMode() == CCommandLine::Mode::Window) {
-        return CRecordApp::Run(argc, argv, commandLine);
+        return CRecordApp::Run(argc, argv, commandLine, numbers);
     }
-    return CStandardOutput::Close(RunPrintingMode(argc, argv, commandLine));
+    return CStandardOutput::Close(RunPrintingMode(argc, argv, commandLine, numbers));
 }

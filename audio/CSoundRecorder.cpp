@@ -6,6 +6,7 @@
 #include "wave/TakeName.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QObject>
 
 #include <algorithm>
@@ -56,8 +57,9 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn, UINT in
     }
     if (!m_SoundIn.Start(nullptr, followsOn, input)) {
         m_strStartFailure =
-            QStringLiteral("Cannot record from the sound input: %1")
-                .arg(QString::fromStdString(FullWaveErrorText(m_SoundIn.LastStartError())));
+            QStringLiteral("%1: Cannot record from the sound input: %2")
+                .arg(QDir::toNativeSeparators(fileName),
+                     QString::fromStdString(FullWaveErrorText(m_SoundIn.LastStartError())));
         std::lock_guard lock(m_takesLock);
         m_takes.erase(capture); // the file, never named, goes with it
         return false;

@@ -27,7 +27,8 @@ QString TakeOutcome::SizeLimitText() const {
     if (!sizeLimit) {
         return {};
     }
-    return QStringLiteral("%1: the take reached the 4 GiB limit of a WAV file and ends at %2 h")
+    return QStringLiteral(
+               "%1: the take reached the 4 GiB limit of a WAV file and ends at %2\u00A0h")
         .arg(QFileInfo(fileName).fileName(), QString::number(seconds / kSecondsPerHour, 'f', 2));
 }
 
@@ -37,15 +38,16 @@ QString TakeOutcome::LossText() const {
         causes << QStringLiteral("the take is empty: the sound input delivered nothing");
     }
     if (inputFailure == WAVERR_INPUTGONE) {
-        causes << QStringLiteral("the input '%1' went away; the take ends at %2 s")
+        causes << QStringLiteral("the input '%1' went away; the take ends at %2\u00A0s")
                       .arg(inputName, QString::number(seconds, 'f', 2));
     } else if (inputFailure != MMSYSERR_NOERROR) {
         causes << QStringLiteral("the take ended early: %1")
                       .arg(QString::fromStdString(FullWaveErrorText(inputFailure)));
     }
     if (soundLost) {
-        causes << QStringLiteral("%1 s of sound were lost (the sound input stalled, or the take "
-                                 "could not keep up with it)")
+        causes << QStringLiteral(
+                      "%1\u00A0s of sound were lost (the sound input stalled, or the take "
+                      "could not keep up with it)")
                       .arg(lostSeconds, 0, 'f', 2);
     }
     if (causes.isEmpty()) {

@@ -53,7 +53,7 @@ double CellTextBytes(const char* file) {
     for (std::size_t i = 0; i < workbook.SheetCount(); ++i) {
         workbook.SheetAt(i)->VisitCells([&](std::uint32_t, std::uint32_t, const Cell& cell) {
             text.clear();
-            AppendCellText(text, cell);
+            AppendCellText(text, cell, {});
             bytes += 2.0 * double(text.size());
         });
     }

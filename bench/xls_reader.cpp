@@ -45,7 +45,7 @@ void SonimerOpenAndRender(benchmark::State& state) {
             for (std::uint32_t row = 0; row < sheet.RowCount(); ++row) {
                 for (std::uint32_t column = 0; column < sheet.ColumnCount(); ++column) {
                     text.clear();
-                    AppendCellText(text, sheet.CellAt(row, column));
+                    AppendCellText(text, sheet.CellAt(row, column), {});
                     units += text.size();
                     ++cells;
                 }

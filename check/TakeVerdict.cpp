@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+// A number and its unit are joined by a no-break space (U+00A0), so that a wrapped line never
+// leaves the unit alone at the start of the next.
+
 namespace {
 
 // A level as the speaker reads it: whole decibels, with a true minus sign.
@@ -25,7 +28,7 @@ TakeVerdict::Rating TakeVerdict::Grade() const {
 QString TakeVerdict::Text() const {
     QStringList findings;
     if (lostSeconds > 0) {
-        findings << QStringLiteral("lost %1 s of sound").arg(lostSeconds, 0, 'f', 2);
+        findings << QStringLiteral("lost %1\u00A0s of sound").arg(lostSeconds, 0, 'f', 2);
     }
     if (empty) {
         findings << QStringLiteral("empty");
@@ -38,7 +41,7 @@ QString TakeVerdict::Text() const {
         findings << QStringLiteral("clipped %1\u00D7").arg(clippedRuns);
     }
     if (tooQuiet) {
-        findings << QStringLiteral("too quiet: peak %1 dBFS").arg(WholeDecibels(peakDb));
+        findings << QStringLiteral("too quiet: peak %1\u00A0dBFS").arg(WholeDecibels(peakDb));
     }
     if (startsCutOff) {
         findings << QStringLiteral("starts cut off");
@@ -47,7 +50,7 @@ QString TakeVerdict::Text() const {
         findings << QStringLiteral("ends cut off");
     }
     if (noisy) {
-        findings << QStringLiteral("noisy: floor %1 dBFS").arg(WholeDecibels(noiseFloorDb));
+        findings << QStringLiteral("noisy: floor %1\u00A0dBFS").arg(WholeDecibels(noiseFloorDb));
     }
     if (const QString late = LateStartText(); !late.isEmpty()) {
         findings << late;
@@ -59,5 +62,5 @@ QString TakeVerdict::LateStartText() const {
     if (!(lateStartSeconds > kLateStartSeconds)) {
         return {};
     }
-    return QStringLiteral("began %1 s after the key").arg(lateStartSeconds, 0, 'f', 2);
+    return QStringLiteral("began %1\u00A0s after the key").arg(lateStartSeconds, 0, 'f', 2);
 }

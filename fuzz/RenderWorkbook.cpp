@@ -14,8 +14,8 @@ void RenderWorkbook(const Workbook& workbook) {
         text = SheetTitle(*sheet);
         sheet->VisitCells([&](std::uint32_t row, std::uint32_t column, const Cell& cell) {
             text.clear();
-            AppendCellText(text, cell);
-            AppendCellText(text, sheet->CellAt(row, column));
+            AppendCellText(text, cell, {});
+            AppendCellText(text, sheet->CellAt(row, column), {});
         });
     }
 }

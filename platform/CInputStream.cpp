@@ -362,8 +362,12 @@ void CInputStream::OnTimingSample(const pa_timing_info* info) {
     }
     // The figures hold at the moment the server took them, however late the reply came.
     const pa_usec_t age = std::min(pa_timeval_age(&info->timestamp), pa_rtclock_now());
-    const TimingSample sample{pa_rtclock_now() - age, std::int64_t(Bytes(pa_usec_t(usec)))};
     std::lock_guard lock(m_mutex);
+    const std::optional<pa_usec_t> taken = ReadingMoment(*info, pa_rtclock_now() - age);
+    if (!taken) {
+        return;
+    }
+    const TimingSample sample{*taken, std::int64_t(Bytes(pa_usec_t(usec)))};
     const std::int64_t agreement = std::int64_t(Bytes(kAgreementUsec));
     const bool agrees =
         m_lastReading && std::abs(sample.Offset(*this) - m_lastReading->Offset(*this)) <= agreement;
@@ -384,6 +388,29 @@ void CInputStream::OnTimingSample(const pa_timing_info* info) {
         PlaceMarks(sample);
     }
     m_lastReading = sample;
+}
+
+// A source that reports no latency at all (nothing waiting in it, no sink rendering ahead,
+// nothing on its way to us) counts only the sound it has handed out. Between its deliveries
+// that count stands still, so it was the present only when the last of that sound came in,
+// not when the server took its figures: a source that hands out two seconds at once would
+// otherwise be read a tenth of a second after a burst as a tenth of a second behind, and two
+// such readings taken alike after two bursts agree with each other. Its reading is dated at
+// that arrival instead. A count that sound arriving since has overtaken cannot be dated (the
+// next delivery asks again). Mutex held.
+std::optional<pa_usec_t> CInputStream::ReadingMoment(const pa_timing_info& info,
+                                                     pa_usec_t taken) const {
+    if (info.source_usec != 0 || info.sink_usec != 0) {
+        return taken;
+    }
+    const auto counted = std::uint64_t(info.write_index);
+    if (counted < m_nWritten) {
+        return std::nullopt;
+    }
+    if (counted == m_nWritten && m_nWritten > 0) {
+        return std::min(taken, m_lastSoundClock);
+    }
+    return taken; // on its way to us: it has just left the source
 }
 
 std::int64_t CInputStream::TimingSample::Offset(const CInputStream& stream) const {

@@ -149,6 +149,7 @@ private:
     std::shared_ptr<StreamMark> NewMark(pa_usec_t clock);
     void RequestTiming();
     void OnTimingSample(const pa_timing_info* info);
+    std::optional<pa_usec_t> ReadingMoment(const pa_timing_info& info, pa_usec_t taken) const;
     void Place(StreamMark& mark, std::int64_t position);
     void PlaceMarks(const TimingSample& sample);
     // Whether the source has delivered nothing for longer than LongestPause(). Mutex held.

@@ -1,5 +1,6 @@
 #include "recording/CPromptListCtrl.h"
 
+#include "recording/CRecordingSession.h"
 #include "recording/RecordingControl.h"
 #include "recording/ReviewKeys.h"
 
@@ -23,7 +24,8 @@ CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
     connect(this, &CReportList::itemChanging, this, &CPromptListCtrl::OnItemchanging);
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
     connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
-    m_pMarks = new CTakeMarks(*this);
+    Cells().SetNumberFormat(session.m_numbers);
+    m_pMarks = new CTakeMarks(*this, session.m_verdicts, session.m_reviewEvents);
 }
 
 bool CPromptListCtrl::event(QEvent* event) {

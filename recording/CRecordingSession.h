@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/WaveTypes.h"
+#include "recording/CReviewEvents.h"
 #include "recording/CSessionRecorder.h"
+#include "recording/CTakeVerdicts.h"
+#include "workbook/reader/NumberFormat.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class CMonitorTarget;
@@ -41,14 +45,19 @@ enum class RecordMode { Select, Continuous };
 class CRecordingSession {
 public:
     // view: where the prompt, the status and the take line are shown; monitor: what the
-    // takes' sound is drawn on, from the capture thread; null shows nothing.
-    explicit CRecordingSession(CRecordingView* view = nullptr, CMonitorTarget* monitor = nullptr)
-        : m_pView(view), m_pMonitor(monitor) {}
+    // takes' sound is drawn on, from the capture thread; null shows nothing. numbers: how the
+    // real numbers of the lists' cells are written.
+    explicit CRecordingSession(CRecordingView* view = nullptr, CMonitorTarget* monitor = nullptr,
+                               NumberFormat numbers = {})
+        : m_pView(view), m_pMonitor(monitor), m_numbers(std::move(numbers)) {}
     CRecordingSession(const CRecordingSession&) = delete;
     CRecordingSession& operator=(const CRecordingSession&) = delete;
 
     CRecordingView* const m_pView;
     CMonitorTarget* const m_pMonitor;
+    // The user's, read at start-up; every list of the session, its take names and its take
+    // lists write real numbers so. Any thread may read it.
+    const NumberFormat m_numbers;
 
     bool IsRecording() const { return m_state == SessionState::Recording; }
     bool IsPlaying() const { return m_state == SessionState::Playing; }
@@ -83,6 +92,11 @@ public:
     // Where the next take goes: the shown sheet's take folder, without a trailing separator;
     // empty while there is no sheet.
     QString TakeFolder() const;
+
+    // The verdicts of this session's takes, which colour its lists' marks and its take line.
+    CTakeVerdicts m_verdicts;
+    // Tells the review panel of this session's window when what it shows may have changed.
+    CReviewEvents m_reviewEvents;
 
     // Declared last, so it goes first: its takes complete while the rest is whole.
     CSessionRecorder m_recorder{*this};

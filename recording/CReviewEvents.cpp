@@ -1,6 +1,1 @@
 #include "recording/CReviewEvents.h"
-
-CReviewEvents& CReviewEvents::Instance() {
-    static CReviewEvents events;
-    return events;
-}

@@ -2,7 +2,6 @@
 
 #include "platform/UserMessage.h"
 #include "recording/CRecordingSession.h"
-#include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
 
@@ -40,7 +39,7 @@ void CSessionRecorder::OnTakeEnded() {
 
 // The take is judged off this thread; the take line shows the verdict once it is in.
 void CSessionRecorder::OnTakeComplete(const TakeOutcome& outcome) {
-    CTakeVerdicts::Shared().Judge(outcome);
+    m_session.m_verdicts.Judge(outcome);
     ShowTakeMessages(outcome);
 }
 

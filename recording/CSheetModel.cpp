@@ -57,7 +57,7 @@ QString CSheetModel::CellText(int row, int column) const {
         return QString();
     }
     std::u16string text;
-    AppendCellText(text, m_sheet->CellAt(std::uint32_t(row), std::uint32_t(column)));
+    AppendCellText(text, m_sheet->CellAt(std::uint32_t(row), std::uint32_t(column)), m_numbers);
     return QString::fromStdU16String(text);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "workbook/reader/NumberFormat.h"
 #include "workbook/reader/Sheet.h"
 
 #include <QAbstractTableModel>
 #include <QStringView>
 
 #include <memory>
+#include <utility>
 
 class TypedWorkbook;
 
@@ -39,6 +41,9 @@ public:
     void SetCellText(int row, int column, QStringView text);
     void EndFill();
 
+    // How real numbers are written in the cells' texts: the session's, a full stop until set.
+    void SetNumberFormat(NumberFormat numbers) { m_numbers = std::move(numbers); }
+    const NumberFormat& Numbers() const { return m_numbers; }
     // The text of a cell; an empty string for a cell outside the sheet.
     QString CellText(int row, int column) const;
     // Whether the cell holds a value: an empty one reads as ten spaces.
@@ -57,4 +62,5 @@ private:
     std::shared_ptr<const Sheet> m_sheet;   // never null
     std::shared_ptr<TypedWorkbook> m_typed; // the workbook of a fill with texts, else null
     bool m_bFilling = false;
+    NumberFormat m_numbers;
 };

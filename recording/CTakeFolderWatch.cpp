@@ -76,8 +76,10 @@ CTakeFolderWatch::CTakeFolderWatch(const QString& folder) : m_strFolder(folder) 
     connect(&m_rescan, &QTimer::timeout, this, &CTakeFolderWatch::Rescan);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_rescan,
             qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CTakeFolderWatch::OnFileChanged);
     Watch();
     m_present = ReadTakeNames(m_strFolder);
+    WatchFiles();
 }
 
 CTakeFolderWatch::~CTakeFolderWatch() {
@@ -98,23 +100,58 @@ void CTakeFolderWatch::Watch() {
     }
 }
 
+// Only names are read here, never a file's contents or state: the files that changed are
+// those the watch told of.
 void CTakeFolderWatch::Rescan() {
     Watch();
     QSet<QByteArray> present = ReadTakeNames(m_strFolder);
-    QStringList changed;
+    QSet<QString> changed = std::exchange(m_written, {});
     for (const QByteArray& name : std::as_const(m_present)) {
         if (!present.contains(name)) {
-            changed << QFile::decodeName(name);
+            changed.insert(QFile::decodeName(name));
+            StopWatchingFile(QFile::decodeName(name));
         }
     }
     for (const QByteArray& name : std::as_const(present)) {
         if (!m_present.contains(name)) {
-            changed << QFile::decodeName(name);
+            changed.insert(QFile::decodeName(name));
         }
     }
     m_present = std::move(present);
+    WatchFiles();
     if (!changed.isEmpty()) {
-        emit takesChanged(changed);
+        emit takesChanged(changed.values());
+    }
+}
+
+// A watch that cannot be added (the system's limit of watches reached) leaves that take's
+// in-place changes untold; its replacement, removal or renaming is still told by the folder's
+// watch.
+void CTakeFolderWatch::WatchFiles() {
+    QStringList paths;
+    for (const QByteArray& name : std::as_const(m_present)) {
+        if (!m_watched.contains(name) && !IsRunning(QFile::decodeName(name))) {
+            m_watched.insert(name);
+            paths << TakeName(m_strFolder, QFile::decodeName(name)).FilePath();
+        }
+    }
+    if (!paths.isEmpty()) {
+        m_watcher.addPaths(paths);
+    }
+}
+
+// The watch goes with the change: the name may hold another file by now, which the rescan
+// watches instead.
+void CTakeFolderWatch::OnFileChanged(const QString& path) {
+    const QString name = QFileInfo(path).fileName().chopped(int(kTakeSuffixLength));
+    StopWatchingFile(name);
+    m_written.insert(name);
+    m_rescan.start();
+}
+
+void CTakeFolderWatch::StopWatchingFile(const QString& name) {
+    if (m_watched.remove(QFile::encodeName(name))) {
+        m_watcher.removePath(TakeName(m_strFolder, name).FilePath());
     }
 }
 
@@ -132,9 +169,16 @@ void CTakeFolderWatch::Recheck(const QString& name) {
 
 void CTakeFolderWatch::SetRunningTake(const QString& name) {
     const QString ended = std::exchange(m_strRunning, name);
+    // Read before the file is looked at again, which by now holds the new take.
+    m_bEarlierKept = !name.isEmpty() && m_present.contains(QFile::encodeName(name));
     Watch();
     Recheck(ended);
     Recheck(name);
+    // The running take's file changes all the time; it is watched again once it has ended.
+    if (!name.isEmpty()) {
+        StopWatchingFile(name);
+    }
+    WatchFiles();
     QStringList changed;
     for (const QString& each : {ended, name}) {
         if (!each.isEmpty() && !changed.contains(each)) {

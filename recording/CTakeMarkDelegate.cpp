@@ -1,7 +1,7 @@
 #include "recording/CTakeMarkDelegate.h"
 
+#include "check/TakeVerdict.h"
 #include "recording/CTakeMarks.h"
-#include "recording/CTakeVerdicts.h"
 
 #include <QPainter>
 
@@ -20,7 +20,7 @@ const DoneColours kWarning{{0xe0, 0x9a, 0x00}, {0xfd, 0xf0, 0xd5}};
 const DoneColours kFault{{0xb0, 0x1c, 0x1c}, {0xfb, 0xe0, 0xe0}};
 
 const DoneColours& ColoursOf(const CTakeMarks& marks, int row) {
-    const TakeVerdict* verdict = CTakeVerdicts::Shared().MarkVerdict(marks.TakeFileOf(row));
+    const TakeVerdict* verdict = marks.VerdictOf(row);
     if (!verdict) {
         return kOk;
     }

@@ -15,14 +15,23 @@
 
 #include <algorithm>
 
-CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
+namespace {
+
+// The row counts toward the progress.
+bool HasTake(CTakeMarks::Mark mark) {
+    return mark == CTakeMarks::Mark::Done || mark == CTakeMarks::Mark::Retaking;
+}
+
+} // namespace
+
+CTakeMarks::CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events)
+    : QObject(&list), m_list(list), m_verdicts(verdicts), m_events(events) {
     QAbstractItemDelegate* drawn = list.itemDelegate();
     list.setItemDelegate(new CTakeMarkDelegate(*this, &list));
     delete drawn;
     connect(list.model(), &QAbstractItemModel::modelReset, this, &CTakeMarks::Reindex);
     // A verdict colours its row's mark once it is in.
-    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this,
-            [this] { m_list.viewport()->update(); });
+    connect(&m_verdicts, &CTakeVerdicts::Judged, this, [this] { m_list.viewport()->update(); });
     connect(list.model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (topLeft.column() <= kTakeNameColumn &&
@@ -41,7 +50,11 @@ CTakeMarks::CTakeMarks(CReportList& list) : QObject(&list), m_list(list) {
 CTakeMarks::~CTakeMarks() = default;
 
 void CTakeMarks::Tell() {
-    emit CReviewEvents::Instance().changed();
+    emit m_events.changed();
+}
+
+const TakeVerdict* CTakeMarks::VerdictOf(int row) const {
+    return m_verdicts.MarkVerdict(TakeFileOf(row));
 }
 
 // A list shown or hidden changes which list the progress is of.
@@ -85,7 +98,7 @@ int CTakeMarks::NamedRows() const {
 }
 
 int CTakeMarks::DoneRows() const {
-    return m_nDone - int(HeaderHasEntry() && m_marks.front() == Mark::Done);
+    return m_nDone - int(HeaderHasEntry() && HasTake(m_marks.front()));
 }
 
 int CTakeMarks::IndexOf(int row) const {
@@ -139,7 +152,8 @@ int CTakeMarks::NextUndone(int index, int step, int from) const {
 // A sheet whose index was made elsewhere is not read at all.
 void CTakeMarks::Reindex() {
     const std::shared_ptr<const Sheet> sheet = m_list.Cells().SharedSheet();
-    m_index = sheet == m_pPreparedFor ? std::move(m_prepared) : IndexTakeNames(*sheet);
+    m_index = sheet == m_pPreparedFor ? std::move(m_prepared)
+                                      : IndexTakeNames(*sheet, m_list.Cells().Numbers());
     m_pPreparedFor.reset();
     m_prepared = TakeNameIndex();
     MarkAll();
@@ -168,7 +182,7 @@ void CTakeMarks::MarkName(const QString& name) {
     const Mark mark = MarkOfName(name);
     for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
         Mark& marked = m_marks[std::size_t(index)];
-        m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+        m_nDone += int(HasTake(mark)) - int(HasTake(marked));
         marked = mark;
     }
 }
@@ -178,7 +192,7 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
         return Mark::None;
     }
     if (m_pWatch->IsRunning(name)) {
-        return Mark::Recording;
+        return m_pWatch->IsRetaking(name) ? Mark::Retaking : Mark::Recording;
     }
     return m_pWatch->IsDone(name) ? Mark::Done : Mark::None;
 }
@@ -194,6 +208,7 @@ void CTakeMarks::OnTakesChanged(const QStringList& names) {
         for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
             SetMark(index, mark);
         }
+        m_verdicts.Recheck(TakeName(m_pWatch->Folder(), name).FilePath());
     }
     if (m_nDone != done) {
         emit progressChanged();
@@ -206,7 +221,7 @@ void CTakeMarks::SetMark(int index, Mark mark) {
     if (marked == mark) {
         return;
     }
-    m_nDone += (mark == Mark::Done) - (marked == Mark::Done);
+    m_nDone += int(HasTake(mark)) - int(HasTake(marked));
     marked = mark;
     RepaintRow(m_index.rows[std::size_t(index)]);
 }
@@ -229,11 +244,11 @@ void SetRunningTake(CPromptListCtrl& list, const QString& name) {
 } // namespace
 
 void NoteTakeStarted(CPromptListCtrl& list, const QString& name) {
-    emit CReviewEvents::Instance().changed();
+    list.Marks().Tell();
     SetRunningTake(list, name);
 }
 
 void NoteTakeEnded(CPromptListCtrl& list) {
     SetRunningTake(list, QString());
-    emit CReviewEvents::Instance().changed();
+    list.Marks().Tell();
 }

@@ -11,7 +11,10 @@
 #include <vector>
 
 class CReportList;
+class CReviewEvents;
 class CTakeFolderWatch;
+class CTakeVerdicts;
+struct TakeVerdict;
 class Sheet;
 
 // Which rows of a list are done: a row whose take name has its file in the list's take folder
@@ -24,10 +27,13 @@ class CTakeMarks : public QObject {
     Q_OBJECT
 
 public:
-    enum class Mark : std::uint8_t { None, Done, Recording };
+    // Retaking: a take runs on a row whose earlier take is kept; drawn as Recording, and
+    // counted as done, since the row has a take whatever becomes of the running one.
+    enum class Mark : std::uint8_t { None, Done, Recording, Retaking };
 
-    // Draws the marks on list from now on.
-    explicit CTakeMarks(CReportList& list);
+    // Draws the marks on list from now on, coloured by the verdicts of its session's store;
+    // tells events when the progress or the current row may have changed.
+    CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events);
     ~CTakeMarks() override;
 
     // The index of sheet's take names, made elsewhere (on the reader's thread of an import):
@@ -46,15 +52,21 @@ public:
     bool IsHeaderRow(int row) const { return m_bHeaderRow && row == 0; }
 
     Mark MarkOf(int row) const;
+    // The verdict of row's take file as far as the store knows it, read from memory alone;
+    // null when there is none (yet).
+    const TakeVerdict* VerdictOf(int row) const;
     // The file of row's take, or an empty string when the row has no take name or the list no
     // take folder.
     QString TakeFileOf(int row) const;
-    // Rows with a take name, and those of them that are done.
+    // Rows with a take name, and those of them that are done or being re-taken.
     int NamedRows() const;
     int DoneRows() const;
     // The first row after from (before it for step -1) that has a take name and no take,
     // going round the list once; -1 when there is none but from.
     int NextToDo(int from, int step) const;
+
+    // Tells the session's review events that what they show may have changed.
+    void Tell();
 
 signals:
     // The number of done rows changed.
@@ -64,7 +76,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Tell();
     void Reindex();
     void MarkAll();
     void OnTakesChanged(const QStringList& names);
@@ -82,6 +93,8 @@ private:
     bool HeaderHasEntry() const;
 
     CReportList& m_list;
+    CTakeVerdicts& m_verdicts;
+    CReviewEvents& m_events;
     std::shared_ptr<CTakeFolderWatch> m_pWatch;
     TakeNameIndex m_index;
     std::vector<Mark> m_marks; // per entry of the index: its mark

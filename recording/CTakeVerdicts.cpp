@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <mutex>
 
 // One take folder's cache, shared with the workers that judge its takes; the last of a burst
 // of them to finish writes it back, so a list that asks for many verdicts at once writes the
@@ -31,9 +32,30 @@ struct CTakeVerdicts::FolderCache {
     std::atomic<int> running{0};
 };
 
-CTakeVerdicts& CTakeVerdicts::Shared() {
-    static CTakeVerdicts verdicts;
-    return verdicts;
+// Where the workers hand their verdicts in: it names the store while the store lives, and
+// the store's destructor clears it under the lock, so no worker posts to a store being taken
+// apart; what was posted before goes with the store's posted events.
+struct CTakeVerdicts::Inbox {
+    std::mutex mutex;
+    CTakeVerdicts* verdicts;
+};
+
+CTakeVerdicts::CTakeVerdicts() : m_pInbox(std::make_shared<Inbox>()) {
+    m_pInbox->verdicts = this;
+}
+
+CTakeVerdicts::~CTakeVerdicts() {
+    const std::lock_guard lock(m_pInbox->mutex);
+    m_pInbox->verdicts = nullptr;
+}
+
+void CTakeVerdicts::Deliver(const std::shared_ptr<Inbox>& inbox,
+                            std::function<void(CTakeVerdicts&)> deliver) {
+    const std::lock_guard lock(inbox->mutex);
+    if (CTakeVerdicts* self = inbox->verdicts) {
+        QMetaObject::invokeMethod(
+            self, [self, deliver = std::move(deliver)] { deliver(*self); }, Qt::QueuedConnection);
+    }
 }
 
 // One cache for a folder however its path is written, so that no two write over each other.
@@ -61,7 +83,7 @@ void CTakeVerdicts::Judge(const TakeOutcome& outcome) {
     m_verdicts.erase(path);
     const unsigned judgement = ++m_nJudgements;
     m_pending[path] = judgement;
-    CTakeVerdicts* self = this; // lives as long as the program
+    const std::shared_ptr<Inbox> inbox = m_pInbox;
     const double lostSeconds = outcome.lostSeconds;
     const double lateStartSeconds = outcome.lateStartSeconds;
     const std::shared_ptr<FolderCache> cache = CacheOf(path);
@@ -72,19 +94,16 @@ void CTakeVerdicts::Judge(const TakeOutcome& outcome) {
         }
         judged.verdict->lostSeconds = lostSeconds;
         judged.verdict->lateStartSeconds = lateStartSeconds;
-        QMetaObject::invokeMethod(
-            self,
-            [self, path, judged, judgement] {
-                const auto pending = self->m_pending.find(path);
-                if (pending == self->m_pending.end() || pending->second != judgement) {
-                    return; // a newer take of the path is being judged
-                }
-                self->m_pending.erase(pending);
-                self->m_verdicts[path] = *judged.verdict;
-                self->m_marks[path] = judged;
-                emit self->Judged(path);
-            },
-            Qt::QueuedConnection);
+        Deliver(inbox, [path, judged, judgement](CTakeVerdicts& self) {
+            const auto pending = self.m_pending.find(path);
+            if (pending == self.m_pending.end() || pending->second != judgement) {
+                return; // a newer take of the path is being judged
+            }
+            self.m_pending.erase(pending);
+            self.m_verdicts[path] = *judged.verdict;
+            self.m_marks[path] = judged;
+            emit self.Judged(path);
+        });
     });
 }
 
@@ -93,46 +112,61 @@ const TakeVerdict* CTakeVerdicts::Find(const QString& path) const {
     return found == m_verdicts.end() ? nullptr : &found->second;
 }
 
-// Paints read only what is known: whether the file is still the one judged is found out on a
-// worker thread, which tells the main thread only when it is not.
+// Paints read only what is known: a file is looked at on a worker thread the first time a row
+// asks for it, and again only when the folder's watch tells of a change (Recheck).
 const TakeVerdict* CTakeVerdicts::MarkVerdict(const QString& path) {
     if (path.isEmpty()) {
         return nullptr;
     }
-    if (!m_pending.contains(path) && !m_lookingUp.contains(path)) {
+    const auto found = m_marks.find(path);
+    if (found == m_marks.end()) {
+        if (!m_pending.contains(path) && !m_lookingUp.contains(path)) {
+            LookUp(path);
+        }
+        return nullptr;
+    }
+    return found->second.verdict ? &*found->second.verdict : nullptr;
+}
+
+void CTakeVerdicts::Recheck(const QString& path) {
+    if (m_lookingUp.contains(path)) {
+        m_lookAgain.insert(path);
+    } else if (m_marks.contains(path) && !m_pending.contains(path)) {
         LookUp(path);
     }
-    const auto found = m_marks.find(path);
-    return found != m_marks.end() && found->second.verdict ? &*found->second.verdict : nullptr;
 }
 
 void CTakeVerdicts::LookUp(const QString& path) {
     m_lookingUp.insert(path);
-    CTakeVerdicts* self = this;
+    const std::shared_ptr<Inbox> inbox = m_pInbox;
     const std::shared_ptr<FolderCache> cache = CacheOf(path);
-    QThreadPool::globalInstance()->start([self, path, cache] {
+    QThreadPool::globalInstance()->start([inbox, path, cache] {
         const FileVerdict judged = cache->Judge(path);
-        QMetaObject::invokeMethod(
-            self,
-            [self, path, judged] {
-                self->m_lookingUp.remove(path);
-                if (self->m_pending.contains(path)) {
-                    return; // a take of the path is being judged
-                }
-                const auto known = self->m_marks.find(path);
-                if (known != self->m_marks.end() && known->second.key == judged.key &&
-                    known->second.verdict.has_value() == judged.verdict.has_value()) {
-                    return; // the same file as before
-                }
-                self->m_marks[path] = judged;
-                emit self->Judged(path);
-            },
-            Qt::QueuedConnection);
+        Deliver(inbox, [path, judged](CTakeVerdicts& self) { self.OnLookedUp(path, judged); });
     });
+}
+
+void CTakeVerdicts::OnLookedUp(const QString& path, const FileVerdict& judged) {
+    m_lookingUp.remove(path);
+    if (m_pending.contains(path)) {
+        m_lookAgain.remove(path);
+        return; // a take of the path is being judged
+    }
+    const auto known = m_marks.find(path);
+    const bool same = known != m_marks.end() && known->second.key == judged.key &&
+                      known->second.verdict.has_value() == judged.verdict.has_value();
+    m_marks[path] = judged;
+    if (m_lookAgain.remove(path)) {
+        LookUp(path); // the file changed while it was looked at
+    }
+    if (!same) {
+        emit Judged(path);
+    }
 }
 
 void CTakeVerdicts::Clear() {
     m_verdicts.clear();
     m_pending.clear();
     m_marks.clear();
+    m_lookAgain.clear();
 }

@@ -45,11 +45,11 @@ bool HasDigit(QStringView text) {
 
 } // namespace
 
-bool LooksLikeHeaderRow(std::shared_ptr<const Sheet> cells) {
+bool LooksLikeHeaderRow(std::shared_ptr<const Sheet> cells, const NumberFormat& numbers) {
     if (cells->ColumnCount() <= std::uint32_t(kTakeNameColumn)) {
         return false;
     }
-    const PromptSheet below = SheetPrompts(QString(), std::move(cells), 1);
+    const PromptSheet below = SheetPrompts(QString(), std::move(cells), 1, numbers);
     const QString header = below.cellText(0, kTakeNameColumn);
     if (header.trimmed().isEmpty()) {
         return false;

@@ -6,6 +6,7 @@
 
 class CRecordingSession;
 class Sheet;
+struct NumberFormat;
 
 // Many prompt lists begin with a row naming their columns (文本 / 编号, text / id). While a
 // workbook's first row is its header, row 0 of each of its sheets records nothing, counts
@@ -13,9 +14,9 @@ class Sheet;
 
 // Whether row 0 of cells looks like such a header: its name cell is used by no other row, and
 // the take names below it, at least two, are all the same text around their digits (utt_0001,
-// utt_0002, … or 1, 2, …), a shape that its own name does not have. Reads every row, on any
-// thread.
-bool LooksLikeHeaderRow(std::shared_ptr<const Sheet> cells);
+// utt_0002, … or 1, 2, …), a shape that its own name does not have, with real numbers written
+// as numbers says. Reads every row, on any thread.
+bool LooksLikeHeaderRow(std::shared_ptr<const Sheet> cells, const NumberFormat& numbers);
 
 // The workbook of the list on show; empty when none is shown.
 QString ShownWorkbook(const CRecordingSession& session);

@@ -11,15 +11,15 @@ bool PreparedImport::IsFor(std::size_t count, int first) const {
 }
 
 PreparedImport PrepareImport(const std::vector<SheetData>& sheets, std::size_t count, int firstRow,
-                             const std::atomic<bool>& stop) {
+                             const NumberFormat& numbers, const std::atomic<bool>& stop) {
     PreparedImport prepared;
     prepared.firstRow = firstRow;
     std::vector<PromptSheet> prompts;
     for (std::size_t i = 0; i < std::min(count, sheets.size()) && !stop; ++i) {
         const SheetData& sheet = sheets[i];
-        prepared.sheets.push_back(
-            {sheet.sheet, IndexTakeNames(*sheet.sheet), LooksLikeHeaderRow(sheet.sheet)});
-        prompts.push_back(SheetPrompts(sheet.title, sheet.sheet, firstRow));
+        prepared.sheets.push_back({sheet.sheet, IndexTakeNames(*sheet.sheet, numbers),
+                                   LooksLikeHeaderRow(sheet.sheet, numbers)});
+        prompts.push_back(SheetPrompts(sheet.title, sheet.sheet, firstRow, numbers));
     }
     if (!stop) {
         prepared.duplicateNames = DuplicateTakeNamesMessage(FindDuplicateTakeNames(prompts));

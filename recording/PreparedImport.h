@@ -11,6 +11,7 @@
 #include <vector>
 
 class Sheet;
+struct NumberFormat;
 
 // What adding an import's sheets to the window needs from all of their rows: worked out on
 // the reader's thread and handed over with the sheets, so that the window's thread only
@@ -35,7 +36,8 @@ struct PreparedImport {
     bool IsFor(std::size_t count, int first) const;
 };
 
-// The first count of sheets prepared; row 0 is their header when firstRow is 1. When stop
-// becomes true meanwhile, what has not been made yet is left out.
+// The first count of sheets prepared, with real numbers written as numbers says; row 0 is
+// their header when firstRow is 1. When stop becomes true meanwhile, what has not been made
+// yet is left out.
 PreparedImport PrepareImport(const std::vector<SheetData>& sheets, std::size_t count, int firstRow,
-                             const std::atomic<bool>& stop);
+                             const NumberFormat& numbers, const std::atomic<bool>& stop);

@@ -21,9 +21,10 @@ std::vector<int> RowsWithValues(const Sheet& cells, int firstRow) {
     return rows;
 }
 
-PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cells, int firstRow) {
+PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cells, int firstRow,
+                         const NumberFormat& numbers) {
     std::vector<int> rows = RowsWithValues(*cells, firstRow);
-    return {title, std::move(rows), [cells = std::move(cells)](int row, int column) {
+    return {title, std::move(rows), [cells = std::move(cells), numbers](int row, int column) {
                 if (std::uint32_t(column) >= cells->ColumnCount()) {
                     return QString();
                 }
@@ -32,7 +33,7 @@ PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cell
                     return QString();
                 }
                 std::u16string text;
-                AppendCellText(text, cell);
+                AppendCellText(text, cell, numbers);
                 return QString::fromStdU16String(text);
             }};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Sheet;
+struct NumberFormat;
 
 // One sheet of prompt rows as the take names are read from it: the title of its tab, the rows
 // that can name a take or hold a prompt (those whose prompt or take-name cell holds a value,
@@ -24,5 +25,6 @@ std::vector<int> RowsWithValues(const Sheet& cells, int firstRow);
 
 // The sheet's rows from firstRow on (1 when row 0 is the header), read on any thread: the
 // prompt sheet holds the sheet, whose cells never change, and turns a cell into text only when
-// asked; an empty cell gives an empty text.
-PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cells, int firstRow);
+// asked, with real numbers written as numbers says; an empty cell gives an empty text.
+PromptSheet SheetPrompts(const QString& title, std::shared_ptr<const Sheet> cells, int firstRow,
+                         const NumberFormat& numbers);

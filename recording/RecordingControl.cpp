@@ -49,9 +49,9 @@ QString SeparatorReason(const QString& text) {
 }
 
 // The file, and the verdict on the take in it when one ended in this session.
-void ShowTakeFile(CRecordingView& view, const QString& path) {
+void ShowTakeFile(const CRecordingSession& session, CRecordingView& view, const QString& path) {
     const QString fileName = TakeName::FileOf(path);
-    const TakeVerdict* verdict = CTakeVerdicts::Shared().Find(fileName);
+    const TakeVerdict* verdict = session.m_verdicts.Find(fileName);
     view.ShowTakeFile(QFileInfo(fileName).fileName(), QFileInfo(path).path(),
                       verdict ? verdict->Text() : QString());
 }
@@ -166,7 +166,7 @@ void ShowTakeLine(const CRecordingSession& session) {
         view.ShowReason(reason);
         return;
     }
-    ShowTakeFile(view, TakeOfRow(session, *list, row).Path());
+    ShowTakeFile(session, view, TakeOfRow(session, *list, row).Path());
 }
 
 void ShowSheetRow(CRecordingSession& session, CPromptListCtrl& list) {

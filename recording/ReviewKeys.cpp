@@ -2,7 +2,6 @@
 
 #include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
-#include "recording/CReviewEvents.h"
 #include "recording/EarlierTakes.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
@@ -70,5 +69,5 @@ void RestoreEarlierTakeOfRow(CRecordingSession& session, CPromptListCtrl& list) 
     if (!RestoreEarlierTake(TakeOfRow(session, list, row), &failure)) {
         ShowUserMessage(failure);
     }
-    emit CReviewEvents::Instance().changed();
+    emit session.m_reviewEvents.changed();
 }

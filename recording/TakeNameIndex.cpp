@@ -6,7 +6,7 @@
 #include "workbook/reader/CellText.h"
 #include "workbook/reader/Sheet.h"
 
-TakeNameIndex IndexTakeNames(const Sheet& cells) {
+TakeNameIndex IndexTakeNames(const Sheet& cells, const NumberFormat& numbers) {
     TakeNameIndex index;
     QHash<QString, int> lastOf;
     std::u16string text;
@@ -16,7 +16,7 @@ TakeNameIndex IndexTakeNames(const Sheet& cells) {
             continue;
         }
         text.clear();
-        AppendCellText(text, cell);
+        AppendCellText(text, cell, numbers);
         const QString name = QString::fromStdU16String(text);
         if (!IsTakeName(name)) {
             continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class Sheet;
+struct NumberFormat;
 
 // The rows of a sheet that name a take, and which of them share a name: what the take marks
 // of a list are kept by. Only the rows with a take name have an entry, so a sheet of a million
@@ -18,5 +19,6 @@ struct TakeNameIndex {
     QHash<QString, int> first; // the entry of the first row of every take name
 };
 
-// The index of cells' take names, read from its cells alone, on any thread.
-TakeNameIndex IndexTakeNames(const Sheet& cells);
+// The index of cells' take names, read from its cells alone with real numbers written as
+// numbers says, on any thread.
+TakeNameIndex IndexTakeNames(const Sheet& cells, const NumberFormat& numbers);

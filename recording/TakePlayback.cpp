@@ -20,7 +20,7 @@ const QString kCannotPlayBecause = QStringLiteral("无法播放 %1: %2"); // ...
 // The status says that it plays; the take line, which has the room, says what and how far.
 void ShowPlaying(CRecordingSession& session, const QString& file) {
     if (session.m_pView) {
-        session.m_pView->ShowStatus(QStringLiteral("playing"), 0);
+        session.m_pView->ShowStatus(QStringLiteral("正在播放"), 0);
         session.m_pView->ShowPlaying(file, session.m_recorder.PlayLength());
     }
 }

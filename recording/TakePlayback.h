@@ -4,7 +4,7 @@ class CPromptListCtrl;
 class CRecordingSession;
 
 // Plays the takes of the rows back, one at a time, through the session's recorder. While a take
-// plays the status says "playing" and the take line "playing NAME.wav 0:01.2 / 0:03.4";
+// plays the status says "正在播放" (playing) and the take line "playing NAME.wav 0:01.2 / 0:03.4";
 // playing never starts or ends a take. User-interface thread.
 
 // Plays the take of the current row (earlier: its most recent earlier take), or stops the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for running (`run`), testing (`test`),
-# benchmarking against the peer programs (`bench`) or testing against a private PipeWire
-# server (`pipewire`, tools/pipewire-server.sh; on a desktop that runs PulseAudio these
+# Installs the Debian packages that are missing for running and packaging (`run`), testing
+# (`test`), benchmarking against the peer programs (`bench`) or testing against a private
+# PipeWire server (`pipewire`, tools/pipewire-server.sh; on a desktop that runs PulseAudio these
 # packages may take over its sound at the next login).
 # As root, or with sudo, it installs them with apt; otherwise it prints the list and stops.
 set -euo pipefail
@@ -9,9 +9,9 @@ set -euo pipefail
 mode=${1:-run}
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
               libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-noto-cjk
-              libzip-dev libexpat1-dev)
-test_packages=(pulseaudio pulseaudio-utils sox python3 clang libclang-rt-14-dev help2man appstream
-               dpkg-dev xvfb xauth openbox xdotool x11-utils)
+              libzip-dev libexpat1-dev help2man dpkg-dev)
+test_packages=(pulseaudio pulseaudio-utils sox python3 clang libclang-rt-14-dev appstream
+               xvfb xauth openbox xdotool x11-utils)
 bench_packages=(python3-xlwt python3-xlrd libfreexl-dev gnumeric libreoffice-calc-nogui
                 python3-openpyxl)
 pipewire_packages=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-bin dbus-daemon)

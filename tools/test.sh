@@ -28,6 +28,8 @@ appstreamcli validate --no-net app/io.sonimer.Sonimer.metainfo.xml
 rm -rf build/debug/package-root
 dpkg -x build/debug/sonimer_*.deb build/debug/package-root
 build/debug/package-root/usr/bin/sonimer --version
+# The README's quick start builds the package from a fresh release build of the program alone.
+tools/package-check.sh
 
 # A short run of the workbook fuzzers, one per reader, seeded with the fixtures; a crash fails
 # the run.
@@ -51,9 +53,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-# Left out: the tone-marked takes from the relayed block source, whose pipe source's timing
-# now and then places a boundary a tenth of a second early (a known fault, not yet mended);
-# run them with ctest -R 'ToneMarkedTakes.*blocks'.
+# Left out: the tone-marked takes from the relayed block source. Readings taken between its
+# bursts no longer place boundaries early; on a loaded machine a boundary still falls about a
+# tenth of a second early now and then (a known fault, not yet mended); run them with
+# ctest -R 'ToneMarkedTakes.*blocks'.
 # A test that hangs fails after 15 minutes instead of holding the run.
 ctest --preset debug -j "$(nproc)" --timeout 900 -E 'ToneMarkedTakes.*blocks'
 $pipewire || exit 0
@@ -63,8 +66,10 @@ $pipewire || exit 0
 # them. Left out: the tests of sources its server script does not have (plain.monitor and
 # blocks, which SourceKinds and the kill -9 of a take also run), the tests of the input choice,
 # which load a sine source (a module PipeWire's server does not offer), and the tone-marked
-# takes from the relayed source of blocks, whose pipe source tells PipeWire nothing of how late
-# its sound comes.
+# takes from the relayed source of blocks: PipeWire's pipe source reads its FIFO a graph cycle
+# at a time and reports a latency of 0 whatever waits there, so its stream runs steadily some
+# two seconds behind what was played (each take would hold the row before's tone), and no
+# figure the server gives tells any client of that delay.
 tools/pulse-server.sh stop "$server_dir"
 tools/x-server.sh stop "$x_dir"
 pipewire_dir=build/debug/pipewire

@@ -31,7 +31,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <clocale>
 
 enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor, Level };
 
@@ -147,9 +146,9 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 
 } // namespace
 
-CRecordDlg::CRecordDlg(CSettings& settings, QWidget* parent)
+CRecordDlg::CRecordDlg(CSettings& settings, NumberFormat numbers, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_wndMonitor(this), m_levelMeter(this),
-      m_session(this, this), m_tabSheets(m_session, this), m_hIcon(LoadIcon()),
+      m_session(this, this, std::move(numbers)), m_tabSheets(m_session, this), m_hIcon(LoadIcon()),
       m_layout(DesignedLayout()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -245,16 +244,13 @@ void CRecordDlg::OnInitDialog() {
     m_pReview->AddToLayout(m_layout);
     // A verdict on a take of this session that comes in shows on the take line of the take it
     // judged; the verdicts that only colour the marks leave the line as it is.
-    connect(&CTakeVerdicts::Shared(), &CTakeVerdicts::Judged, this, [this](const QString& path) {
-        if (CTakeVerdicts::Shared().Find(path)) {
+    connect(&m_session.m_verdicts, &CTakeVerdicts::Judged, this, [this](const QString& path) {
+        if (m_session.m_verdicts.Find(path)) {
             ShowTakeLine(m_session);
         }
     });
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
-    // The C library takes the user's locale, which decides how real numbers in the
-    // prompt lists are written.
-    std::setlocale(LC_ALL, "");
     m_crStatus = 0;
     SetDlgItemText(IDC_OPEN_FILE, "打开文件");
     SetDlgItemText(IDC_RADIO_CONTINUOUS, "连续录音");
@@ -389,7 +385,7 @@ void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds leng
 
 void CRecordDlg::ShowReason(const QString& reason) {
     ShowWorkbookName();
-    TakeLine().ShowReason(reason);
+    TakeLine().ShowReason(reason, m_session.TakeFolder());
 }
 
 void CRecordDlg::ShowWorkbookName() {

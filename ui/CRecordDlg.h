@@ -70,7 +70,9 @@ public:
     static constexpr unsigned IDM_EXPORT_TAKE_LIST = 0x0040;
 
     // settings are what the window remembers between runs; they outlive the dialog.
-    explicit CRecordDlg(CSettings& settings, QWidget* parent = nullptr);
+    // numbers: how the real numbers of the lists' cells are written, the user's as read at
+    // start-up.
+    explicit CRecordDlg(CSettings& settings, NumberFormat numbers = {}, QWidget* parent = nullptr);
     ~CRecordDlg() override;
 
     // Stores the text colour of the status line (0x00BBGGRR, so 0 is black and

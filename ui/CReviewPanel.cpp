@@ -38,7 +38,7 @@ CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
     // One line along the foot of the dialog, below the prompt's text.
     m_pKeyHint->setTextFormat(Qt::PlainText);
     m_pKeyHint->setGeometry(DialogUnitsToPixels(7, 441, 656, 8));
-    connect(&CReviewEvents::Instance(), &CReviewEvents::changed, this, &CReviewPanel::Refresh);
+    connect(&session.m_reviewEvents, &CReviewEvents::changed, this, &CReviewPanel::Refresh);
     Refresh();
 }
 

@@ -142,11 +142,12 @@ QString FittedToRoom(std::vector<Part>& parts, const QFontMetrics& metrics, cons
     }
 }
 
-// A file's whole name and folder with its verdict, and every other of parts (in the order they
-// are shown) that the line shortens, whole; head: the first line's text without its time.
+// The first line with the whole take folder and the verdict, and every other of parts (in the
+// order they are shown) that the line shortens, whole; head: the first line's text without its
+// time.
 QString WholeText(const std::vector<Part>& parts, const QString& head, const QString& folder,
                   const QString& verdict) {
-    const bool file = !folder.isEmpty();
+    const bool file = !folder.isEmpty(); // a workbook is open
     QStringList whole;
     if (file) {
         whole << head + QStringLiteral(" — ") + folder;
@@ -184,7 +185,7 @@ QString CTakeLine::ClockText(std::chrono::milliseconds time) {
 void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
                              const QString& verdict) {
     m_strHead = fileName;
-    m_strFolder = folder.endsWith(u'/') ? folder : folder + u'/';
+    SetFolder(folder);
     m_strVerdict = verdict;
     SetClock({}, std::chrono::milliseconds(-1));
 }
@@ -192,23 +193,22 @@ void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
 void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
                                 const QElapsedTimer& since) {
     m_strHead = fileName;
-    m_strFolder = folder.endsWith(u'/') ? folder : folder + u'/';
+    SetFolder(folder);
     m_strVerdict.clear();
     SetClock(since, std::chrono::milliseconds(-1));
 }
 
 void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
     m_strHead = QStringLiteral("playing %1").arg(file);
-    m_strFolder.clear();
     m_strVerdict.clear();
     QElapsedTimer now;
     now.start();
     SetClock(now, length);
 }
 
-void CTakeLine::ShowReason(const QString& reason) {
+void CTakeLine::ShowReason(const QString& reason, const QString& folder) {
     m_strHead = reason;
-    m_strFolder.clear();
+    SetFolder(folder);
     m_strVerdict.clear();
     SetClock({}, std::chrono::milliseconds(-1));
 }
@@ -225,6 +225,10 @@ void CTakeLine::ShowInput(const QString& line) {
         m_strInput = line;
         Render();
     }
+}
+
+void CTakeLine::SetFolder(const QString& folder) {
+    m_strFolder = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 // The timer runs only while there is a time to show.

@@ -10,14 +10,15 @@ class QTimer;
 // The lines below the recording status. The first says what the next Enter records into (the
 // file, and while a take runs the file being written and the time since its key), what plays
 // and how far, or why the current row cannot be recorded; the second names the workbook on
-// show; then come the take folder, the sound input and the verdict on the take in the file,
-// each when there is one. Nothing is cut off or drawn past the line's rectangle: each text
-// takes lines of its own, wrapped to the width as far as the height has room (the first line
-// and the verdict first, then the input, the folder and the workbook), and a text with fewer
-// lines than it needs ends in a line shortened in its middle, so that its end shows; a folder
-// on one line keeps its last two components whole. The tooltip holds a file's whole name and
-// folder ("NAME.wav — FOLDER/") and its verdict, and every other text the line shortens, whole.
-// The time is redrawn by one coarse timer that runs only while a take runs or a file plays.
+// show; then come the take folder (from the moment a workbook is open, whether a row is chosen
+// or not), the sound input and the verdict on the take in the file, each when there is one.
+// Nothing is cut off or drawn past the line's rectangle: each text takes lines of its own,
+// wrapped to the width as far as the height has room (the first line and the verdict first,
+// then the input, the folder and the workbook), and a text with fewer lines than it needs ends
+// in a line shortened in its middle, so that its end shows; a folder on one line keeps its last
+// two components whole. The tooltip holds the first line with the whole take folder
+// ("NAME.wav — FOLDER/") and the verdict, and every other text the line shortens, whole. The
+// time is redrawn by one coarse timer that runs only while a take runs or a file plays.
 class CTakeLine : public QLabel {
     Q_OBJECT
 
@@ -30,9 +31,11 @@ public:
     // The running take's file, with the time by since.
     void ShowRunningTake(const QString& fileName, const QString& folder,
                          const QElapsedTimer& since);
-    // "playing FILE m:ss.s / m:ss.s", from this moment on, the time at most length.
+    // "playing FILE m:ss.s / m:ss.s", from this moment on, the time at most length; the take
+    // folder stays.
     void ShowPlaying(const QString& file, std::chrono::milliseconds length);
-    void ShowReason(const QString& reason);
+    // folder: the take folder of the workbook on show, empty when none is open.
+    void ShowReason(const QString& reason, const QString& folder = {});
     // The workbook's file name; empty when none is on show.
     void ShowWorkbook(const QString& fileName);
     // The line about the sound input ("Input: ...").
@@ -49,12 +52,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void SetFolder(const QString& folder);
     void SetClock(const QElapsedTimer& since, std::chrono::milliseconds length);
     void Render();
     void Tick();
 
     QString m_strHead;   // the file name, what plays, or the reason
-    QString m_strFolder; // the take folder with its "/"; empty for a reason
+    QString m_strFolder; // the take folder with its "/"; empty while no workbook is open
     QString m_strVerdict;
     QString m_strWorkbook;
     QString m_strInput;

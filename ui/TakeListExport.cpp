@@ -62,6 +62,7 @@ struct ExportRequest {
     QString takeFolder;
     QStringList files;
     ManifestFormat format = ManifestFormat::Tsv;
+    NumberFormat numbers; // how the cells' real numbers are written
 };
 
 // What the export did: the rows it wrote and the notes of its list, or why it wrote nothing.
@@ -82,7 +83,7 @@ ExportOutcome Export(const ExportRequest& request, CVerdictCache& verdicts) {
     }
     std::vector<PromptSheet> sheets;
     for (const ExportedSheet& sheet : request.sheets) {
-        sheets.push_back(SheetPrompts(sheet.title, sheet.cells, sheet.firstRow));
+        sheets.push_back(SheetPrompts(sheet.title, sheet.cells, sheet.firstRow, request.numbers));
     }
     TakeListOptions options;
     options.format = request.format;
@@ -96,12 +97,13 @@ ExportOutcome Export(const ExportRequest& request, CVerdictCache& verdicts) {
 
 // Runs the export on a worker thread. The window keeps painting, but no input reaches it from
 // the first moment to the last, so that no key meant for the save dialog starts a take or
-// closes the window meanwhile; a busy box shows once the export lasts.
-ExportOutcome ExportAside(QWidget* parent, const ExportRequest& request) {
+// closes the window meanwhile; a busy box shows once the export lasts. The verdicts are those
+// of store's cache of the take folder, which the marks use.
+ExportOutcome ExportAside(QWidget* parent, const ExportRequest& request, CTakeVerdicts& store) {
     const CInputHold hold;
-    const std::shared_ptr<CVerdictCache> verdicts =
-        CTakeVerdicts::Shared().FolderVerdicts(request.takeFolder);
+    const std::shared_ptr<CVerdictCache> verdicts = store.FolderVerdicts(request.takeFolder);
     QProgressDialog busy(QStringLiteral("Judging the takes\u2026"), QString(), 0, 0, parent);
+    busy.setWindowTitle(QStringLiteral("Exporting the take list"));
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(500);
     QEventLoop loop;
@@ -157,6 +159,7 @@ void CRecordDlg::OnExportTakeList() {
     }
     ExportRequest request;
     request.workbook = workbook;
+    request.numbers = m_session.m_numbers;
     for (int i = 0; i < int(m_session.m_sheets.size()); ++i) {
         const SheetEntry& sheet = m_session.m_sheets[i];
         if (sheet.workbook == workbook) {
@@ -194,7 +197,7 @@ void CRecordDlg::OnExportTakeList() {
     request.format = filter.format;
     request.files =
         ManifestFiles(filter.format, OutputOf(filter, dialog.selectedFiles().constFirst()));
-    const ExportOutcome outcome = ExportAside(this, request);
+    const ExportOutcome outcome = ExportAside(this, request, m_session.m_verdicts);
     if (!outcome.error.isEmpty()) {
         ShowUserMessage(QStringLiteral("The take list was not written: %1").arg(outcome.error));
         return;

@@ -77,9 +77,10 @@ std::size_t SheetRoom(const CRecordDlg& dialog) {
 // PrepareImport, or an incomplete one when the memory runs out: the window's thread then
 // prepares the sheets itself and fails there as it would have without this.
 PreparedImport PrepareOrNothing(const std::vector<SheetData>& sheets, std::size_t count,
-                                int firstRow, const std::atomic<bool>& stop) {
+                                int firstRow, const NumberFormat& numbers,
+                                const std::atomic<bool>& stop) {
     try {
-        return PrepareImport(sheets, count, firstRow, stop);
+        return PrepareImport(sheets, count, firstRow, numbers, stop);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -95,7 +96,7 @@ SheetCounts AddSheets(CRecordDlg& dialog, const std::vector<SheetData>& sheets,
     const std::size_t count = std::min(SheetRoom(dialog), sheets.size());
     if (!prepared.IsFor(count, firstRow)) {
         const std::atomic<bool> running{false};
-        prepared = PrepareImport(sheets, count, firstRow, running);
+        prepared = PrepareImport(sheets, count, firstRow, dialog.m_session.m_numbers, running);
     }
     std::vector<std::unique_ptr<CPromptListCtrl>> lists;
     SheetCounts counts;
@@ -175,10 +176,10 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     const std::size_t room = SheetRoom(*this);
     const int firstRow = HeaderRowSetting(m_settings, fullPath) ? 1 : 0;
     m_pImport = std::make_unique<WorkbookImportThread>(
-        fullPath, [this, room, firstRow](const WorkbookImportThread* import,
-                                         const ImportedWorkbook& workbook) {
+        fullPath, [this, room, firstRow, numbers = m_session.m_numbers](
+                      const WorkbookImportThread* import, const ImportedWorkbook& workbook) {
             auto prepared = std::make_shared<PreparedImport>(
-                PrepareOrNothing(workbook.sheets, room, firstRow, import->Stopped()));
+                PrepareOrNothing(workbook.sheets, room, firstRow, numbers, import->Stopped()));
             QMetaObject::invokeMethod(
                 this, [this, import, prepared] { FinishImport(import, std::move(*prepared)); },
                 Qt::QueuedConnection);
@@ -272,7 +273,7 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     if (m_session.m_sheets.size() >= kMaxSheets) {
         return nullptr;
     }
-    return AddList(MakeList(sheet, IndexTakeNames(*sheet.sheet)), sheet);
+    return AddList(MakeList(sheet, IndexTakeNames(*sheet.sheet, m_session.m_numbers)), sheet);
 }
 
 std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet, TakeNameIndex names) {

@@ -121,6 +121,14 @@ TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
         // After "--" a path may start with a dash.
         {{"--check", "--", "-odd.wav"}, 1, "sonimer: -odd.wav: No such file or directory, skipped"},
         {{"--", "-odd.xls"}, 1, "sonimer: no display to open the window on"},
+        {{"--dump", "--", "-odd.csv"}, 1, "sonimer: cannot open -odd.csv: the file cannot be read"},
+        {{"--manifest", "--", "-odd.ods"}, 1, "sonimer: cannot open "},
+        {{"--dump", "--"}, 2, "sonimer: --dump needs a workbook"},
+        {{"--dump", "--", "a.xls", "--format"}, 2, "sonimer: unexpected argument --format"},
+        // Standard output as --output is what no --output gives; Kaldi's two files need files.
+        {{"--manifest", "a.ods", "--format", "kaldi", "--output", "/dev/stdout"},
+         2,
+         "sonimer: --format kaldi writes two files, so --output cannot be standard output"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

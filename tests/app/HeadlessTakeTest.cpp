@@ -60,7 +60,8 @@ const QRegularExpression kReport(QStringLiteral(
 
 // How late after its key the take said it began, 0 when it did not say.
 double LateStart(const QString& messages) {
-    static const QRegularExpression began(QStringLiteral(R"(began (\d+\.\d\d) s after the key)"));
+    static const QRegularExpression began(
+        QStringLiteral(R"(began (\d+\.\d\d)\x{00A0}s after the key)"));
     const QRegularExpressionMatch match = began.match(messages);
     return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
@@ -254,11 +255,12 @@ TEST_F(HeadlessTakeTest, ASuspendedInputIsLostTimeAndTold) {
         // One message: the take named, that it is empty when it is, and the loss.
         const QString errors = Errors();
         const QRegularExpressionMatch told =
-            QRegularExpression(QStringLiteral("^sonimer: %1\\.wav: (the take is empty: the sound "
-                                              "input delivered nothing; )?(\\d+\\.\\d\\d) s of "
-                                              "sound were lost \\(the sound input stalled, or the "
-                                              "take could not keep up with it\\)\n$")
-                                   .arg(c.name))
+            QRegularExpression(
+                QStringLiteral("^sonimer: %1\\.wav: (the take is empty: the sound "
+                               "input delivered nothing; )?(\\d+\\.\\d\\d)\\x{00A0}s of "
+                               "sound were lost \\(the sound input stalled, or the "
+                               "take could not keep up with it\\)\n$")
+                    .arg(c.name))
                 .match(errors);
         ASSERT_TRUE(told.hasMatch()) << errors.toStdString();
         EXPECT_EQ(told.hasCaptured(1), c.fromTheStart);

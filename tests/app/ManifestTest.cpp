@@ -244,6 +244,38 @@ TEST_F(ManifestTest, OnlyOkAndAbsolutePathsOnStandardOutput) {
     EXPECT_TRUE(m_errors.contains("1 take with a fault left out"));
 }
 
+// An --output that names standard output writes the list there, as no --output does, and
+// leaves no file: "-", its names in /dev and /proc, a link to one of them, and the path of
+// the file that standard output is already (appended to with >>, so the list went through
+// standard output and not into a new file renamed over it).
+TEST_F(ManifestTest, AnOutputThatIsStandardOutputWritesThere) {
+    ASSERT_EQ(Manifest({}), 1);
+    const QString expected = m_out;
+    const QString errors = m_errors;
+    ASSERT_TRUE(QFile::link("/proc/self/fd/1", m_dir.filePath("link")));
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    for (const QString& output : {QString("-"), QString("/dev/stdout"), QString("/dev/fd/1"),
+                                  QString("/proc/self/fd/1"), m_dir.filePath("link")}) {
+        EXPECT_EQ(Manifest({"--output", output}), 1) << output.toStdString();
+        EXPECT_EQ(m_out, expected) << output.toStdString();
+        EXPECT_EQ(m_errors, errors) << output.toStdString();
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+
+    const QString file = m_dir.filePath("list.tsv");
+    WriteFile(file, "an earlier line\n");
+    const ProcessResult result =
+        RunWithoutDisplay({"-c", "exec \"$0\" --manifest \"$1\" --output \"$2\" >>\"$2\"",
+                           SONIMER_EXECUTABLE, Workbook(), file},
+                          m_dir.path(), "/bin/sh");
+    EXPECT_EQ(result.status, 1) << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(file)), "an earlier line\n" + expected);
+    QStringList after = before;
+    after << "list.tsv";
+    after.sort();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), after);
+}
+
 // --missing lists the rows without a take; once every row has a good take and no name is in
 // doubt, both lists exit 0.
 TEST_F(ManifestTest, MissingRowsAndACompleteWorkbookExitZero) {

@@ -104,7 +104,7 @@ TEST_F(TakeCheckTest, NoFaultExitsZeroAndANamedPreviousFolderIsChecked) {
         << m_errors.toStdString();
     ASSERT_EQ(m_lines.size(), 3);
     EXPECT_TRUE(m_lines[0].startsWith(PathOf("takes/previous/sine-6/1.wav") + '\t'));
-    EXPECT_TRUE(m_lines[1].endsWith("\tnoisy: floor \u221244 dBFS"));
+    EXPECT_TRUE(m_lines[1].endsWith("\tnoisy: floor \u221244\u00A0dBFS"));
     EXPECT_EQ(m_lines[2].toStdString(), "checked 2 takes: 1 ok, 1 with warnings, 0 with faults");
 }
 
@@ -141,7 +141,7 @@ TEST_F(TakeCheckTest, AFifoIsSkippedAsNotARegularFileWithoutWaiting) {
     ASSERT_EQ(m_lines.size(), 2) << m_lines.join('\n').toStdString();
     EXPECT_TRUE(m_lines[0].startsWith(PathOf("takes/sine.wav") + '\t'));
     EXPECT_EQ(m_lines[1].toStdString(),
-              "checked 1 takes: 1 ok, 0 with warnings, 0 with faults, 3 skipped");
+              "checked 1 take: 1 ok, 0 with warnings, 0 with faults, 3 skipped");
 }
 
 } // namespace

@@ -171,7 +171,8 @@ TEST_P(CaptureRefused, LeavesTheEarlierFileAndNamesTheReason) {
     Recorder recorder;
     EXPECT_FALSE(recorder.StartRecording(Take("kept")));
     EXPECT_EQ(recorder.StartFailureText(),
-              QStringLiteral("Cannot record from the sound input: %1").arg(c.reason));
+              QStringLiteral("%1: Cannot record from the sound input: %2")
+                  .arg(Take("kept.wav"), c.reason));
     EXPECT_EQ(ReadFileBytes(Take("kept.wav")), "an earlier take");
     EXPECT_EQ(FilesInDir(), QStringList{"kept.wav"});
     ASSERT_TRUE(recorder.StartRecording(Take("next"))); // the recorder is not stuck
@@ -190,9 +191,9 @@ TEST_F(SoundRecorderTest, NoSoundServerIsNamedAsSuch) {
     qputenv("PULSE_SERVER", QByteArray("unix:" SONIMER_BINARY_DIR "/no-such-server/native"));
     Recorder recorder;
     EXPECT_FALSE(recorder.StartRecording(Take("nothing")));
-    EXPECT_EQ(
-        recorder.StartFailureText(),
-        "Cannot record from the sound input: no sound server is running (Connection refused)");
+    EXPECT_EQ(recorder.StartFailureText(), Take("nothing.wav") +
+                                               ": Cannot record from the sound input: no sound "
+                                               "server is running (Connection refused)");
     EXPECT_TRUE(FilesInDir().isEmpty());
 }
 
@@ -330,9 +331,9 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
-    EXPECT_EQ(
-        recorder.StartFailureText(),
-        "Cannot record from the sound input: no sound server is running (Connection refused)");
+    EXPECT_EQ(recorder.StartFailureText(), Take("while-down.wav") +
+                                               ": Cannot record from the sound input: no sound "
+                                               "server is running (Connection refused)");
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(recorder.StartRecording(Take("again")))
         << recorder.StartFailureText().toStdString();

@@ -50,31 +50,33 @@ TEST(TakeOutcomeTest, MessagesNameTheTakeAndWhatEndedIt) {
         {"whole", whole, {}},
         {"stalled",
          stalled,
-         {"a.wav: 3.50 s of sound were lost (the sound input stalled, or the take could not "
+         {"a.wav: 3.50\u00A0s of sound were lost (the sound input stalled, or the take could not "
           "keep up with it)"}},
         {"empty, stalled",
          empty,
-         {"a.wav: the take is empty: the sound input delivered nothing; 3.50 s of sound were "
+         {"a.wav: the take is empty: the sound input delivered nothing; 3.50\u00A0s of sound were "
           "lost (the sound input stalled, or the take could not keep up with it)"}},
         {"empty, unwritten", emptyUnwritten, {"Unable to write to file"}},
         {"input gone",
          InputGone(),
-         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at 2.31 s"}},
+         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at "
+          "2.31\u00A0s"}},
         {"input gone, sound lost",
          goneAndLost,
-         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at 2.31 s; "
-          "0.50 s of sound were lost (the sound input stalled, or the take could not keep up "
+         {"utt_0001.wav: the input 'USB Mic Analog Stereo' went away; the take ends at "
+          "2.31\u00A0s; "
+          "0.50\u00A0s of sound were lost (the sound input stalled, or the take could not keep up "
           "with it)"}},
         {"server lost",
          serverLost,
          {"utt_0001.wav: the take ended early: connection to the sound server lost"}},
         {"size limit",
          AtSizeLimit(),
-         {"utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
+         {"utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76\u00A0h"}},
         {"size limit, last bytes unwritten",
          limitUnwritten,
          {"Unable to write to file",
-          "utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
+          "utt_0001.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76\u00A0h"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.outcome.Messages().join('\n').toStdString(),

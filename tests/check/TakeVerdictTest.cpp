@@ -73,7 +73,7 @@ TEST(TakeVerdictTest, LostSoundIsAFaultNamedFirst) {
     TakeVerdict verdict =
         CTakeAnalyzer::Judge(synthetic::Framed(synthetic::Sine(1, 6)), synthetic::kRate);
     verdict.lostSeconds = 0.25;
-    EXPECT_EQ(verdict.Text().toStdString(), "lost 0.25 s of sound, clipped 882\u00D7");
+    EXPECT_EQ(verdict.Text().toStdString(), "lost 0.25\u00A0s of sound, clipped 882\u00D7");
     EXPECT_EQ(verdict.Grade(), TakeVerdict::Rating::fault);
 }
 
@@ -88,10 +88,10 @@ TEST(TakeVerdictTest, ALateStartIsAWarningNamedLast) {
     };
     const Case cases[] = {
         {"sine-6", 0.05, "ok", TakeVerdict::Rating::ok},
-        {"sine-6", 0.18, "began 0.18 s after the key", TakeVerdict::Rating::warning},
-        {"noisy", 1.234, "noisy: floor \u221244 dBFS, began 1.23 s after the key",
+        {"sine-6", 0.18, "began 0.18\u00A0s after the key", TakeVerdict::Rating::warning},
+        {"noisy", 1.234, "noisy: floor \u221244\u00A0dBFS, began 1.23\u00A0s after the key",
          TakeVerdict::Rating::warning},
-        {"sine0-clipped", 0.5, "clipped 882\u00D7, began 0.50 s after the key",
+        {"sine0-clipped", 0.5, "clipped 882\u00D7, began 0.50\u00A0s after the key",
          TakeVerdict::Rating::fault},
     };
     for (const Case& c : cases) {

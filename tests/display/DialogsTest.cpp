@@ -158,11 +158,9 @@ TEST_F(DialogsTest, KeysPressedAsTheExportBeginsDoNotReachTheList) {
     const QString list = QDir(Folder()).filePath("million.tsv");
     TypeText(list);
     PressKeys({"Return", "space", "Return", "Escape"});
-    // The busy box has the message box's title: the message is the window that comes once the
-    // list is there.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(list); }, 120000))
         << "no take list written" << Program().Errors().toStdString();
-    const QString message = Program().AwaitNewWindow(WindowsOf(Program().Pid()), 30000);
+    const QString message = Program().AwaitWindow(kMessageTitle);
     ASSERT_FALSE(message.isEmpty()) << "the export told nothing";
     EXPECT_EQ(ReadFileBytes(list), "file\tprompt\tseconds\tsheet\trow\tverdict\n");
     EXPECT_TRUE(QDir(TakeFolder("million.csv")).entryList({"*.wav"}).isEmpty())

@@ -90,9 +90,10 @@ TEST_F(StalledInputTest, ATakeWhoseInputIsSuspendedSaysHowMuchWasLost) {
         Keep(Screenshot().copy(WindowGeometry(message)), fromTheStart ? "empty" : "mid-take");
         const QString text = MessageText(message);
         const QRegularExpressionMatch said =
-            QRegularExpression(R"(^3\.000000\.wav: (the take is empty: the sound input delivered )"
-                               R"(nothing; )?(\d+\.\d\d) s of sound were lost \(the sound input )"
-                               R"(stalled, or the take could not keep up with it\)$)")
+            QRegularExpression(
+                R"(^3\.000000\.wav: (the take is empty: the sound input delivered )"
+                R"(nothing; )?(\d+\.\d\d)[ \x{00A0}]s of sound were lost \(the sound input )"
+                R"(stalled, or the take could not keep up with it\)$)")
                 .match(text);
         ASSERT_TRUE(said.hasMatch()) << text.toStdString();
         EXPECT_EQ(said.hasCaptured(1), fromTheStart) << text.toStdString();

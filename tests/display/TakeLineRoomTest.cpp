@@ -169,7 +169,7 @@ TEST_F(TakeLineRoomTest, TheLongestTextsAreNeitherCutNorDrawnOverAtAnySize) {
          [&] { Line().ShowRunningTake(m_file, m_folder, since); },
          {m_file, m_folder}},
         {"playing",
-         "playing",
+         "正在播放",
          [&] { Line().ShowPlaying(playing, milliseconds(3400)); },
          {"playing " + playing}},
     };

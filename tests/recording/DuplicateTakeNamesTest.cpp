@@ -26,7 +26,7 @@ TEST(DuplicateTakeNamesTest, MessageListsAtMostTenNamesWithTenRowsEach) {
 
     const QStringList lines =
         DuplicateTakeNamesMessage(
-            FindDuplicateTakeNames({SheetPrompts("cap", list.Cells().SharedSheet(), 0)}))
+            FindDuplicateTakeNames({SheetPrompts("cap", list.Cells().SharedSheet(), 0, {})}))
             .split('\n');
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[1], "\"many\": cap rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, …");
@@ -45,8 +45,8 @@ TEST(DuplicateTakeNamesTest, RowsBeforeTheFirstRowOfAListAreLeftOut) {
         list.Cells().EndFill();
     }
     const std::vector<DuplicateTakeName> duplicates =
-        FindDuplicateTakeNames({SheetPrompts("a", lists[0].Cells().SharedSheet(), 1),
-                                SheetPrompts("b", lists[1].Cells().SharedSheet(), 1)});
+        FindDuplicateTakeNames({SheetPrompts("a", lists[0].Cells().SharedSheet(), 1, {}),
+                                SheetPrompts("b", lists[1].Cells().SharedSheet(), 1, {})});
     ASSERT_EQ(duplicates.size(), 1u);
     EXPECT_EQ(duplicates[0].name, "utt_0001");
     EXPECT_EQ(duplicates[0].uses[1].title, "b");

@@ -46,13 +46,13 @@ TEST(HeaderRowLookTest, AFirstRowLooksLikeAHeaderWhenItsNameStandsApartFromTheSh
             list.Cells().SetCellText(row, 1, c.names[row]);
         }
         list.Cells().EndFill();
-        EXPECT_EQ(LooksLikeHeaderRow(list.Cells().SharedSheet()), c.looks)
+        EXPECT_EQ(LooksLikeHeaderRow(list.Cells().SharedSheet(), {}), c.looks)
             << c.names.join(", ").toStdString();
     }
     CReportList oneColumn;
     oneColumn.Cells().BeginFill(3, 1);
     oneColumn.Cells().EndFill();
-    EXPECT_FALSE(LooksLikeHeaderRow(oneColumn.Cells().SharedSheet()));
+    EXPECT_FALSE(LooksLikeHeaderRow(oneColumn.Cells().SharedSheet(), {}));
 }
 
 // The main dialog with a text list whose first row is 文本 / 编号 above utt_0001 to utt_0003,

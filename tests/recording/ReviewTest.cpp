@@ -36,6 +36,7 @@ using Mark = CTakeMarks::Mark;
 constexpr Mark N = Mark::None;
 constexpr Mark D = Mark::Done;
 constexpr Mark R = Mark::Recording;
+constexpr Mark T = Mark::Retaking;
 
 std::vector<Mark> MarksOf(CPromptListCtrl* list) {
     std::vector<Mark> marks;
@@ -48,7 +49,7 @@ std::vector<Mark> MarksOf(CPromptListCtrl* list) {
 std::string MarksText(const std::vector<Mark>& marks) {
     std::string text;
     for (Mark mark : marks) {
-        text += mark == D ? 'D' : mark == R ? 'R' : '.';
+        text += mark == D ? 'D' : mark == R ? 'R' : mark == T ? 'T' : '.';
     }
     return text;
 }
@@ -150,9 +151,8 @@ TEST_F(ReviewTest, TakeIsMarkedRecordingWhileItRunsAndDoneWhenItEnds) {
         return list->viewport()->grab().toImage().pixelColor(
             cell.left() + CTakeMarkDelegate::kBarWidth / 2, cell.center().y());
     };
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return CTakeVerdicts::Shared().Find(Take("take02")); }, 5000));
-    ASSERT_EQ(CTakeVerdicts::Shared().Find(Take("take02"))->Grade(), TakeVerdict::Rating::fault);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Session().m_verdicts.Find(Take("take02")); }, 5000));
+    ASSERT_EQ(Session().m_verdicts.Find(Take("take02"))->Grade(), TakeVerdict::Rating::fault);
     EXPECT_TRUE(QTest::qWaitFor([&] { return barAt(2).red() > 2 * barAt(2).green(); }, 2000));
 }
 
@@ -195,6 +195,15 @@ TEST_F(ReviewTest, ProgressCountsTheDoneRowsOfTheShownSheet) {
     EXPECT_EQ(ProgressShown(*dialog), "2 / 6"); // a running take is not done yet
     Press(list, Qt::Key_Return);
     ExpectProgress(*dialog, "3 / 6");
+    // A re-take keeps the earlier take: its rows stay done while it runs, and after it.
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    ExpectMarks(list, {D, T, N, N, N, T, N});
+    EXPECT_EQ(ProgressShown(*dialog), "3 / 6");
+    Press(list, Qt::Key_Return);
+    ExpectMarks(list, {D, D, N, N, N, D, N});
+    EXPECT_EQ(ProgressShown(*dialog), "3 / 6");
 
     ClickTab(1);
     ExpectProgress(*dialog, "0 / 2");
@@ -294,7 +303,7 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
 
     Click(list, 1);
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(status(), "playing");
+    EXPECT_EQ(status(), "正在播放");
     EXPECT_TRUE(QRegularExpression(R"(^playing take01\.wav 0:0\d\.\d / 0:20\.0$)")
                     .match(dialog->TakeLine().Head())
                     .hasMatch())
@@ -324,7 +333,7 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     // A take played to its end gives the status back; a row without a take plays nothing.
     Press(list, Qt::Key_Down);
     Press(list, Qt::Key_Space);
-    EXPECT_EQ(status(), "playing");
+    EXPECT_EQ(status(), "正在播放");
     EXPECT_TRUE(dialog->TakeLine().Head().startsWith("playing take02.wav 0:00."))
         << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return status() == "已停止"; }));
@@ -357,7 +366,7 @@ TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
     for (int press = 0; press < 3; ++press) {
         Press(list, Qt::Key_Space);
     }
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "正在播放");
     EXPECT_TRUE(dialog->TakeLine().Head().startsWith("playing take01.wav "))
         << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "已停止"; }));
@@ -414,7 +423,7 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     EXPECT_EQ(dialog->m_pReview->EarlierTakesLine(list, 1), "2 earlier takes kept");
 
     Press(list, Qt::Key_Space, Qt::ShiftModifier);
-    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "playing");
+    EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "正在播放");
     EXPECT_TRUE(dialog->TakeLine().Head().startsWith("playing previous/take01/2.wav 0:0"))
         << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return HeardOf(raw, 'b') > 4410; }));

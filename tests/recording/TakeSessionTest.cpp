@@ -136,10 +136,15 @@ protected:
 
     QLabel* TakeLine() const { return Label(CRecordDlg::IDC_TAKE_LINE); }
     QString ReasonText() const {
-        return TakeLine()->toolTip().isEmpty() ? dialog->TakeLine().Head() : "";
+        return TakeFileText().isEmpty() ? dialog->TakeLine().Head() : "";
     }
-    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file.
-    QString TakeFileText() const { return TakeLine()->toolTip(); }
+    // The whole "NAME.wav — FOLDER/" the take line names, empty when it names no file (the
+    // tooltip then holds the reason or the playback and the folder).
+    QString TakeFileText() const {
+        const QString tip = TakeLine()->toolTip();
+        const QString head = tip.section(QStringLiteral(" — "), 0, 0);
+        return head.endsWith(".wav") && !head.startsWith("playing ") ? tip : QString();
+    }
     QString FileLine(const QString& name, const QString& folder) const {
         return name + ".wav — " + Folder(folder) + "/";
     }
@@ -298,21 +303,21 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
          false,
          2.314,
          0,
-         {"take00.wav: the input 'USB Mic' went away; the take ends at 2.31 s"}},
+         {"take00.wav: the input 'USB Mic' went away; the take ends at 2.31\u00A0s"}},
         {"size limit",
          true,
          MMSYSERR_NOERROR,
          true,
          24347.9,
          0,
-         {"take00.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76 h"}},
+         {"take00.wav: the take reached the 4 GiB limit of a WAV file and ends at 6.76\u00A0h"}},
         {"late start", false, MMSYSERR_NOERROR, false, 1.5, 0.18, {}},
     };
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
     const QString path = Folder("day1/take00.wav");
     for (const Case& c : cases) {
         g_messages.clear();
-        CTakeVerdicts::Shared().Clear(); // so the take's own verdict is known when it is in
+        Session().m_verdicts.Clear(); // so the take's own verdict is known when it is in
         Click(list, 0);
         Press(list, Qt::Key_Return);
         Speak();
@@ -324,7 +329,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         }
         ExpectStatus(false);
         // The take's own outcome first; then what the capture would have told of it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CTakeVerdicts::Shared().Find(path); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Session().m_verdicts.Find(path); }, 5000));
         TakeOutcome outcome;
         outcome.fileName = path;
         outcome.inputFailure = c.inputFailure;
@@ -344,7 +349,8 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return TakeFileText().section(u'\n', 0, 1) == expected; }, 5000))
             << c.name << ": " << TakeFileText().toStdString();
-        EXPECT_EQ(verdict.Text().endsWith("began 0.18 s after the key"), c.lateStartSeconds > 0)
+        EXPECT_EQ(verdict.Text().endsWith("began 0.18\u00A0s after the key"),
+                  c.lateStartSeconds > 0)
             << c.name;
     }
 }

@@ -1,5 +1,7 @@
+#include "audio/TakeOutcome.h"
 #include "check/CVerdictCache.h"
 #include "recording/CReportList.h"
+#include "recording/CReviewEvents.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeMarks.h"
 #include "recording/CTakeVerdicts.h"
@@ -11,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -46,13 +49,14 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
         fields = fields.mid(0, kCacheSecondsField) + other.mid(kCacheSecondsField);
     });
 
-    CTakeVerdicts::Shared().Clear();
+    CTakeVerdicts verdicts;
+    CReviewEvents events;
     CReportList list;
     list.Cells().BeginFill(2, 2);
     list.Cells().SetCellText(0, 1, u"good");
     list.Cells().SetCellText(1, 1, u"clipped");
     list.Cells().EndFill();
-    CTakeMarks marks(list);
+    CTakeMarks marks(list, verdicts, events);
     marks.SetTakeFolder(folder);
     list.resize(400, 200);
     const auto barAt = [&](int row) {
@@ -77,6 +81,32 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
         << "the window kept the new take's verdict in the folder's cache";
 }
 
+// Two windows in one process judge their takes each in its own store: a verdict of one is
+// never the other's, and a store closed while its workers still judge is told nothing after.
+TEST(TakeVerdictsTest, EachStoreKeepsItsOwnVerdictsAndOneGoneBeforeItsWorkersEndGetsNone) {
+    QTemporaryDir root;
+    const QString path = root.filePath("take.wav");
+    WriteTakeFile(path, synthetic::Framed(synthetic::Sine(1, -6)));
+    TakeOutcome outcome;
+    outcome.fileName = path;
+    for (int i = 0; i < 8; ++i) {
+        CTakeVerdicts gone;
+        gone.Judge(outcome);
+        gone.MarkVerdict(path);
+    }
+    CTakeVerdicts judging;
+    CTakeVerdicts other;
+    int otherJudged = 0;
+    QObject::connect(&other, &CTakeVerdicts::Judged, [&] { ++otherJudged; });
+    judging.Judge(outcome);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return judging.Find(path) != nullptr; }, 5000));
+    EXPECT_EQ(judging.Find(path)->Grade(), TakeVerdict::Rating::ok);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(other.Find(path), nullptr);
+    EXPECT_EQ(otherJudged, 0);
+}
+
 class VerdictStoreInputs : public ::testing::TestWithParam<PlantedVerdictInput> {};
 
 // The marks of a list whose take folder holds something planted: painting never waits on it
@@ -94,8 +124,8 @@ TEST_P(VerdictStoreInputs, MarksTheTakesAsTheyAreAndRebuildsTheCache) {
     ASSERT_NO_FATAL_FAILURE(planted_verdicts::MakeJudgedFolder(folder));
     input.plant(folder);
 
-    CTakeVerdicts& verdicts = CTakeVerdicts::Shared();
-    verdicts.Clear();
+    CTakeVerdicts verdicts;
+    CReviewEvents events;
     QSet<QString> judged;
     const QMetaObject::Connection noted = QObject::connect(
         &verdicts, &CTakeVerdicts::Judged, [&](const QString& path) { judged.insert(path); });
@@ -104,7 +134,7 @@ TEST_P(VerdictStoreInputs, MarksTheTakesAsTheyAreAndRebuildsTheCache) {
     list.Cells().SetCellText(0, 1, u"good");
     list.Cells().SetCellText(1, 1, u"clipped");
     list.Cells().EndFill();
-    CTakeMarks marks(list);
+    CTakeMarks marks(list, verdicts, events);
     marks.SetTakeFolder(folder);
     list.resize(400, 200);
     const QString good = marks.TakeFileOf(0);

@@ -106,7 +106,7 @@ struct Take {
 inline std::vector<Take> Takes() {
     return {
         {"sine-6", Framed(Sine(1, -6)), "ok"},
-        {"sine-30", Framed(Sine(1, -30)), "too quiet: peak \u221230 dBFS"},
+        {"sine-30", Framed(Sine(1, -30)), "too quiet: peak \u221230\u00A0dBFS"},
         // 441 periods, each cut flat at the top and at the bottom.
         {"sine0-clipped", Framed(Sine(1, 6)), "clipped 882\u00D7"},
         {"burst-at-start", Join({Sine(0.5, -6), Noise(1, -60)}), "starts cut off"},
@@ -120,7 +120,7 @@ inline std::vector<Take> Takes() {
         {"silence", Silence(1.5), "silence only"},
         {"noise-only", Noise(1.5, -40), "silence only"},
         {"noisy", Join({Noise(0.3, -44), Sine(1, -6), Noise(0.3, -44, 4)}),
-         "noisy: floor \u221244 dBFS"},
+         "noisy: floor \u221244\u00A0dBFS"},
         {"empty", Samples(), "empty"},
         // Digital silence: 2 s of exact zeros is an input that delivered nothing, a shorter
         // gap or the lowest noise of an input is not.

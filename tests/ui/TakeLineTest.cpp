@@ -28,8 +28,8 @@ TEST(TakeLineClock, MinutesSecondsAndTenthsCutDown) {
     }
 }
 
-// The dialog with a workbook whose take folder lies below a path too long for the line, its
-// first row chosen.
+// The dialog with a workbook whose take folder lies below a path too long for the line, no row
+// chosen yet.
 class TakeLineTest : public SoundDialogTest {
 protected:
     void SetUp() override {
@@ -39,7 +39,6 @@ protected:
         ASSERT_TRUE(OpenAndWait(*dialog, root.filePath("recordings/day1.csv")));
         list = Session().m_sheets.back().list;
         folder = root.filePath("recordings/day1/");
-        Click(list, 0);
     }
 
     CTakeLine& Line() const { return dialog->TakeLine(); }
@@ -66,17 +65,38 @@ protected:
 // input, all of it shown in the smallest window, and the tooltip with the file's whole name
 // and folder.
 TEST_F(TakeLineTest, NamesTheFileTheWorkbookTheFolderAndTheInput) {
+    Click(list, 0);
     const QStringList lines = Lines();
     ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
     EXPECT_EQ(lines[0], "utt_0001.wav");
     EXPECT_EQ(lines[1], "day1.csv");
     const QString input = dialog->InputMenu().InputLine();
+    // The folder whole or shortened in its middle, its end shown, and the input whole.
     EXPECT_TRUE(
-        Line().text().remove(u'\n').remove(u' ').contains(QString(folder + input).remove(u' ')))
+        Line().text().remove(u'\n').remove(u' ').contains(QString("/day1/" + input).remove(u' ')))
         << Line().text().toStdString();
     EXPECT_EQ(Line().toolTip(), "utt_0001.wav — " + folder);
     ExpectShownWhole();
     EXPECT_FALSE(Ticking()) << "the clock runs with no take";
+}
+
+// The take folder shows from the moment the workbook is open, before a row is chosen, below
+// the reason that nothing records yet; a playback keeps it.
+TEST_F(TakeLineTest, ShowsTheFolderOnceTheWorkbookIsOpen) {
+    const QStringList lines = Lines();
+    ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
+    EXPECT_EQ(lines[0], "请先选择一行");
+    EXPECT_EQ(lines[1], "day1.csv");
+    const QString input = dialog->InputMenu().InputLine();
+    // The folder whole or shortened in its middle, its end shown, and the input whole.
+    EXPECT_TRUE(
+        Line().text().remove(u'\n').remove(u' ').contains(QString("/day1/" + input).remove(u' ')))
+        << Line().text().toStdString();
+    EXPECT_EQ(Line().toolTip(), "请先选择一行 — " + folder);
+    ExpectShownWhole();
+
+    Line().ShowPlaying("utt_0001.wav", milliseconds(3400));
+    EXPECT_TRUE(Line().text().contains("/recordings/day1/")) << Line().text().toStdString();
 }
 
 // While a take runs the first line gives the time since its key, and it goes on; the timer
@@ -116,7 +136,7 @@ TEST_F(TakeLineTest, ShowsThePlaybackInFullAndGrowsWithTheWindow) {
     ExpectShownWhole();
 
     const int height = Line().height();
-    dialog->resize(dialog->size() + QSize(300, 300));
+    dialog->resize(dialog->size() + QSize(300, 600));
     EXPECT_GT(Line().height(), height);
     const QString folder = root.filePath(
         "speech-sessions-of-the-winter/recordings-of-day-one/prompts-of-the-first-session/");

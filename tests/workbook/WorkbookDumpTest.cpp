@@ -5,6 +5,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunOutOfMemoryAt.h"
 #include "tests/support/ZipImage.h"
+#include "workbook/reader/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST(WorkbookDump, MemoryThatRunsOutIsTooLargeToOpen) {
     int status = 0;
     {
         const RunOutOfMemoryAt failure(ImportStep::Dump, 1);
-        status = RunWorkbookDump(commandLine);
+        status = RunWorkbookDump(commandLine, {});
     }
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();

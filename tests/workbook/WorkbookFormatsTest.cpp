@@ -57,6 +57,25 @@ const std::vector<std::u16string> kSpreadsheetPrompts = {
 
 class SpreadsheetFixture : public testing::TestWithParam<const char*> {};
 
+// A real number's text takes the decimal separator it is handed, whatever the process's C
+// locale: several bytes of one (U+066B) as one character, and digits on either side of it
+// as the full stop's.
+TEST(CellTextTest, ARealTakesTheSeparatorItIsHanded) {
+    const struct {
+        std::u16string decimalPoint;
+        double value;
+        std::u16string text;
+    } cases[] = {
+        {u".", 3.5, u"3.500000"},
+        {u",", -1234567.25, u"-1234567,250000"},
+        {u"\u066B", 0.25, u"0\u066B250000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CellText(Cell::FromReal(c.value), NumberFormat{c.decimalPoint}), c.text);
+    }
+    EXPECT_EQ(CellText(Cell::FromInteger(1234), NumberFormat{u","}), u"1234");
+}
+
 TEST_P(SpreadsheetFixture, GivesTheCellsAsTyped) {
     const auto workbook = OpenWorkbookFile(FixturePath(GetParam()));
     ASSERT_EQ(workbook->Error(), WorkbookError::None) << WorkbookErrorText(workbook->Error());
@@ -310,5 +329,28 @@ INSTANTIATE_TEST_SUITE_P(
                          "<c><v>2</v></c></row><row><c r=\"A1048577\"><v>3</v></c></row>"
                          "</sheetData></worksheet>"),
                     "a.xlsx", WorkbookError::None, 3}));
+
+// An .ods run of spaces gives the spaces its count says, up to 1024 for one element however
+// large the count; a count that is no number is one space.
+TEST(OdsWorkbook, OneSpaceElementStandsForAtMost1024Spaces) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"<text:s/>", 1},
+        {"<text:s text:c=\"3\"/>", 3},
+        {"<text:s text:c=\"1024\"/>", 1024},
+        {"<text:s text:c=\"2147483647\"/>", 1024},
+        {"<text:s text:c=\"many\"/>", 1},
+    };
+    for (const auto& [element, spaces] : cases) {
+        const std::string bytes =
+            Ods("<table:table-row><table:table-cell "
+                "office:value-type=\"string\"><text:p>a" +
+                std::string(element) + "b</text:p></table:table-cell></table:table-row>");
+        const auto workbook = OpenWorkbookMemory(bytes.data(), bytes.size(), "a.ods");
+        ASSERT_EQ(workbook->Error(), WorkbookError::None) << element;
+        EXPECT_EQ(CellText(workbook->SheetAt(0)->CellAt(0, 0)),
+                  u"a" + std::u16string(spaces, u' ') + u"b")
+            << element;
+    }
+}
 
 } // namespace

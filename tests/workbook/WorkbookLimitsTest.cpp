@@ -78,7 +78,7 @@ const LimitCase kCases[] = {
          EXPECT_EQ(text.substr(0, 3), u"x  ");
      },
      0},
-    {XlsxNeverClosed, WorkbookError::BadXml, nullptr, 1},
+    {XlsxNeverClosed, WorkbookError::XmlTooDeep, nullptr, 1},
     {Csv32, WorkbookError::None,
      [](const Workbook& book) {
          const Sheet& sheet = *book.SheetAt(0);
@@ -212,8 +212,8 @@ TEST(WorkbookLimits, TextsPastTheWorkbookLimitFailItAsTooLarge) {
     EXPECT_EQ(workbook->SheetCount(), 0u);
 }
 
-// Nesting up to the limit is read; one level more is damaged XML.
-TEST(WorkbookLimits, NestingPastTheLimitIsDamagedXml) {
+// Nesting up to the limit is read; one level more is refused, and the refusal says why.
+TEST(WorkbookLimits, NestingPastTheLimitIsRefusedAsTooDeep) {
     using namespace large_workbooks;
     for (const int depth : {kMaxXmlDepth, kMaxXmlDepth + 1}) {
         // worksheet, sheetData, row and c are four levels; the rest unknown elements in c.
@@ -227,9 +227,12 @@ TEST(WorkbookLimits, NestingPastTheLimitIsDamagedXml) {
             OpenWorkbookMemory(image.data(), image.size(), "deep.xlsx");
         SCOPED_TRACE(depth);
         ASSERT_EQ(workbook->Error(),
-                  depth <= kMaxXmlDepth ? WorkbookError::None : WorkbookError::BadXml);
+                  depth <= kMaxXmlDepth ? WorkbookError::None : WorkbookError::XmlTooDeep);
         if (depth <= kMaxXmlDepth) {
             EXPECT_EQ(TextAt(*workbook, 0, 0, 0), u"ok");
+        } else {
+            EXPECT_STREQ(WorkbookErrorText(workbook->Error()),
+                         "the workbook's XML nests more than 256 levels deep");
         }
     }
 }

@@ -1,9 +1,6 @@
 #include "workbook/reader/CellText.h"
 
 #include <charconv>
-#include <clocale>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -14,23 +11,25 @@ void AppendWidened(std::u16string& out, const char* text, std::size_t length) {
     }
 }
 
-// "%.6lf": to_chars gives the same exactly rounded digits much faster than printf where the
-// locale's decimal separator is a full stop; other locales go through printf.
-void AppendReal(std::u16string& out, double value) {
+// "%.6f": to_chars gives the exactly rounded digits of printf, with a full stop before the
+// decimals, which becomes the separator of numbers (printf groups no digits there).
+void AppendReal(std::u16string& out, double value, const NumberFormat& numbers) {
     // Large enough for the largest double: 309 digits before the separator.
     char buffer[400];
-    if (std::strcmp(std::localeconv()->decimal_point, ".") == 0) {
-        const auto result =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-        AppendWidened(out, buffer, static_cast<std::size_t>(result.ptr - buffer));
-        return;
+    const char* const end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
+    for (const char* c = buffer; c != end; ++c) {
+        if (*c == '.') {
+            out.append(numbers.decimalPoint);
+        } else {
+            out.push_back(char16_t(*c));
+        }
     }
-    AppendWidened(out, buffer, std::snprintf(buffer, sizeof buffer, "%.6f", value));
 }
 
 } // namespace
 
-void AppendCellText(std::u16string& out, const Cell& cell) {
+void AppendCellText(std::u16string& out, const Cell& cell, const NumberFormat& numbers) {
     char digits[16];
     switch (cell.Kind()) {
     case CellKind::Empty:
@@ -43,7 +42,7 @@ void AppendCellText(std::u16string& out, const Cell& cell) {
                 std::to_chars(digits, digits + sizeof digits, cell.AsInteger()).ptr - digits));
         return;
     case CellKind::Real:
-        AppendReal(out, cell.AsReal());
+        AppendReal(out, cell.AsReal(), numbers);
         return;
     case CellKind::NarrowText:
         AppendWidened(out, cell.AsNarrowText(), cell.TextLength());
@@ -54,9 +53,9 @@ void AppendCellText(std::u16string& out, const Cell& cell) {
     }
 }
 
-std::u16string CellText(const Cell& cell) {
+std::u16string CellText(const Cell& cell, const NumberFormat& numbers) {
     std::u16string text;
-    AppendCellText(text, cell);
+    AppendCellText(text, cell, numbers);
     return text;
 }
 

@@ -16,6 +16,10 @@
 
 namespace {
 
+// One <text:s> stands for at most this many spaces, whatever its count: a run of spaces in a
+// prompt is short, and a count of two thousand million would fill a cell from one element.
+constexpr std::uint32_t kMaxSpacesOfOneElement = 1024;
+
 std::uint32_t Repeat(const char** attributes, std::string_view name) {
     return std::max<std::uint32_t>(
         XmlNumber<std::uint32_t>(XmlAttribute(attributes, name)).value_or(1), 1);
@@ -167,7 +171,7 @@ private:
         if (name == "p" && m_paragraphs > 0) {
             m_text.Push('\n'); // paragraphs of one cell are its lines
         } else if (name == "s") {
-            m_text.Append(std::min<std::uint32_t>(Repeat(attributes, "c"), 1024), ' ');
+            m_text.Append(std::min(Repeat(attributes, "c"), kMaxSpacesOfOneElement), ' ');
         } else if (name == "tab") {
             m_text.Push('\t');
         } else if (name == "line-break") {

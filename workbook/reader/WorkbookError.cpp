@@ -1,5 +1,7 @@
 #include "workbook/reader/WorkbookError.h"
 
+#include "workbook/reader/XmlReader.h"
+
 #include <cstring>
 
 const char* WorkbookErrorText(WorkbookError error) {
@@ -22,6 +24,9 @@ const char* WorkbookErrorText(WorkbookError error) {
         return "not a spreadsheet (a zip file without an .xlsx or .ods workbook)";
     case WorkbookError::BadXml:
         return "the workbook's XML is damaged or holds a document type declaration";
+    case WorkbookError::XmlTooDeep:
+        static_assert(kMaxXmlDepth == 256, "the text names the limit");
+        return "the workbook's XML nests more than 256 levels deep";
     case WorkbookError::TooLarge:
         return "the workbook unpacks to more cells or bytes than can be read";
     case WorkbookError::NotText:

@@ -13,6 +13,7 @@ enum class WorkbookError {
     BadZip,          // the zip container of an .xlsx or .ods file is damaged or truncated
     NotSpreadsheet,  // a zip file that is neither an .xlsx nor an .ods spreadsheet
     BadXml,          // a part of an .xlsx or .ods file is not well-formed XML, or has a DTD
+    XmlTooDeep,      // a part of an .xlsx or .ods file nests past kMaxXmlDepth elements
     TooLarge,        // the file unpacks or expands to more than a workbook can hold
     NotText,         // a text file holding NUL characters or bytes of no known encoding
     OutOfMemory,     // the memory ran out while reading or importing the workbook

@@ -103,7 +103,10 @@ WorkbookError ReadXmlEntry(ZipArchive& archive, const std::string& name, XmlHand
     if (handler.Stopped() != WorkbookError::None) {
         return handler.Stopped();
     }
-    if (context.hasDoctype || context.tooDeep || !wellFormed ||
+    if (context.tooDeep) {
+        return WorkbookError::XmlTooDeep;
+    }
+    if (context.hasDoctype || !wellFormed ||
         XML_Parse(parser.get(), nullptr, 0, XML_TRUE) != XML_STATUS_OK) {
         return WorkbookError::BadXml;
     }

@@ -39,7 +39,7 @@ template <typename Number> std::optional<Number> XmlNumber(const char* text) {
     return text != nullptr ? XmlNumber<Number>(std::string_view(text)) : std::nullopt;
 }
 
-// The most elements open at once in a part; a part nested deeper is refused as BadXml. No
+// The most elements open at once in a part; a part nested deeper is refused as XmlTooDeep. No
 // workbook part nests past a dozen.
 inline constexpr int kMaxXmlDepth = 256;
 
