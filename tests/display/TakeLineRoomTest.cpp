@@ -163,7 +163,7 @@ TEST_F(TakeLineRoomTest, TheLongestTextsAreNeitherCutNorDrawnOverAtAnySize) {
          "正在打开 100%",
          [&] { Line().ShowTakeFile(m_file, m_folder, LongestVerdict()); },
          {m_file, m_folder, LongestVerdict()}},
-        {"offer", "已停止", [&] { Line().ShowReason(m_offer); }, {m_offer}},
+        {"offer", "已停止", [&] { Line().ShowReason(m_offer, m_folder); }, {m_offer, m_folder}},
         {"running",
          "正在录音",
          [&] { Line().ShowRunningTake(m_file, m_folder, since); },
