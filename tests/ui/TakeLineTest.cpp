@@ -96,7 +96,9 @@ TEST_F(TakeLineTest, ShowsTheFolderOnceTheWorkbookIsOpen) {
     ExpectShownWhole();
 
     Line().ShowPlaying("utt_0001.wav", milliseconds(3400));
-    EXPECT_TRUE(Line().text().contains("/recordings/day1/")) << Line().text().toStdString();
+    // The folder may wrap at one of its slashes.
+    EXPECT_TRUE(Line().text().remove(u'\n').contains("/recordings/day1/"))
+        << Line().text().toStdString();
 }
 
 // While a take runs the first line gives the time since its key, and it goes on; the timer
