@@ -198,7 +198,7 @@ TEST_F(InputMenuTest, ListsTheDefaultFirstMonitorsLastAndRecordsFromTheChosenInp
         Press(list, Qt::Key_Return);
         ExpectToneOf(AwaitCompleteTake(Take("take01")), *source);
     }
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
 // The running take keeps its input; the next take records from the one chosen meanwhile.
