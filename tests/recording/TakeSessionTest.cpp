@@ -724,6 +724,38 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     EXPECT_FALSE(Session().m_recorder.IsRecording());
 }
 
+// Two windows of one process whose lists show the same take folder: what goes wrong in one is
+// told to its own messages only, and the take running in one marks no row of the other.
+TEST_F(TakeSessionTest, TwoWindowsOfOneProcessKeepTheirMessagesAndRunningTakesApart) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(2));
+    CCollectedMessages otherMessages;
+    CRecordDlg other(TestSettings(), otherMessages);
+    CPromptListCtrl* otherList = other.AddSheet(TypedSheet(
+        "day1", 2, 2, Folder("day1"), {{0, 0, "prompt 0"}, {0, 1, "take00"}, {1, 1, "take01"}}));
+    ASSERT_NE(otherList, nullptr);
+    other.m_tabSheets.LayoutPages();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    const QString blocker = Folder("file");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    other.m_session.m_sheets[0].takeFolder = blocker + "/takes";
+    Click(otherList, 1);
+    Press(otherList, Qt::Key_Return);
+    EXPECT_EQ(otherMessages.Texts(), QStringList{"Unable to write to file " + blocker +
+                                                 "/takes/take01.wav: Not a directory"});
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
+    other.m_session.m_sheets[0].takeFolder = Folder("day1");
+
+    Click(list, 0);
+    Press(list, Qt::Key_Return);
+    ExpectStatus(true);
+    EXPECT_EQ(list->Marks().MarkOf(0), CTakeMarks::Mark::Recording);
+    EXPECT_EQ(otherList->Marks().MarkOf(0), CTakeMarks::Mark::None);
+}
+
 // The input going away mid-take, as a microphone that is unplugged: the take ends there with
 // the sound up to that moment, one message names the take and the input, the status turns
 // black, and the next take records from the default input of that moment.
