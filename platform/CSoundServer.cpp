@@ -25,7 +25,7 @@ MMRESULT CSoundServer::Attach(const void* user, std::function<void()> onLost,
         m_pCurrent.reset();
     }
     if (!m_pCurrent) {
-        if (const MMRESULT result = Connect()) {
+        if (const MMRESULT result = Connect(user)) {
             return result;
         }
     }
@@ -34,14 +34,29 @@ MMRESULT CSoundServer::Attach(const void* user, std::function<void()> onLost,
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT CSoundServer::Connect() {
+MMRESULT CSoundServer::Connect(const void* user) {
     auto connection = std::make_shared<CPulseConnection>();
     m_strEndpoint = CurrentEndpoint();
     if (const MMRESULT result = connection->Connect("Sonimer")) {
         return result;
     }
     m_pCurrent = std::move(connection);
+    for (const auto& [watcher, onConnected] : m_watchers) {
+        if (watcher != user) {
+            onConnected();
+        }
+    }
     return MMSYSERR_NOERROR;
+}
+
+void CSoundServer::WatchConnections(const void* watcher, std::function<void()> onConnected) {
+    std::lock_guard lock(m_mutex);
+    m_watchers.emplace_back(watcher, std::move(onConnected));
+}
+
+void CSoundServer::UnwatchConnections(const void* watcher) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_watchers, [watcher](const auto& entry) { return entry.first == watcher; });
 }
 
 void CSoundServer::Detach(const void* user, std::shared_ptr<CPulseConnection>& connection) {

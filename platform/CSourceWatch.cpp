@@ -2,7 +2,12 @@
 
 #include "platform/CSoundServer.h"
 
+CSourceWatch::CSourceWatch(std::function<void()> onChange) : m_onChange(std::move(onChange)) {
+    CSoundServer::Shared().WatchConnections(this, m_onChange);
+}
+
 CSourceWatch::~CSourceWatch() {
+    CSoundServer::Shared().UnwatchConnections(this);
     Release();
 }
 

@@ -181,6 +181,7 @@ private:
     void CreateSystemMenu();
     void SetPreRoll(bool on);
     void UseChosenInput();
+    void PlaceTakeLine();
     // The take line names the workbook on show.
     void ShowWorkbookName();
     void ShowIdleLevel();

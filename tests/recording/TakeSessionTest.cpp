@@ -341,8 +341,11 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         QString error;
         ASSERT_TRUE(CTakeAnalyzer::JudgeFile(path, &verdict, &error));
         verdict.lateStartSeconds = c.lateStartSeconds;
+        // The file and its verdict first; a long verdict takes lines from the input, which the
+        // tooltip then holds whole after them.
         const QString expected = FileLine("take00", "day1") + "\n" + verdict.Text();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return TakeFileText() == expected; }, 5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return TakeFileText().section(u'\n', 0, 1) == expected; }, 5000))
             << c.name << ": " << TakeFileText().toStdString();
         EXPECT_EQ(verdict.Text().endsWith("began 0.18\u00A0s after the key"),
                   c.lateStartSeconds > 0)
