@@ -308,7 +308,7 @@ TEST_F(InputLineServerTest, TheInputLineFollowsTheServerGoingAwayAndComingBack) 
         ASSERT_TRUE(m_server.Start());
         if (take) {
             Press(list, Qt::Key_Return);
-            ASSERT_TRUE(Session().IsRecording()) << g_messages.join('\n').toStdString();
+            ASSERT_TRUE(Session().IsRecording()) << messages.Texts().join('\n').toStdString();
         }
         EXPECT_TRUE(WaitFor([&] { return LineSays(input) && !LineSays(none); }))
             << dialog->TakeLine().text().toStdString();
