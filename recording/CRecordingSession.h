@@ -3,6 +3,7 @@
 #include "platform/WaveTypes.h"
 #include "recording/CReviewEvents.h"
 #include "recording/CSessionRecorder.h"
+#include "recording/CTakeFolderWatches.h"
 #include "recording/CTakeVerdicts.h"
 #include "workbook/reader/NumberFormat.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class CMonitorTarget;
+class CUserMessages;
 class CPromptListCtrl;
 class CRecordingView;
 
@@ -44,14 +46,17 @@ enum class RecordMode { Select, Continuous };
 // playback counter.
 class CRecordingSession {
 public:
-    // view: where the prompt, the status and the take line are shown; monitor: what the
-    // takes' sound is drawn on, from the capture thread; null shows nothing. numbers: how the
-    // real numbers of the lists' cells are written.
-    explicit CRecordingSession(CRecordingView* view = nullptr, CMonitorTarget* monitor = nullptr,
-                               NumberFormat numbers = {})
-        : m_pView(view), m_pMonitor(monitor), m_numbers(std::move(numbers)) {}
+    // messages: where what goes wrong in this session is told, from any thread; it outlives
+    // the session. view: where the prompt, the status and the take line are shown; monitor:
+    // what the takes' sound is drawn on, from the capture thread; null shows nothing. numbers:
+    // how the real numbers of the lists' cells are written.
+    explicit CRecordingSession(CUserMessages& messages, CRecordingView* view = nullptr,
+                               CMonitorTarget* monitor = nullptr, NumberFormat numbers = {})
+        : m_messages(messages), m_pView(view), m_pMonitor(monitor), m_numbers(std::move(numbers)) {}
     CRecordingSession(const CRecordingSession&) = delete;
     CRecordingSession& operator=(const CRecordingSession&) = delete;
+
+    CUserMessages& m_messages;
 
     CRecordingView* const m_pView;
     CMonitorTarget* const m_pMonitor;
@@ -97,6 +102,10 @@ public:
     CTakeVerdicts m_verdicts;
     // Tells the review panel of this session's window when what it shows may have changed.
     CReviewEvents m_reviewEvents;
+    // The watches of the take folders of this session's lists: the lists that show one folder
+    // share its watch, and so its running take; another session's lists have watches of their
+    // own.
+    CTakeFolderWatches m_folderWatches;
 
     // Declared last, so it goes first: its takes complete while the rest is whole.
     CSessionRecorder m_recorder{*this};

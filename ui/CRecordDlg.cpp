@@ -146,10 +146,11 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 
 } // namespace
 
-CRecordDlg::CRecordDlg(CSettings& settings, NumberFormat numbers, QWidget* parent)
+CRecordDlg::CRecordDlg(CSettings& settings, CUserMessages& messages, NumberFormat numbers,
+                       QWidget* parent)
     : QDialog(parent), m_settings(settings), m_wndMonitor(this), m_levelMeter(this),
-      m_session(this, this, std::move(numbers)), m_tabSheets(m_session, this), m_hIcon(LoadIcon()),
-      m_layout(DesignedLayout()) {
+      m_session(messages, this, this, std::move(numbers)), m_tabSheets(m_session, this),
+      m_hIcon(LoadIcon()), m_layout(DesignedLayout()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());

@@ -1,13 +1,11 @@
 #include "AudioTestSupport.h"
 #include "OutcomeRecorder.h"
-#include "tests/support/CollectedMessages.h"
 #include "tests/support/DiskCallOrder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LeadingSilence.h"
 #include "tests/support/WaveInScript.h"
 
 #include "platform/CInputStream.h"
-#include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
 
 #include <QDir>
@@ -26,13 +24,8 @@ protected:
     void SetUp() override {
         RequirePrivateServer();
         ASSERT_TRUE(m_dir.isValid());
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
     }
-    void TearDown() override {
-        SetUserMessageHandler(nullptr);
-        ClearWaveInScript();
-    }
+    void TearDown() override { ClearWaveInScript(); }
     QString Take(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     QStringList FilesInDir() const { return QDir(m_dir.path()).entryList(QDir::Files); }
 
@@ -145,7 +138,6 @@ TEST_F(SoundRecorderTest, AFileThatCannotBeCreatedRefusesTheTake) {
     EXPECT_FALSE(recorder.IsRecording());
     recorder.StopRecording();
     EXPECT_FALSE(QFileInfo::exists(Take("missing-folder")));
-    EXPECT_TRUE(g_messages.isEmpty());
 }
 
 struct RefusedCase {
@@ -241,7 +233,6 @@ TEST_P(WriteFailure, EndsTheTakeWithOneMessageAndACompleteFile) {
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), QStringList{"Unable to write to file"});
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WriteFailure,
@@ -301,7 +292,6 @@ TEST_F(SoundRecorderTest, ATakeThatReachesTheSizeLimitEndsWithItsFileCompleteToT
     EXPECT_EQ(recorder.m_nTakesEnded, 1);
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), outcome.Messages());
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceItIsBack) {
@@ -328,7 +318,6 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), outcome.Messages());
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
     EXPECT_EQ(recorder.StartFailureText(), Take("while-down.wav") +

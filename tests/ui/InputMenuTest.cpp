@@ -202,7 +202,7 @@ TEST_F(InputMenuTest, ListsTheDefaultFirstMonitorsLastAndRecordsFromTheChosenInp
         Press(list, Qt::Key_Return);
         ExpectToneOf(AwaitCompleteTake(Take("take01")), *source);
     }
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
 // The running take keeps its input; the next take records from the one chosen meanwhile.
@@ -308,7 +308,7 @@ TEST_F(InputLineServerTest, TheInputLineFollowsTheServerGoingAwayAndComingBack) 
         ASSERT_TRUE(m_server.Start());
         if (take) {
             Press(list, Qt::Key_Return);
-            ASSERT_TRUE(Session().IsRecording()) << g_messages.join('\n').toStdString();
+            ASSERT_TRUE(Session().IsRecording()) << messages.Texts().join('\n').toStdString();
         }
         EXPECT_TRUE(WaitFor([&] { return LineSays(input) && !LineSays(none); }))
             << dialog->TakeLine().text().toStdString();
