@@ -111,11 +111,12 @@ std::vector<OptionRow> MakeRows() {
          false,
          "a format",
          "the list's format: tsv (the default: a header, then file, prompt, seconds, sheet, row "
-         "and verdict; a backslash, TAB or line break in a cell written as \\, \\t, \\n, "
-         "\\r), ljspeech (metadata.csv: id|text|text), jsonl (audio_filepath, duration, text, "
-         "sheet, row, verdict) or kaldi (wav.scp and text, sorted by id); a take whose name or "
-         "prompt the format cannot hold (a \"|\" or line break for ljspeech, white space in "
-         "a kaldi id or path, a line break in a kaldi text) is left out and named"},
+         "and verdict; a backslash, TAB, line break or NUL in a cell written as \\, \\t, "
+         "\\n, \\r, \\0), ljspeech (metadata.csv: id|text|text), jsonl (audio_filepath, "
+         "duration, text, sheet, row, verdict) or kaldi (wav.scp and text, sorted by id); a "
+         "take whose name or prompt the format cannot hold (a \"|\", NUL or line break for "
+         "ljspeech, white space, a NUL or a line break in a kaldi id or path, a NUL or a line "
+         "break in a kaldi text, half of a surrogate pair but in jsonl) is left out and named"},
         {"output",
          {},
          "FILE",

@@ -2,13 +2,10 @@
 
 #include "app/CCommandLine.h"
 #include "app/CStopSignals.h"
-#include "platform/UserMessage.h"
 #include "ui/CRecordDlg.h"
 #include "ui/Resources.h"
 
 #include <QFile>
-#include <QMessageBox>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,23 +18,11 @@ bool HasDisplay(const CCommandLine& commandLine) {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// The main dialog while it is open, or null: what a message box stands over.
-CRecordDlg* MainDialog() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<CRecordDlg*>(window);
-        if (dialog && dialog->IsOpen()) {
-            return dialog;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CRecordApp::CRecordApp(int& argc, char** argv)
-    : QApplication(argc, argv), m_settings(SettingsFile()) {
+    : QApplication(argc, argv), m_settings(SettingsFile(), m_messages) {
     setWindowIcon(LoadIcon());
-    SetUserMessageHandler(ShowMessageBox);
 }
 
 QString CRecordApp::SettingsFile() {
@@ -46,12 +31,8 @@ QString CRecordApp::SettingsFile() {
     return CSettings::UserFile();
 }
 
-CRecordApp::~CRecordApp() {
-    SetUserMessageHandler(nullptr);
-}
-
 int CRecordApp::InitInstance(const QString& workbook, const NumberFormat& numbers) {
-    CRecordDlg dialog(m_settings, numbers);
+    CRecordDlg dialog(m_settings, m_messages, numbers);
     const CStopSignals stopSignals([&dialog] { CloseSession(dialog); });
     // Settings that could not be read are told once the window shows, over it.
     QTimer::singleShot(0, &dialog, [this] { m_settings.TellProblem(); });
@@ -70,21 +51,6 @@ void CRecordApp::CloseSession(CRecordDlg& dialog) {
         }
     }
     dialog.reject();
-}
-
-void CRecordApp::ShowMessageBox(const QString& text) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) {
-        return;
-    }
-    if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [text] { ShowMessageBox(text); }, Qt::QueuedConnection);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, LoadString(IDS_APP_TITLE), text, QMessageBox::Ok,
-                    MainDialog());
-    box.exec();
 }
 
 int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine,

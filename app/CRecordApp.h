@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CSettings.h"
+#include "ui/CMessageBoxes.h"
 
 #include <QApplication>
 #include <QString>
@@ -17,7 +18,6 @@ class CRecordApp : public QApplication {
 
 public:
     CRecordApp(int& argc, char** argv);
-    ~CRecordApp() override;
 
     // Runs the main dialog until it closes; a non-empty workbook is opened once the dialog
     // shows. SIGINT, SIGTERM and SIGHUP close the dialog the way Escape does. Returns the exit
@@ -40,11 +40,8 @@ public:
     // Escape does: a termination signal ends the session through here.
     static void CloseSession(CRecordDlg& dialog);
 
-    // Shows text in a message box captioned with the application title, on the
-    // user-interface thread; from any other thread the text is handed over and the caller
-    // goes on at once, so a worker never waits for the user.
-    static void ShowMessageBox(const QString& text);
-
 private:
+    // Declared before the settings, which tell their failures through it.
+    CMessageBoxes m_messages;
     CSettings m_settings;
 };

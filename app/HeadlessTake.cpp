@@ -7,7 +7,7 @@
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
 #include "platform/CSoundServer.h"
-#include "platform/UserMessage.h"
+#include "platform/CStandardErrorMessages.h"
 #include "wave/CWaveFile.h"
 #include "wave/TakeName.h"
 
@@ -52,9 +52,9 @@ QString MeasureTake(const QString& fileName, TakeVerdict* verdict) {
 // Prefixes the take's file name to a text that does not name the file by it.
 void ShowTakeMessage(const QString& fileName, const QString& text) {
     if (text.contains(fileName)) {
-        ShowUserMessage(text);
+        CStandardErrorMessages().Show(text);
     } else {
-        ShowUserMessage(QStringLiteral("%1: %2").arg(fileName, text));
+        CStandardErrorMessages().Show(QStringLiteral("%1: %2").arg(fileName, text));
     }
 }
 
@@ -76,7 +76,7 @@ bool ReportFailures(const QString& fileName, const TakeOutcome& outcome, bool en
     }
     for (const QString& text : {outcome.SizeLimitText(), outcome.LossText()}) {
         if (!text.isEmpty()) {
-            ShowUserMessage(text);
+            CStandardErrorMessages().Show(text);
         }
     }
     // Nothing said about the take yet: written whole, nothing lost, short of the size limit.

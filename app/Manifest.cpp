@@ -4,6 +4,7 @@
 #include "app/CRecordApp.h"
 #include "app/StandardOutput.h"
 #include "check/OutputRefusal.h"
+#include "platform/CStandardErrorMessages.h"
 #include "recording/RecordingControl.h"
 #include "recording/TakeList.h"
 #include "ui/WorkbookSettings.h"
@@ -49,7 +50,8 @@ int RunManifest(const CCommandLine& commandLine, const NumberFormat& numbers) {
     }
     // Row 0 is left out when the window was told that it is the header; settings that
     // cannot be read are said, as the header row is then listed.
-    CSettings settings(CRecordApp::SettingsFile());
+    CStandardErrorMessages messages;
+    CSettings settings(CRecordApp::SettingsFile(), messages);
     settings.TellProblem();
     const int firstRow = HeaderRowSetting(settings, path) ? 1 : 0;
     std::vector<PromptSheet> sheets;

@@ -2,6 +2,7 @@
 // the time to fill it, and the time to go through it with Page Down to the last row.
 
 #include "bench/BenchMain.h"
+#include "platform/CStandardErrorMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CRecordingSession.h"
 
@@ -39,7 +40,8 @@ size_t Fill(CSheetModel& cells, bool all) {
 
 void BM_FillMemory(benchmark::State& state) {
     const bool all = state.range(0) != 0;
-    CRecordingSession session;
+    CStandardErrorMessages messages;
+    CRecordingSession session(messages);
     for (auto _ : state) {
         const size_t before = HeapInUse();
         auto* list = new CPromptListCtrl(session);
@@ -69,7 +71,8 @@ void BM_PageDownToTheEnd(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const bool everyPage = state.range(0) != 0;
     const auto frame = std::chrono::microseconds(everyPage ? 0 : 16667);
-    CRecordingSession session;
+    CStandardErrorMessages messages;
+    CRecordingSession session(messages);
     CPromptListCtrl list(session);
     QFont font("Arial");
     font.setPixelSize(45);

@@ -11,6 +11,7 @@
 #include "audio/CMonitorTarget.h"
 #include "audio/CSoundRecorder.h"
 #include "bench/BenchMain.h"
+#include "platform/CStandardErrorMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/ToneRows.h"
@@ -110,7 +111,8 @@ struct Session {
     ~Session() { StopRunningTake(state); }
 
     QTemporaryDir folder;
-    CRecordingSession state{nullptr, &g_clock};
+    CStandardErrorMessages messages;
+    CRecordingSession state{messages, nullptr, &g_clock};
     CPromptListCtrl list{state};
 };
 

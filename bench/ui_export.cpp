@@ -5,7 +5,7 @@
 
 #include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
-#include "platform/UserMessage.h"
+#include "platform/CUserMessages.h"
 #include "tests/support/OpenAndWait.h"
 
 #include <QApplication>
@@ -21,7 +21,11 @@ namespace {
 
 constexpr int kRows = 1000000;
 
-void IgnoreMessage(const QString&) {}
+// The notes of the export, not shown: the benchmark measures the writing.
+class CIgnoredMessages final : public CUserMessages {
+public:
+    void Show(const QString&) override {}
+};
 
 void BM_ExportOfAMillionRows(benchmark::State& state) {
     QTemporaryDir dir;
@@ -34,12 +38,12 @@ void BM_ExportOfAMillionRows(benchmark::State& state) {
     workbook.open(QIODevice::WriteOnly);
     workbook.write(csv);
     workbook.close();
-    const std::unique_ptr<CRecordDlg> dialog = ShownDialog();
+    CIgnoredMessages ignored;
+    const std::unique_ptr<CRecordDlg> dialog = ShownDialog(ignored);
     if (!OpenAndWait(*dialog, workbook.fileName())) {
         state.SkipWithError("cannot open the workbook");
         return;
     }
-    SetUserMessageHandler(&IgnoreMessage);
     for (auto _ : state) {
         QElapsedTimer clock;
         qint64 lastTick = -1;
@@ -72,7 +76,6 @@ void BM_ExportOfAMillionRows(benchmark::State& state) {
         state.counters["export_s"] = double(whole) / 1e9;
         state.counters["written"] = QFile::exists(dir.filePath("million.tsv"));
     }
-    SetUserMessageHandler(nullptr);
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_ExportOfAMillionRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

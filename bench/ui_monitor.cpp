@@ -48,7 +48,7 @@ void StoreFullSweep(CRecordDlg& dialog, Signal signal) {
 }
 
 void BM_ReplayFullSweep(benchmark::State& state) {
-    CRecordDlg dialog(BenchSettings());
+    CRecordDlg dialog(BenchSettings(), BenchMessages());
     StoreFullSweep(dialog, static_cast<Signal>(state.range(0)));
     for (auto _ : state) {
         dialog.RedrawMonitor();
@@ -62,7 +62,7 @@ BENCHMARK(BM_ReplayFullSweep)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PanelAlone(benchmark::State& state) {
-    CRecordDlg dialog(BenchSettings());
+    CRecordDlg dialog(BenchSettings(), BenchMessages());
     dialog.RestartMonitor();
     for (auto _ : state) {
         dialog.RedrawMonitor();
@@ -71,7 +71,7 @@ void BM_PanelAlone(benchmark::State& state) {
 BENCHMARK(BM_PanelAlone)->Unit(benchmark::kMillisecond);
 
 void BM_DrawSamples1000(benchmark::State& state) {
-    CRecordDlg dialog(BenchSettings());
+    CRecordDlg dialog(BenchSettings(), BenchMessages());
     dialog.RestartMonitor();
     const std::vector<short> samples = MakeSignal(static_cast<Signal>(state.range(0)), 1000);
     for (auto _ : state) {
@@ -106,7 +106,7 @@ void RunEventsFor(int ms) {
 void BM_PaintsWhileCapturing(benchmark::State& state) {
     constexpr auto kBufferPeriod = std::chrono::microseconds(1000000 * 1000 / 44100);
     constexpr int kSeconds = 2;
-    CRecordDlg dialog(BenchSettings());
+    CRecordDlg dialog(BenchSettings(), BenchMessages());
     dialog.show();
     RunEventsFor(200);
     dialog.RestartMonitor();

@@ -85,7 +85,7 @@ BENCHMARK(BM_TakeLineTenSeconds)->Apply(IdleAndRunning);
 
 // The same for the take line of a shown main window, which repaints the window under it.
 void BM_WindowTakeLineTenSeconds(benchmark::State& state) {
-    CRecordDlg dialog(BenchSettings());
+    CRecordDlg dialog(BenchSettings(), BenchMessages());
     dialog.show();
     QCoreApplication::processEvents();
     dialog.TakeLine().ShowWorkbook("day1.xls");

@@ -12,41 +12,94 @@ namespace {
 
 const QStringList kFormatNames{"tsv", "ljspeech", "jsonl", "kaldi"};
 
-bool HasLineBreak(const QString& text) {
-    return text.contains(u'\n') || text.contains(u'\r');
+// A character that readers of lines split a line at: LF, CR, VT, FF, FS, GS, RS, NEL, LINE
+// SEPARATOR and PARAGRAPH SEPARATOR (all that Python's str.splitlines splits on).
+bool IsLineBreak(char16_t unit) {
+    return (unit >= u'\n' && unit <= u'\r') || (unit >= 0x1C && unit <= 0x1E) || unit == 0x85 ||
+           unit == 0x2028 || unit == 0x2029;
 }
 
 // White space as Kaldi's tools split on it, byte by byte.
-bool HasKaldiSpace(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); });
+bool IsKaldiSpace(char16_t unit) {
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
 }
 
-QString LjSpeechReason(const ManifestEntry& entry) {
-    if (entry.id.contains(u'|') || HasLineBreak(entry.id)) {
-        return QStringLiteral("the take name holds a \"|\" or a line break, which LJSpeech's "
-                              "metadata.csv cannot hold");
-    }
-    if (entry.prompt.contains(u'|') || HasLineBreak(entry.prompt)) {
-        return QStringLiteral("the prompt holds a \"|\" or a line break, which LJSpeech's "
-                              "metadata.csv cannot hold");
+// What a field of a format must not hold besides a half of a surrogate pair, which UTF-8
+// cannot hold.
+enum Refuses : unsigned {
+    kNothingElse = 0,
+    kNul = 1,
+    kKaldiSpace = 2,
+    kLineBreak = 4,
+    kBar = 8,
+};
+
+// One text a format writes: what it is called, and where it goes.
+struct Field {
+    const char* name; // "prompt", "take name"
+    const QString& text;
+    unsigned refuses;  // Refuses
+    const char* where; // "LJSpeech's metadata.csv"
+};
+
+// The first character of the field's text that the field refuses, named; empty when there is
+// none.
+QString RefusedCharacter(const Field& field) {
+    for (const QChar c : field.text) {
+        const char16_t unit = c.unicode();
+        if ((field.refuses & kNul) && unit == u'\0') {
+            return QStringLiteral("a NUL character");
+        }
+        if ((field.refuses & kKaldiSpace) && IsKaldiSpace(unit)) {
+            return QStringLiteral("white space");
+        }
+        if ((field.refuses & kLineBreak) && IsLineBreak(unit)) {
+            return QStringLiteral("a line break (U+%1)")
+                .arg(QString::number(unit, 16).toUpper().rightJustified(4, u'0'));
+        }
+        if ((field.refuses & kBar) && unit == u'|') {
+            return QStringLiteral("a \"|\"");
+        }
     }
     return {};
+}
+
+// Why the first of fields that cannot be written as it is cannot; empty when all can.
+QString FieldsReason(std::initializer_list<Field> fields) {
+    for (const Field& field : fields) {
+        if (!field.text.isValidUtf16()) {
+            return QStringLiteral("the %1 holds half of a UTF-16 surrogate pair, which UTF-8 "
+                                  "cannot hold")
+                .arg(QLatin1String(field.name));
+        }
+        if (const QString character = RefusedCharacter(field); !character.isEmpty()) {
+            return QStringLiteral("the %1 holds %2, which %3 cannot hold")
+                .arg(QLatin1String(field.name), character, QLatin1String(field.where));
+        }
+    }
+    return {};
+}
+
+// TSV escapes every other character it cannot hold as it is.
+QString TsvReason(const ManifestEntry& entry) {
+    return FieldsReason({{"take's path", entry.file, kNothingElse, ""},
+                         {"prompt", entry.prompt, kNothingElse, ""},
+                         {"sheet's title", entry.sheet, kNothingElse, ""}});
+}
+
+// metadata.csv escapes nothing: a "|" would split the line's fields, a line break the line.
+QString LjSpeechReason(const ManifestEntry& entry) {
+    const unsigned refuses = kNul | kLineBreak | kBar;
+    const char* const where = "LJSpeech's metadata.csv";
+    return FieldsReason(
+        {{"take name", entry.id, refuses, where}, {"prompt", entry.prompt, refuses, where}});
 }
 
 QString KaldiReason(const ManifestEntry& entry) {
-    if (HasKaldiSpace(entry.id)) {
-        return QStringLiteral("the take name holds white space, which a Kaldi utterance id "
-                              "cannot hold");
-    }
-    if (HasKaldiSpace(entry.file)) {
-        return QStringLiteral("the take's path holds white space, which Kaldi's wav.scp cannot "
-                              "hold");
-    }
-    if (HasLineBreak(entry.prompt)) {
-        return QStringLiteral("the prompt holds a line break, which Kaldi's text cannot hold");
-    }
-    return {};
+    const unsigned refuses = kNul | kKaldiSpace | kLineBreak;
+    return FieldsReason({{"take name", entry.id, refuses, "a Kaldi utterance id"},
+                         {"take's path", entry.file, refuses, "Kaldi's wav.scp"},
+                         {"prompt", entry.prompt, kNul | kLineBreak, "Kaldi's text"}});
 }
 
 QByteArray TsvLine(const QStringList& cells) {
@@ -79,7 +132,8 @@ QByteArray LjSpeech(const std::vector<ManifestEntry>& entries) {
 }
 
 // text as a JSON string: the quote, the backslash and the control characters escaped, a half
-// of a surrogate pair as its \u escape, everything else as UTF-8.
+// of a surrogate pair and the line breaks beyond the control characters (NEL, U+2028, U+2029)
+// as their \u escapes, so that no reader of lines splits an object, everything else as UTF-8.
 QByteArray JsonString(const QString& text) {
     QByteArray json("\"");
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -92,7 +146,7 @@ QByteArray JsonString(const QString& text) {
             json += '\\' + QByteArray(1, char(unit));
         } else if (unit == u'\n' || unit == u'\t' || unit == u'\r') {
             json += '\\' + QByteArray(1, TabSeparatedEscape(unit));
-        } else if (unit < 0x20 || QChar::isSurrogate(unit)) {
+        } else if (unit < 0x20 || QChar::isSurrogate(unit) || IsLineBreak(unit)) {
             json += "\\u" + QByteArray::number(unit, 16).rightJustified(4, '0');
         } else {
             json += QString(QChar(unit)).toUtf8();
@@ -157,6 +211,7 @@ QString UnwritableReason(ManifestFormat format, const ManifestEntry& entry) {
     case ManifestFormat::Kaldi:
         return KaldiReason(entry);
     case ManifestFormat::Tsv:
+        return TsvReason(entry);
     case ManifestFormat::JsonLines:
         break;
     }

@@ -13,10 +13,10 @@
 // A manifest of recorded takes in the formats that speech and TTS toolkits read, one line per
 // take with the prompt that was read:
 //  - tsv: a header line, then file, prompt, seconds, sheet, row and verdict, separated by TABs,
-//    a backslash, TAB, LF or CR inside a cell written as a backslash and a letter;
+//    a backslash, TAB, LF, CR or NUL inside a cell written as a backslash and a letter;
 //  - ljspeech: metadata.csv lines "id|text|text", no header, nothing escaped;
 //  - jsonl: one JSON object a line, audio_filepath, duration and text first, then sheet, row
-//    and verdict;
+//    and verdict, every line break \u-escaped;
 //  - kaldi: the pair wav.scp ("id path") and text ("id text"), sorted by id as Kaldi's tools
 //    require (byte order).
 // All UTF-8. A take whose text or name a format cannot hold exactly (see UnwritableReason) is

@@ -1,6 +1,6 @@
 #include "platform/CSettings.h"
 
-#include "platform/UserMessage.h"
+#include "platform/CUserMessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,7 +27,8 @@ QString CSettings::UserFile() {
              QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
-CSettings::CSettings(const QString& file) : m_file(file) {
+CSettings::CSettings(const QString& file, CUserMessages& messages)
+    : m_file(file), m_messages(messages) {
     Read();
 }
 
@@ -49,7 +50,7 @@ void CSettings::Remove(const QString& key) {
 void CSettings::TellProblem() {
     if (!m_problem.isEmpty() && !m_bTold) {
         m_bTold = true;
-        ShowUserMessage(m_problem);
+        m_messages.Show(m_problem);
     }
 }
 

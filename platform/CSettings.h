@@ -4,14 +4,16 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class CUserMessages;
+
 // The settings the program keeps between runs, in one INI file of its own. The file is read
 // once, when the object is made, and only after it is known to be a regular file of at most
 // kMaxFileSize bytes that opens without waiting (no link is followed and a FIFO is not
 // waited on); the values are then held here. A write checks the file the same way, merges
 // into it and checks that it reached the disk. When the file fails any of this the settings
 // go on from what is held here (the defaults, when it could not be read) and are not kept;
-// the user is told why once, through ShowUserMessage: a failed write at once, a failed read
-// when TellProblem is called (the window calls it once it shows).
+// the user is told why once, through the messages of whoever holds the settings: a failed write
+// at once, a failed read when TellProblem is called (the window calls it once it shows).
 class CSettings {
 public:
     // The most a settings file may hold; what the program keeps is a few lines per workbook.
@@ -22,7 +24,8 @@ public:
     // command-line modes share.
     static QString UserFile();
 
-    explicit CSettings(const QString& file);
+    // messages: where a failure is told; it outlives the settings.
+    CSettings(const QString& file, CUserMessages& messages);
     CSettings(const CSettings&) = delete;
     CSettings& operator=(const CSettings&) = delete;
 
@@ -47,6 +50,7 @@ private:
     void Fail(const QString& reason);
 
     QString m_file;
+    CUserMessages& m_messages;
     QVariantMap m_values;
     QString m_problem;
     bool m_bTold = false;

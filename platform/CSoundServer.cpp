@@ -54,7 +54,7 @@ SoundFailure CSoundServer::Attach(const void* user, std::function<void()> onLost
         m_pCurrent.reset();
     }
     if (!m_pCurrent) {
-        if (SoundFailure failure = Connect()) {
+        if (SoundFailure failure = Connect(user)) {
             return failure;
         }
     }
@@ -63,14 +63,29 @@ SoundFailure CSoundServer::Attach(const void* user, std::function<void()> onLost
     return {};
 }
 
-SoundFailure CSoundServer::Connect() {
+SoundFailure CSoundServer::Connect(const void* user) {
     auto connection = std::make_shared<CPulseConnection>();
     m_strEndpoint = CurrentEndpoint();
     if (SoundFailure failure = connection->Connect("Sonimer")) {
         return failure;
     }
     m_pCurrent = std::move(connection);
+    for (const auto& [watcher, onConnected] : m_watchers) {
+        if (watcher != user) {
+            onConnected();
+        }
+    }
     return {};
+}
+
+void CSoundServer::WatchConnections(const void* watcher, std::function<void()> onConnected) {
+    std::lock_guard lock(m_mutex);
+    m_watchers.emplace_back(watcher, std::move(onConnected));
+}
+
+void CSoundServer::UnwatchConnections(const void* watcher) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_watchers, [watcher](const auto& entry) { return entry.first == watcher; });
 }
 
 void CSoundServer::Detach(const void* user, std::shared_ptr<CPulseConnection>& connection) {

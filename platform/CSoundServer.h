@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CInputStream;
 
@@ -34,6 +36,11 @@ public:
     // user lets connection go, with no stream of its own on it any more; connection becomes
     // null. Not on a loop thread, nor with a loop lock held.
     void Detach(const void* user, std::shared_ptr<CPulseConnection>& connection);
+    // From here on onConnected runs each time a new connection is made for another user
+    // (after the server came back, or the environment named another), on the thread that made
+    // it with this object's lock held: it only passes the word on. Until UnwatchConnections.
+    void WatchConnections(const void* watcher, std::function<void()> onConnected);
+    void UnwatchConnections(const void* watcher);
     // Whether connection is the one Attach would give now: not broken, nor replaced, nor made
     // for a server or source the environment no longer names.
     bool IsCurrent(const std::shared_ptr<CPulseConnection>& connection);
@@ -54,7 +61,8 @@ public:
     int KeptInputPeakSince(std::uint64_t& position);
 
 private:
-    SoundFailure Connect();
+    // A new current connection for user; the watchers but user are told (m_mutex held).
+    SoundFailure Connect(const void* user);
     // The current connection serves new users (m_mutex held).
     bool IsUsable() const;
 
@@ -65,4 +73,5 @@ private:
     std::mutex m_inputsLock;
     std::map<std::string, std::unique_ptr<CInputStream>> m_inputs;
     CInputStream* m_pKeptOpen = nullptr; // the stream KeepInputOpen keeps open
+    std::vector<std::pair<const void*, std::function<void()>>> m_watchers;
 };

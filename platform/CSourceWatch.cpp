@@ -2,7 +2,13 @@
 
 #include "platform/CSoundServer.h"
 
+CSourceWatch::CSourceWatch(CSoundServer& server, std::function<void()> onChange)
+    : m_server(server), m_onChange(std::move(onChange)) {
+    m_server.WatchConnections(this, m_onChange);
+}
+
 CSourceWatch::~CSourceWatch() {
+    m_server.UnwatchConnections(this);
     Release();
 }
 
@@ -16,8 +22,7 @@ void CSourceWatch::Release() {
 SoundFailure CSourceWatch::List(std::vector<SoundSource>* sources) {
     if (!m_server.IsCurrent(m_pConnection)) {
         Release();
-        if (SoundFailure failure =
-                m_server.Attach(this, m_onChange, &m_pConnection)) {
+        if (SoundFailure failure = m_server.Attach(this, m_onChange, &m_pConnection)) {
             return failure;
         }
         m_pConnection->Watch(this, m_onChange);

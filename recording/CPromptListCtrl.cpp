@@ -25,7 +25,8 @@ CPromptListCtrl::CPromptListCtrl(CRecordingSession& session, QWidget* parent)
     connect(this, &CReportList::itemChanged, this, &CPromptListCtrl::OnItemchanged);
     connect(this, &CReportList::returnPressed, this, &CPromptListCtrl::OnReturn);
     Cells().SetNumberFormat(session.m_numbers);
-    m_pMarks = new CTakeMarks(*this, session.m_verdicts, session.m_reviewEvents);
+    m_pMarks =
+        new CTakeMarks(*this, session.m_verdicts, session.m_reviewEvents, session.m_folderWatches);
 }
 
 bool CPromptListCtrl::event(QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "recording/CReviewEvents.h"
 #include "recording/CSessionRecorder.h"
+#include "recording/CTakeFolderWatches.h"
 #include "recording/CTakeVerdicts.h"
 #include "workbook/reader/NumberFormat.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CMonitorTarget;
+class CUserMessages;
 class CPromptListCtrl;
 class CRecordingView;
 
@@ -43,14 +45,17 @@ enum class RecordMode { Select, Continuous };
 // playback counter.
 class CRecordingSession {
 public:
-    // view: where the prompt, the status and the take line are shown; monitor: what the
-    // takes' sound is drawn on, from the capture thread; null shows nothing. numbers: how the
-    // real numbers of the lists' cells are written.
-    explicit CRecordingSession(CRecordingView* view = nullptr, CMonitorTarget* monitor = nullptr,
-                               NumberFormat numbers = {})
-        : m_pView(view), m_pMonitor(monitor), m_numbers(std::move(numbers)) {}
+    // messages: where what goes wrong in this session is told, from any thread; it outlives
+    // the session. view: where the prompt, the status and the take line are shown; monitor:
+    // what the takes' sound is drawn on, from the capture thread; null shows nothing. numbers:
+    // how the real numbers of the lists' cells are written.
+    explicit CRecordingSession(CUserMessages& messages, CRecordingView* view = nullptr,
+                               CMonitorTarget* monitor = nullptr, NumberFormat numbers = {})
+        : m_messages(messages), m_pView(view), m_pMonitor(monitor), m_numbers(std::move(numbers)) {}
     CRecordingSession(const CRecordingSession&) = delete;
     CRecordingSession& operator=(const CRecordingSession&) = delete;
+
+    CUserMessages& m_messages;
 
     CRecordingView* const m_pView;
     CMonitorTarget* const m_pMonitor;
@@ -95,6 +100,10 @@ public:
     // The session's sound server: its connection and input streams, which the recorder, the
     // input menu and the level meter share.
     CSoundServer m_soundServer;
+    // The watches of the take folders of this session's lists: the lists that show one folder
+    // share its watch, and so its running take; another session's lists have watches of their
+    // own.
+    CTakeFolderWatches m_folderWatches;
 
     // Declared last, so it goes first: its takes complete while the rest is whole.
     CSessionRecorder m_recorder{*this};

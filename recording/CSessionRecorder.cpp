@@ -1,15 +1,15 @@
 #include "recording/CSessionRecorder.h"
 
-#include "platform/UserMessage.h"
+#include "platform/CUserMessages.h"
 #include "recording/CRecordingSession.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
 
 namespace {
 
-void ShowTakeMessages(const TakeOutcome& outcome) {
+void ShowTakeMessages(CUserMessages& messages, const TakeOutcome& outcome) {
     for (const QString& message : outcome.Messages()) {
-        ShowUserMessage(message);
+        messages.Show(message);
     }
 }
 
@@ -26,7 +26,7 @@ CSessionRecorder::~CSessionRecorder() {
     StopPlaying();
     StopRecording(kCloseWait);
     for (const TakeOutcome& outcome : TakeUndeliveredOutcomes()) {
-        ShowTakeMessages(outcome);
+        ShowTakeMessages(m_session.m_messages, outcome);
     }
 }
 
@@ -41,7 +41,7 @@ void CSessionRecorder::OnTakeEnded() {
 // The take is judged off this thread; the take line shows the verdict once it is in.
 void CSessionRecorder::OnTakeComplete(const TakeOutcome& outcome) {
     m_session.m_verdicts.Judge(outcome);
-    ShowTakeMessages(outcome);
+    ShowTakeMessages(m_session.m_messages, outcome);
 }
 
 void CSessionRecorder::OnPlaybackEnd() {

@@ -2,10 +2,8 @@
 
 #include "wave/TakeName.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <cstring>
 #include <dirent.h>
@@ -17,11 +15,6 @@ namespace {
 constexpr size_t kTakeSuffixLength = sizeof TakeName::kSuffix - 1;
 // Long enough to gather the few changes a take start or a copy makes.
 constexpr int kRescanDelayMs = 20;
-
-QHash<QString, std::weak_ptr<CTakeFolderWatch>>& Watches() {
-    static QHash<QString, std::weak_ptr<CTakeFolderWatch>> watches;
-    return watches;
-}
 
 bool IsFile(DIR* dir, const dirent* entry) {
     if (entry->d_type == DT_REG) {
@@ -59,17 +52,6 @@ QSet<QByteArray> ReadTakeNames(const QString& folder) {
 
 } // namespace
 
-std::shared_ptr<CTakeFolderWatch> CTakeFolderWatch::For(const QString& folder) {
-    const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    std::weak_ptr<CTakeFolderWatch>& slot = Watches()[key];
-    std::shared_ptr<CTakeFolderWatch> watch = slot.lock();
-    if (!watch) {
-        watch.reset(new CTakeFolderWatch(key));
-        slot = watch;
-    }
-    return watch;
-}
-
 CTakeFolderWatch::CTakeFolderWatch(const QString& folder) : m_strFolder(folder) {
     m_rescan.setSingleShot(true);
     m_rescan.setInterval(kRescanDelayMs);
@@ -80,13 +62,6 @@ CTakeFolderWatch::CTakeFolderWatch(const QString& folder) : m_strFolder(folder) 
     Watch();
     m_present = ReadTakeNames(m_strFolder);
     WatchFiles();
-}
-
-CTakeFolderWatch::~CTakeFolderWatch() {
-    const auto found = Watches().constFind(m_strFolder);
-    if (found != Watches().constEnd() && found->expired()) {
-        Watches().erase(found);
-    }
 }
 
 bool CTakeFolderWatch::IsDone(const QString& name) const {

@@ -8,21 +8,18 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <memory>
-
 // Which takes a take folder holds: the names NAME whose file NAME.wav lies in it, kept up to
 // date by a file-system watch on the folder (files recorded, deleted or copied in while the
 // program runs), and the name of the take running there, whose file is not complete yet.
 // Each take file but the running one is watched too, so a take written over in place is told
-// as changed without anyone looking at the file. One watch serves every list whose takes go
-// to the folder. User-interface thread only.
+// as changed without anyone looking at the file. One watch serves every list of a session
+// whose takes go to the folder (CTakeFolderWatches). User-interface thread only.
 class CTakeFolderWatch : public QObject {
     Q_OBJECT
 
 public:
-    // The watch of folder, made on first use and shared while anyone holds it.
-    static std::shared_ptr<CTakeFolderWatch> For(const QString& folder);
-    ~CTakeFolderWatch() override;
+    // Watches folder, an absolute path without a trailing separator.
+    explicit CTakeFolderWatch(const QString& folder);
 
     const QString& Folder() const { return m_strFolder; }
     // The folder holds NAME.wav and no take of that name runs.
@@ -45,7 +42,6 @@ signals:
     void takesChanged(const QStringList& names);
 
 private:
-    explicit CTakeFolderWatch(const QString& folder);
     void Watch();
     void Recheck(const QString& name);
     // Watches the take files present that are not watched yet, but the running take's.

@@ -7,6 +7,7 @@
 #include "recording/CReportList.h"
 #include "recording/CReviewEvents.h"
 #include "recording/CTakeFolderWatch.h"
+#include "recording/CTakeFolderWatches.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/RecordingControl.h"
 
@@ -24,8 +25,9 @@ bool HasTake(CTakeMarks::Mark mark) {
 
 } // namespace
 
-CTakeMarks::CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events)
-    : QObject(&list), m_list(list), m_verdicts(verdicts), m_events(events) {
+CTakeMarks::CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events,
+                       CTakeFolderWatches& watches)
+    : QObject(&list), m_list(list), m_verdicts(verdicts), m_events(events), m_watches(watches) {
     QAbstractItemDelegate* drawn = list.itemDelegate();
     list.setItemDelegate(new CTakeMarkDelegate(*this, &list));
     delete drawn;
@@ -69,7 +71,7 @@ void CTakeMarks::SetTakeFolder(const QString& folder) {
     if (m_pWatch) {
         disconnect(m_pWatch.get(), nullptr, this, nullptr);
     }
-    m_pWatch = folder.isEmpty() ? nullptr : CTakeFolderWatch::For(folder);
+    m_pWatch = folder.isEmpty() ? nullptr : m_watches.For(folder);
     if (m_pWatch) {
         connect(m_pWatch.get(), &CTakeFolderWatch::takesChanged, this, &CTakeMarks::OnTakesChanged);
     }

@@ -13,6 +13,7 @@
 class CReportList;
 class CReviewEvents;
 class CTakeFolderWatch;
+class CTakeFolderWatches;
 class CTakeVerdicts;
 struct TakeVerdict;
 class Sheet;
@@ -32,8 +33,10 @@ public:
     enum class Mark : std::uint8_t { None, Done, Recording, Retaking };
 
     // Draws the marks on list from now on, coloured by the verdicts of its session's store;
-    // tells events when the progress or the current row may have changed.
-    CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events);
+    // tells events when the progress or the current row may have changed. Its take folder's
+    // watch comes from watches, the session's.
+    CTakeMarks(CReportList& list, CTakeVerdicts& verdicts, CReviewEvents& events,
+               CTakeFolderWatches& watches);
     ~CTakeMarks() override;
 
     // The index of sheet's take names, made elsewhere (on the reader's thread of an import):
@@ -95,6 +98,7 @@ private:
     CReportList& m_list;
     CTakeVerdicts& m_verdicts;
     CReviewEvents& m_events;
+    CTakeFolderWatches& m_watches;
     std::shared_ptr<CTakeFolderWatch> m_pWatch;
     TakeNameIndex m_index;
     std::vector<Mark> m_marks; // per entry of the index: its mark

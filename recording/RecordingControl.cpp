@@ -1,6 +1,6 @@
 #include "recording/RecordingControl.h"
 
-#include "platform/UserMessage.h"
+#include "platform/CUserMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CRecordingView.h"
 #include "recording/CTakeVerdicts.h"
@@ -71,7 +71,7 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     session.m_takeClock.start(); // the moment of the key
     if (!session.m_recorder.StartRecording(path, followsOn)) {
         ShowStatus(session, false);
-        ShowUserMessage(session.m_recorder.StartFailureText());
+        session.m_messages.Show(session.m_recorder.StartFailureText());
         return;
     }
     session.m_state = SessionState::Recording;

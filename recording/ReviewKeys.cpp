@@ -1,6 +1,6 @@
 #include "recording/ReviewKeys.h"
 
-#include "platform/UserMessage.h"
+#include "platform/CUserMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/EarlierTakes.h"
 #include "recording/RecordingControl.h"
@@ -67,7 +67,7 @@ void RestoreEarlierTakeOfRow(CRecordingSession& session, CPromptListCtrl& list) 
     StopTakePlayback(session);
     QString failure;
     if (!RestoreEarlierTake(TakeOfRow(session, list, row), &failure)) {
-        ShowUserMessage(failure);
+        session.m_messages.Show(failure);
     }
     emit session.m_reviewEvents.changed();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CSettings.h"
 #include <QActionGroup>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -9,6 +10,10 @@ namespace {
 
 const char* const kInputSetting = "capture/input";                       // the source's name
 const char* const kInputDescriptionSetting = "capture/inputDescription"; // how it was called
+
+// How often a list that could not be read is asked for again: no sound server tells when it
+// starts.
+constexpr std::chrono::seconds kRetryPeriod{2};
 
 QString DescriptionOf(const SoundSource& source) {
     return QString::fromStdString(source.description);
@@ -23,7 +28,11 @@ CInputMenu::CInputMenu(CSoundServer& server, CSettings& settings, QWidget* paren
           if (!m_bRefreshQueued.exchange(true)) {
               QMetaObject::invokeMethod(this, &CInputMenu::Refresh, Qt::QueuedConnection);
           }
-      }) {
+      }),
+      m_pRetry(new QTimer(this)) {
+    m_pRetry->setSingleShot(true);
+    m_pRetry->setInterval(kRetryPeriod);
+    connect(m_pRetry, &QTimer::timeout, this, &CInputMenu::Refresh);
     // Opening it lists the sources again too, so that a sound server that was away when the
     // list was read last is asked again.
     connect(this, &QMenu::aboutToShow, this, &CInputMenu::Refresh);
@@ -35,6 +44,9 @@ void CInputMenu::Refresh() {
     m_listFailure = m_watch.List(&m_sources);
     if (m_listFailure) {
         m_sources.clear();
+        m_pRetry->start();
+    } else {
+        m_pRetry->stop();
     }
     clear();
     delete m_pGroup;
@@ -109,7 +121,8 @@ QString CInputMenu::InputLine() const {
     if (chosen < 0 && m_settings.Contains(kInputSetting)) {
         const QString missing =
             m_settings.Value(kInputDescriptionSetting, m_settings.Value(kInputSetting)).toString();
-        return QStringLiteral("Input: %1 (the default: %2 is not connected)").arg(input, missing);
+        return QStringLiteral("Input: %1, the chosen input, is not connected; recording from %2")
+            .arg(missing, input);
     }
     return QStringLiteral("Input: %1").arg(input);
 }

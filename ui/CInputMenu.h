@@ -10,13 +10,15 @@
 
 class CSettings;
 class QActionGroup;
+class QTimer;
 
 // The "Input" submenu of the window menu: the sound server's sources by their descriptions (with
 // the name after a description that several share),
 // the default first, as radio items, the monitors of outputs last under a separator. It follows
 // sources plugged and unplugged while it lives, and lists them again whenever it opens. The choice
 // is remembered by the source's name; while the chosen source is not there, the default records and
-// InputLine says so.
+// InputLine says so. While the list cannot be read (no sound server is running) it is read again
+// every two seconds, and at once when a take connects, so that InputLine follows the server.
 class CInputMenu : public QMenu {
     Q_OBJECT
 
@@ -28,7 +30,8 @@ public:
     // else empty, the default.
     std::string Source() const;
     // What the take line says of the input: "Input: DESCRIPTION", and when the chosen source
-    // is missing, that the default records instead.
+    // is missing, that it is and that the default records instead ("Input: CHOSEN, the chosen
+    // input, is not connected; recording from DEFAULT").
     QString InputLine() const;
     // Lists the sources anew.
     void Refresh();
@@ -51,4 +54,5 @@ private:
     std::vector<SoundSource> m_sources;
     SoundFailure m_listFailure;
     QActionGroup* m_pGroup = nullptr;
+    QTimer* m_pRetry; // a child: lists again while the list cannot be read
 };

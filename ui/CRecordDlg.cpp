@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 enum class ControlKind { Tab, Static, Prompt, TakeLine, PushButton, Radio, Monitor, Level };
 
 struct TemplateControl {
@@ -55,8 +57,9 @@ constexpr TemplateControl kTemplate[] = {
     {1020, ControlKind::Static, "Static", true, 566, 291, 86, 30, Anchor::RightColumn},
     {1021, ControlKind::Static, "Static", true, 566, 326, 91, 52, Anchor::RightColumn},
     // The take line begins right below the status's one line of text, in the empty lower part of
-    // the status's rectangle, so that its lines have the room they need.
-    {1024, ControlKind::TakeLine, "", true, 548, 350, 118, 92, Anchor::RightFoot},
+    // the status's rectangle, so that its lines have the room they need (PlaceTakeLine moves it
+    // below a status of two lines), and ends above the key hint along the foot.
+    {1024, ControlKind::TakeLine, "", true, 548, 350, 118, 90, Anchor::RightFoot},
     {1022, ControlKind::PushButton, "Button1", false, 573, 387, 50, 14, Anchor::RightColumn},
     {1023, ControlKind::Monitor, "", true, 338, 20, 289, 185, Anchor::Monitor},
     {1028, ControlKind::Level, "", true, 566, 7, 86, 12, Anchor::TopRight},
@@ -143,10 +146,11 @@ int RadioGroupIndex(const QList<QRadioButton*>& buttons) {
 
 } // namespace
 
-CRecordDlg::CRecordDlg(CSettings& settings, NumberFormat numbers, QWidget* parent)
+CRecordDlg::CRecordDlg(CSettings& settings, CUserMessages& messages, NumberFormat numbers,
+                       QWidget* parent)
     : QDialog(parent), m_settings(settings), m_wndMonitor(this), m_levelMeter(this),
-      m_session(this, this, std::move(numbers)), m_tabSheets(m_session, this), m_hIcon(LoadIcon()),
-      m_layout(DesignedLayout()) {
+      m_session(messages, this, this, std::move(numbers)), m_tabSheets(m_session, this),
+      m_hIcon(LoadIcon()), m_layout(DesignedLayout()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
@@ -165,6 +169,10 @@ CRecordDlg::~CRecordDlg() {
     StopRunningTake(m_session);
     StopTakePlayback(m_session);
     m_bOpen = false;
+    // The input menu watches the session's sound server, which goes with the session, before
+    // the dialog's children would.
+    delete m_pInputMenu;
+    m_pInputMenu = nullptr;
 }
 
 void CRecordDlg::CreateControls() {
@@ -326,6 +334,9 @@ void CRecordDlg::SetDlgItemText(int id, const QString& text) {
             label->setPalette(palette);
         }
         label->setText(text);
+        if (id == IDC_STATUS) {
+            PlaceTakeLine();
+        }
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(text);
     }
@@ -508,6 +519,23 @@ void CRecordDlg::paintEvent(QPaintEvent* event) {
 void CRecordDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     m_layout.Apply(size());
+    PlaceTakeLine();
+}
+
+// The status is as tall as its text, which an import's progress ("正在打开 21%") wraps onto a
+// second line, and the take line begins below it; its foot stays where the layout puts it.
+void CRecordDlg::PlaceTakeLine() {
+    if (m_controls.isEmpty()) {
+        return; // a resize before the controls are made
+    }
+    QWidget& status = *GetDlgItem(IDC_STATUS);
+    const Growth growth = m_layout.GrowthFor(size());
+    QRect place = CGrowingLayout::Place(TemplatePixels(IDC_STATUS), Anchor::RightColumn, growth);
+    place.setHeight(std::min(place.height(), status.heightForWidth(place.width())));
+    status.setGeometry(place);
+    QRect line = CGrowingLayout::Place(TemplatePixels(IDC_TAKE_LINE), Anchor::RightFoot, growth);
+    line.setTop(std::max(line.top(), place.bottom() + 1));
+    TakeLine().setGeometry(line);
 }
 
 void CRecordDlg::keyPressEvent(QKeyEvent* event) {

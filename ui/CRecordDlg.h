@@ -21,6 +21,7 @@
 
 class CInputMenu;
 class CSettings;
+class CUserMessages;
 class CPromptListCtrl;
 class CTakeLine;
 class CReviewPanel;
@@ -69,10 +70,12 @@ public:
     // last is remembered).
     static constexpr unsigned IDM_EXPORT_TAKE_LIST = 0x0040;
 
-    // settings are what the window remembers between runs; they outlive the dialog.
+    // settings are what the window remembers between runs; messages: where this window's
+    // session tells the user what went wrong; both outlive the dialog.
     // numbers: how the real numbers of the lists' cells are written, the user's as read at
     // start-up.
-    explicit CRecordDlg(CSettings& settings, NumberFormat numbers = {}, QWidget* parent = nullptr);
+    CRecordDlg(CSettings& settings, CUserMessages& messages, NumberFormat numbers = {},
+               QWidget* parent = nullptr);
     ~CRecordDlg() override;
 
     // Stores the text colour of the status line (0x00BBGGRR, so 0 is black and
@@ -178,6 +181,7 @@ private:
     void CreateSystemMenu();
     void SetPreRoll(bool on);
     void UseChosenInput();
+    void PlaceTakeLine();
     // The take line names the workbook on show.
     void ShowWorkbookName();
     void ShowIdleLevel();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -13,7 +14,8 @@ namespace {
 constexpr std::chrono::milliseconds kTick{50};
 
 // text's lines as they fit width: broken between words, and inside a word only when it is
-// longer than a line.
+// longer than a line; each line keeps the spaces it ends in, so that the lines together are
+// the text.
 QStringList Wrapped(const QString& text, const QFont& font, int width) {
     QStringList lines;
     QTextLayout layout(text, font);
@@ -23,14 +25,17 @@ QStringList Wrapped(const QString& text, const QFont& font, int width) {
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(std::max(width, 1));
-        QString part = text.mid(line.textStart(), line.textLength());
-        while (part.endsWith(u' ')) {
-            part.chop(1);
-        }
-        lines << part;
+        lines << text.mid(line.textStart(), line.textLength());
     }
     layout.endLayout();
     return lines;
+}
+
+QString WithoutTrailingSpaces(QString line) {
+    while (line.endsWith(u' ')) {
+        line.chop(1);
+    }
+    return line;
 }
 
 // Where the "/" before the last two components of place (ending in "/") lies; 0 when it has no
@@ -43,8 +48,8 @@ qsizetype LastTwoStart(const QString& place) {
     return std::max<qsizetype>(at, 0);
 }
 
-// The folder as it fits width: whole, or shortened in the middle before its last two
-// components; the wrapping breaks those when even they do not fit.
+// The folder on one line of width: whole, or shortened in the middle before its last two
+// components, or in its middle when even those do not fit.
 QString FittedFolder(const QString& place, const QFontMetrics& metrics, int width) {
     if (metrics.horizontalAdvance(place) <= width) {
         return place;
@@ -53,7 +58,110 @@ QString FittedFolder(const QString& place, const QFontMetrics& metrics, int widt
     const QString tail = place.mid(tailStart);
     const int room = width - metrics.horizontalAdvance(tail);
     const QString front = metrics.elidedText(place.left(tailStart), Qt::ElideMiddle, room);
-    return (front.isEmpty() ? QStringLiteral("…") : front) + tail;
+    const QString fitted = (front.isEmpty() ? QStringLiteral("…") : front) + tail;
+    return metrics.horizontalAdvance(fitted) <= width
+               ? fitted
+               : metrics.elidedText(place, Qt::ElideMiddle, width);
+}
+
+// One of the texts the line shows, and the lines it is given.
+struct Part {
+    QString text;
+    bool folder = false;
+    QStringList wrapped; // text as it wraps to the width
+    int lines = 0;
+    int order = 0; // where it goes among the lines
+};
+
+// part's text in part.lines lines: wrapped when it fits them, else the lines before the last
+// as they wrap and the rest on the last one, shortened in its middle so that its end shows; a
+// folder on one line keeps its last two components. Nothing when it is given no line.
+QStringList Fitted(const Part& part, const QFontMetrics& metrics, int width) {
+    if (part.lines == 0) {
+        return {};
+    }
+    if (part.wrapped.size() <= part.lines) {
+        return part.wrapped;
+    }
+    if (part.folder && part.lines == 1) {
+        return {FittedFolder(part.text, metrics, width)};
+    }
+    QStringList lines = part.wrapped.mid(0, part.lines - 1);
+    const QString rest = part.text.mid(lines.join(QString()).size());
+    lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
+    return lines;
+}
+
+// Gives room lines to parts: one each, in their order while the room lasts, then what is
+// left to those that wrap onto more, the first of them first.
+void ShareLines(std::vector<Part>& parts, int room) {
+    for (Part& part : parts) {
+        part.lines = room > 0 ? 1 : 0;
+        room -= part.lines;
+    }
+    for (Part& part : parts) {
+        const int more = std::min<int>(room, int(part.wrapped.size()) - part.lines);
+        if (part.lines > 0 && more > 0) {
+            part.lines += more;
+            room -= more;
+        }
+    }
+}
+
+// The parts' lines in the order they are shown.
+QString Joined(const std::vector<Part>& parts, const QFontMetrics& metrics, int width) {
+    std::vector<const Part*> shown;
+    for (const Part& part : parts) {
+        shown.push_back(&part);
+    }
+    std::sort(shown.begin(), shown.end(),
+              [](const Part* a, const Part* b) { return a->order < b->order; });
+    QStringList lines;
+    for (const Part* part : shown) {
+        for (const QString& line : Fitted(*part, metrics, width)) {
+            lines << WithoutTrailingSpaces(line);
+        }
+    }
+    return lines.join(u'\n');
+}
+
+// The parts' lines as they fit room: as many lines as the font's line spacing gives, or one
+// fewer while a line of a taller fallback font (Chinese) makes them taller than the room, as
+// a label drawing them with flags would.
+QString FittedToRoom(std::vector<Part>& parts, const QFontMetrics& metrics, const QRect& room,
+                     int flags) {
+    QString text;
+    for (int lines = room.height() / std::max(metrics.lineSpacing(), 1);; --lines) {
+        ShareLines(parts, lines);
+        text = Joined(parts, metrics, room.width());
+        const QRect drawn =
+            metrics.boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX), flags, text);
+        if (lines <= 0 || drawn.height() <= room.height()) {
+            return text;
+        }
+    }
+}
+
+// The first line with the whole take folder and the verdict, and every other of parts (in the
+// order they are shown) that the line shortens, whole; head: the first line's text without its
+// time.
+QString WholeText(const std::vector<Part>& parts, const QString& head, const QString& folder,
+                  const QString& verdict) {
+    const bool file = !folder.isEmpty(); // a workbook is open
+    QStringList whole;
+    if (file) {
+        whole << head + QStringLiteral(" — ") + folder;
+        if (!verdict.isEmpty()) {
+            whole << verdict;
+        }
+    }
+    for (const Part& part : parts) {
+        const bool ofTheFile = file && (part.order == 0 || part.order == 2 || part.order == 4);
+        if (!ofTheFile && part.lines < part.wrapped.size()) {
+            whole << (part.order == 0 ? head : part.text);
+        }
+    }
+    return whole.join(u'\n');
 }
 
 } // namespace
@@ -154,30 +262,23 @@ void CTakeLine::Tick() {
     }
 }
 
+// Every part on lines of its own, shortened where the room is short: the first line and the
+// verdict get the lines they need before the input, the folder and the workbook do.
 void CTakeLine::Render() {
-    const QFontMetrics metrics(font());
-    const int width = contentsRect().width();
     const QString head = Head();
     m_strShownTime = head;
-    const QString folder =
-        m_strFolder.isEmpty() ? QString() : FittedFolder(m_strFolder, metrics, width);
-    QStringList lines;
-    for (const QString& part : {head, m_strWorkbook, folder, m_strInput, m_strVerdict}) {
-        if (!part.isEmpty()) {
-            lines << Wrapped(part, font(), width);
+    const QString texts[] = {head, m_strWorkbook, m_strFolder, m_strInput, m_strVerdict};
+    std::vector<Part> parts; // in the order they are given lines
+    for (const int order : {0, 4, 3, 2, 1}) {
+        if (!texts[order].isEmpty()) {
+            parts.push_back({texts[order], order == 2,
+                             Wrapped(texts[order], font(), contentsRect().width()), 0, order});
         }
     }
-    setText(lines.join(u'\n'));
-    // The first line and the whole folder, whatever the line's width; without a folder (no
-    // workbook open) the line is shown whole already.
-    QString whole;
-    if (!m_strFolder.isEmpty()) {
-        whole = m_strHead + QStringLiteral(" — ") + m_strFolder;
-        if (!m_strVerdict.isEmpty()) {
-            whole += u'\n' + m_strVerdict;
-        }
-    }
-    setToolTip(whole);
+    setText(FittedToRoom(parts, QFontMetrics(font()), contentsRect(), int(alignment())));
+    std::sort(parts.begin(), parts.end(),
+              [](const Part& a, const Part& b) { return a.order < b.order; });
+    setToolTip(WholeText(parts, m_strHead, m_strFolder, m_strVerdict));
 }
 
 void CTakeLine::resizeEvent(QResizeEvent* event) {

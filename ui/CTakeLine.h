@@ -11,9 +11,13 @@ class QTimer;
 // file, and while a take runs the file being written and the time since its key), what plays
 // and how far, or why the current row cannot be recorded; the second names the workbook on
 // show; then come the take folder (from the moment a workbook is open, whether a row is chosen
-// or not), the sound input and the verdict on the take in the file, each when there is one. Every
-// line is wrapped to the width, so nothing is cut off; a folder too long for its line is shortened
-// in the middle, but its last two components stay whole. The tooltip holds a file's whole text. The
+// or not), the sound input and the verdict on the take in the file, each when there is one.
+// Nothing is cut off or drawn past the line's rectangle: each text takes lines of its own,
+// wrapped to the width as far as the height has room (the first line and the verdict first,
+// then the input, the folder and the workbook), and a text with fewer lines than it needs ends
+// in a line shortened in its middle, so that its end shows; a folder on one line keeps its last
+// two components whole. The tooltip holds the first line with the whole take folder
+// ("NAME.wav — FOLDER/") and the verdict, and every other text the line shortens, whole. The
 // time is redrawn by one coarse timer that runs only while a take runs or a file plays.
 class CTakeLine : public QLabel {
     Q_OBJECT

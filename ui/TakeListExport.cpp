@@ -2,7 +2,7 @@
 
 #include "check/OutputRefusal.h"
 #include "platform/CSettings.h"
-#include "platform/UserMessage.h"
+#include "platform/CUserMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/HeaderRow.h"
@@ -199,11 +199,12 @@ void CRecordDlg::OnExportTakeList() {
         ManifestFiles(filter.format, OutputOf(filter, dialog.selectedFiles().constFirst()));
     const ExportOutcome outcome = ExportAside(this, request, m_session.m_verdicts);
     if (!outcome.error.isEmpty()) {
-        ShowUserMessage(QStringLiteral("The take list was not written: %1").arg(outcome.error));
+        m_session.m_messages.Show(
+            QStringLiteral("The take list was not written: %1").arg(outcome.error));
         return;
     }
     ShowRefusal(m_session, WroteText(outcome.rows, request.files));
     if (!outcome.notes.isEmpty()) {
-        ShowUserMessage(NotesText(outcome.notes));
+        m_session.m_messages.Show(NotesText(outcome.notes));
     }
 }

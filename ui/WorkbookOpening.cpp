@@ -1,6 +1,6 @@
 #include "ui/CRecordDlg.h"
 
-#include "platform/UserMessage.h"
+#include "platform/CUserMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/HeaderRow.h"
 #include "recording/PreparedImport.h"
@@ -25,12 +25,12 @@
 
 namespace {
 
-void ReportSheetsLeftOut(int count) {
+void ReportSheetsLeftOut(CUserMessages& messages, int count) {
     const QString sheets =
         count == 1 ? QStringLiteral("1 sheet was") : QStringLiteral("%1 sheets were").arg(count);
-    ShowUserMessage(QStringLiteral("%1 left out: at most %2 sheets can be open at a time.")
-                        .arg(sheets)
-                        .arg(kMaxSheets));
+    messages.Show(QStringLiteral("%1 left out: at most %2 sheets can be open at a time.")
+                      .arg(sheets)
+                      .arg(kMaxSheets));
 }
 
 const QString kHeaderRowOffer =
@@ -230,8 +230,9 @@ bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook
     const int firstRow = HeaderRowSetting(m_settings, fullPath) ? 1 : 0;
     const SheetCounts counts = AddSheetsOrNone(*this, workbook, std::move(prepared), firstRow);
     if (!workbook.Opened()) {
-        ShowUserMessage(QStringLiteral("Program cannot open %1\n%2")
-                            .arg(QFileInfo(fullPath).fileName(), workbook.FailureReason()));
+        m_session.m_messages.Show(
+            QStringLiteral("Program cannot open %1\n%2")
+                .arg(QFileInfo(fullPath).fileName(), workbook.FailureReason()));
     }
     if (counts.added > 0) {
         // Made here, once the sheets are in, so that a workbook that adds none, or an import
@@ -261,10 +262,10 @@ bool CRecordDlg::AddWorkbook(const QString& fullPath, ImportedWorkbook& workbook
     }
     RedrawMonitor();
     if (counts.leftOut > 0) {
-        ReportSheetsLeftOut(counts.leftOut);
+        ReportSheetsLeftOut(m_session.m_messages, counts.leftOut);
     }
     if (!counts.duplicateNames.isEmpty()) {
-        ShowUserMessage(counts.duplicateNames);
+        m_session.m_messages.Show(counts.duplicateNames);
     }
     return workbook.Opened();
 }

@@ -1,6 +1,7 @@
 // The whole road against the private sound server: a workbook named at start-up, a click on a
 // prompt, Enter, Down, Enter, and the takes in the workbook's take folder; and the real program
 // started with a workbook, ended by SIGTERM.
+#include "platform/CStandardErrorMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/RecordingState.h"
 #include "tests/support/CompleteTake.h"
@@ -39,7 +40,8 @@ protected:
 // alone, every key going where the focus is, and Escape ends the program.
 TEST_F(EndToEndTest, WorkbookFromTheCommandLineRecordsTwoTakesFromTheKeyboard) {
     const QString workbook = CopyFixture(m_root, "gnumeric-formulas.xls", "day1.xls");
-    CRecordDlg dialog(TestSettings());
+    CStandardErrorMessages messages;
+    CRecordDlg dialog(TestSettings(), messages);
     QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
     QTimer::singleShot(0, &dialog, [&dialog] {
         const auto closeAtEnd = qScopeGuard([&dialog] {

@@ -1,5 +1,4 @@
 #include "platform/CSettings.h"
-#include "platform/UserMessage.h"
 #include "tests/support/ChildPeakMemory.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/FileBytes.h"
@@ -74,14 +73,13 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QFileInfo(m_file).path()));
         ASSERT_NO_FATAL_FAILURE(GetParam().plant(m_file));
         m_workbook = WriteHeaderRowWorkbook(m_root, "list.csv");
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
     }
-    void TearDown() override { SetUserMessageHandler(nullptr); }
 
     QStringList SettingsMessages() const {
-        return g_messages.filter(QStringLiteral("the settings file "));
+        return m_messages.Texts().filter(QStringLiteral("the settings file "));
     }
+
+    CCollectedMessages m_messages;
 
     QTemporaryDir m_root;
     const QString m_config = m_root.filePath("config");
@@ -129,8 +127,8 @@ TEST_P(SettingsFileTest, TheManifestHoldsNoMoreMemoryThanWithoutTheFile) {
 // The window starts from the defaults and tells the problem once, however often a choice is
 // written afterwards; the choice holds for the session.
 TEST_P(SettingsFileTest, TheWindowTellsItOnceAndKeepsTheChoiceInMemory) {
-    CSettings settings(m_file);
-    CRecordDlg dialog(settings);
+    CSettings settings(m_file, m_messages);
+    CRecordDlg dialog(settings, m_messages);
     settings.TellProblem(); // as the application does once the window shows
     EXPECT_FALSE(settings.Value("capture/preRoll", false).toBool());
     for (int i = 0; i < 3; ++i) {
@@ -149,14 +147,13 @@ TEST(SettingsSharedTest, TheManifestLeavesOutTheHeaderRowTheWindowWasToldOf) {
     QTemporaryDir root;
     const QString config = root.filePath("config");
     const QString workbook = WriteHeaderRowWorkbook(root, "list.csv");
-    g_messages.clear();
-    SetUserMessageHandler(&CollectMessage);
+    CCollectedMessages messages;
     {
-        CSettings settings(config + "/Local AppWizard-Generated Applications/Sonimer Sample.conf");
+        CSettings settings(config + "/Local AppWizard-Generated Applications/Sonimer Sample.conf",
+                           messages);
         RememberHeaderRow(settings, workbook, true);
     }
-    SetUserMessageHandler(nullptr);
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", config);

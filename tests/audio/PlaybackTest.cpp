@@ -1,8 +1,6 @@
 #include "PlaybackTestSupport.h"
-#include "tests/support/CollectedMessages.h"
 
 #include "audio/CSoundRecorder.h"
-#include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
 
 #include <QDir>
@@ -79,13 +77,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_previousDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path())); // the recorder plays sound1.wav from here
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
     }
-    void TearDown() override {
-        SetUserMessageHandler(nullptr);
-        QDir::setCurrent(m_previousDir);
-    }
+    void TearDown() override { QDir::setCurrent(m_previousDir); }
 
     QTemporaryDir m_dir{QStringLiteral(SONIMER_BINARY_DIR "/playback-test-XXXXXX")};
     QString m_previousDir;
@@ -121,7 +114,6 @@ TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedLessTheTailTheStopCutsOff) {
     EXPECT_TRUE(heard.onlySilenceAround)
         << "something else was played after " << heard.played << " samples of the file";
     EXPECT_EQ(recorder.m_nPlaybackEnds, 1);
-    EXPECT_TRUE(g_messages.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,7 +150,6 @@ TEST_P(PlaybackUnplayable, PlaysNothingAndLeavesTheRecorderReady) {
     EXPECT_TRUE(WaitFor([&] { return recorder.m_nPlaybackEnds == c.ends; }))
         << recorder.m_nPlaybackEnds << " playback ends";
     EXPECT_EQ(recorder.PlayFailureText(), QString::fromLatin1(c.failure));
-    EXPECT_TRUE(g_messages.isEmpty()) << "the recorder leaves telling the user to its caller";
     recorder.StopPlaying();
     ASSERT_TRUE(recorder.StartRecording(m_dir.filePath("after")));
     QThread::msleep(200);
@@ -205,7 +196,6 @@ TEST_F(PlaybackTest, TakesAndPlaybackTakeTurns) {
     ExpectCompleteTake(ReadFileBytes(m_dir.filePath("second.wav")));
     EXPECT_EQ(recorder.m_nPlaybackEnds, 0); // stopped before its end
     EXPECT_EQ(ReadFileBytes(QStringLiteral("sound1.wav")), played);
-    EXPECT_TRUE(g_messages.isEmpty());
 }
 
 } // namespace

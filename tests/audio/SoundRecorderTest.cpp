@@ -1,12 +1,10 @@
 #include "AudioTestSupport.h"
 #include "OutcomeRecorder.h"
-#include "tests/support/CollectedMessages.h"
 #include "tests/support/DiskCallOrder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LeadingSilence.h"
 
 #include "platform/CInputStream.h"
-#include "platform/UserMessage.h"
 #include "wave/CWaveFile.h"
 
 #include <QDir>
@@ -25,10 +23,7 @@ protected:
     void SetUp() override {
         RequirePrivateServer();
         ASSERT_TRUE(m_dir.isValid());
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
     }
-    void TearDown() override { SetUserMessageHandler(nullptr); }
     QString Take(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     QStringList FilesInDir() const { return QDir(m_dir.path()).entryList(QDir::Files); }
 
@@ -141,7 +136,6 @@ TEST_F(SoundRecorderTest, AFileThatCannotBeCreatedRefusesTheTake) {
     EXPECT_FALSE(recorder.IsRecording());
     recorder.StopRecording();
     EXPECT_FALSE(QFileInfo::exists(Take("missing-folder")));
-    EXPECT_TRUE(g_messages.isEmpty());
 }
 
 struct RefusedCase {
@@ -245,7 +239,6 @@ TEST_P(WriteFailure, EndsTheTakeWithOneMessageAndACompleteFile) {
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), QStringList{"Unable to write to file"});
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, WriteFailure,
@@ -305,7 +298,6 @@ TEST_F(SoundRecorderTest, ATakeThatReachesTheSizeLimitEndsWithItsFileCompleteToT
     EXPECT_EQ(recorder.m_nTakesEnded, 1);
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), outcome.Messages());
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 }
 
 TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceItIsBack) {
@@ -332,7 +324,6 @@ TEST_F(SoundRecorderTest, TheServerGoingAwayEndsTheTakeAndTheNextTakeWorksOnceIt
     QCoreApplication::processEvents();
     ASSERT_EQ(recorder.m_outcomes.size(), 1u);
     EXPECT_EQ(recorder.m_outcomes[0].Messages(), outcome.Messages());
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
 
     EXPECT_FALSE(recorder.StartRecording(Take("while-down")));
     EXPECT_EQ(recorder.StartFailureText(), Take("while-down.wav") +

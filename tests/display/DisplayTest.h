@@ -77,14 +77,7 @@ protected:
     }
 
     // Writes the image to display-shots/TEST-label.png in the build folder.
-    static void Keep(const QImage& image, const QString& label) {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString folder = QStringLiteral(SONIMER_BINARY_DIR "/display-shots");
-        QDir().mkpath(folder);
-        QString name =
-            QStringLiteral("%1.%2-%3.png").arg(test->test_suite_name(), test->name(), label);
-        image.save(folder + "/" + name.replace('/', '_'));
-    }
+    static void Keep(const QImage& image, const QString& label) { KeepShot(image, label); }
 
     QString Folder() const { return m_root.path(); }
     QString SettingsHome() const { return m_root.filePath(".config"); }

@@ -73,6 +73,16 @@ inline QRect WindowGeometry(const QString& window) {
                  value("Height"));
 }
 
+// Writes the image to display-shots/SUITE.TEST-label.png in the build folder, for a person to
+// look at.
+inline void KeepShot(const QImage& image, const QString& label) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString folder = QStringLiteral(SONIMER_BINARY_DIR "/display-shots");
+    QDir().mkpath(folder);
+    QString name = QStringLiteral("%1.%2-%3.png").arg(test->test_suite_name(), test->name(), label);
+    image.save(folder + "/" + name.replace('/', '_'));
+}
+
 // Everything on the screen now.
 inline QImage Screenshot() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(

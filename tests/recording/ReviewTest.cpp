@@ -97,7 +97,7 @@ protected:
     CPromptListCtrl* Open() {
         EXPECT_TRUE(OpenAndWait(*dialog, root.filePath("day.xls")));
         EXPECT_EQ(SheetCount(), 2);
-        g_messages.clear(); // the import's word on the rows that share take01
+        messages.Clear(); // the import's word on the rows that share take01
         CPromptListCtrl* list = Session().m_sheets[0].list;
         list->setFocus();
         return list;
@@ -349,7 +349,7 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     Press(list, Qt::Key_Space);
     EXPECT_EQ(dialog->TakeLine().Head(), "无法播放 " + name + ".wav: Error descending into file");
     EXPECT_EQ(status(), "已停止");
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
 // Space never holds the window while an earlier playback ends. A take shorter than the first
@@ -404,7 +404,7 @@ TEST_F(ReviewTest, ClosingWhileALaterSheetPlaysEndsThePlaybackFirst) {
     dialog.reset();
     EXPECT_TRUE(WaitFor([&] { return SilenceAtEnd(raw) > 4410; }))
         << "the take plays on after the window closed";
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
 TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
@@ -448,16 +448,17 @@ TEST_F(ReviewTest, EarlierTakeIsPlayedAndRestoredWithEveryFileKept) {
     Press(list, Qt::Key_Return);
     Speak();
     restore->trigger();
-    ASSERT_EQ(g_messages.size(), 1) << g_messages.join("\n").toStdString();
-    EXPECT_TRUE(g_messages[0].endsWith("the take is being recorded"))
-        << g_messages[0].toStdString();
+    ASSERT_EQ(messages.Texts().size(), 1) << messages.Texts().join("\n").toStdString();
+    EXPECT_TRUE(messages.Texts()[0].endsWith("the take is being recorded"))
+        << messages.Texts()[0].toStdString();
     Press(list, Qt::Key_Return);
     ExpectCompleteTake(Take("take01"));
     EXPECT_EQ(fileAt("previous/take01/5.wav"), c);
     Press(list, Qt::Key_Down);
     restore->trigger();
-    ASSERT_EQ(g_messages.size(), 2);
-    EXPECT_TRUE(g_messages[1].endsWith("no earlier take is kept")) << g_messages[1].toStdString();
+    ASSERT_EQ(messages.Texts().size(), 2);
+    EXPECT_TRUE(messages.Texts()[1].endsWith("no earlier take is kept"))
+        << messages.Texts()[1].toStdString();
 }
 
 // A FIFO planted as a row's take file and as its newest earlier take is no take: playing either
@@ -489,17 +490,18 @@ TEST_F(ReviewTest, AFifoUnderATakesNameIsNoTakeAndHoldsNothingUp) {
 
     Press(list, Qt::Key_Return);
     EXPECT_FALSE(Session().IsRecording());
-    ASSERT_EQ(g_messages.size(), 1) << g_messages.join('\n').toStdString();
-    EXPECT_TRUE(g_messages[0].contains(Take("take01") +
-                                       ": not a regular file, so no take; it was left as it is"))
-        << g_messages[0].toStdString();
+    ASSERT_EQ(messages.Texts().size(), 1) << messages.Texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(
+        Take("take01") + ": not a regular file, so no take; it was left as it is"))
+        << messages.Texts()[0].toStdString();
     EXPECT_TRUE(WaitFor([&] { return takes() == before; })) << "the refused take left its file";
     QAction* restore = WindowMenuItem(*dialog, "Res&tore the earlier take");
     ASSERT_NE(restore, nullptr);
     restore->trigger();
-    ASSERT_EQ(g_messages.size(), 2) << g_messages.join('\n').toStdString();
-    EXPECT_TRUE(g_messages[1].endsWith(": not a regular file, so no take; it was left as it is"))
-        << g_messages[1].toStdString();
+    ASSERT_EQ(messages.Texts().size(), 2) << messages.Texts().join('\n').toStdString();
+    EXPECT_TRUE(
+        messages.Texts()[1].endsWith(": not a regular file, so no take; it was left as it is"))
+        << messages.Texts()[1].toStdString();
     EXPECT_EQ(takes(), before);
 }
 

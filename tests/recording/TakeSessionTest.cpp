@@ -258,7 +258,7 @@ TEST_F(TakeSessionTest, EnterTwiceAtOnceReTakesTheRowAndKeepsTheEarlierTake) {
     ExpectStatus(true);
     Speak();
     Press(list, Qt::Key_Return);
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
     ExpectCompleteTake(Folder("day1/take02.wav"));
     ExpectCompleteTake(Folder("day1/previous/take02/1.wav"));
 }
@@ -314,7 +314,7 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(3));
     const QString path = Folder("day1/take00.wav");
     for (const Case& c : cases) {
-        g_messages.clear();
+        messages.Clear();
         Session().m_verdicts.Clear(); // so the take's own verdict is known when it is in
         Click(list, 0);
         Press(list, Qt::Key_Return);
@@ -336,13 +336,16 @@ TEST_F(TakeSessionTest, WhatATakesEndTellsReachesTheWindow) {
         outcome.sizeLimit = c.sizeLimit;
         outcome.lateStartSeconds = c.lateStartSeconds;
         Session().m_recorder.OnTakeComplete(outcome);
-        EXPECT_EQ(g_messages, c.messages) << c.name;
+        EXPECT_EQ(messages.Texts(), c.messages) << c.name;
         TakeVerdict verdict;
         QString error;
         ASSERT_TRUE(CTakeAnalyzer::JudgeFile(path, &verdict, &error));
         verdict.lateStartSeconds = c.lateStartSeconds;
+        // The file and its verdict first; a long verdict takes lines from the input, which the
+        // tooltip then holds whole after them.
         const QString expected = FileLine("take00", "day1") + "\n" + verdict.Text();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return TakeFileText() == expected; }, 5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return TakeFileText().section(u'\n', 0, 1) == expected; }, 5000))
             << c.name << ": " << TakeFileText().toStdString();
         EXPECT_EQ(verdict.Text().endsWith("began 0.18\u00A0s after the key"),
                   c.lateStartSeconds > 0)
@@ -485,7 +488,7 @@ TEST_F(TakeSessionTest, EnterStartsNoTakeWhereTheRowHasNoTakeName) {
     ExpectStatus(false);
     EXPECT_EQ(ReasonText(), kNoRow);
     ExpectEarlierFilesKept(before, "names", {});
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 // A continuous move onto a row without a take name completes the running take and leaves the
@@ -555,7 +558,7 @@ TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMov
     Speak();
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_TRUE(g_messages.isEmpty());
+    EXPECT_TRUE(messages.Texts().isEmpty());
     ExpectEarlierFilesKept(before, "day1", {"take02.wav"});
 }
 
@@ -719,9 +722,41 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
     EXPECT_EQ(Session().m_pTakeList, nullptr);
-    EXPECT_EQ(g_messages, QStringList{"Unable to write to file " + blocker +
-                                      "/takes/take00.wav: Not a directory"});
+    EXPECT_EQ(messages.Texts(), QStringList{"Unable to write to file " + blocker +
+                                            "/takes/take00.wav: Not a directory"});
     EXPECT_FALSE(Session().m_recorder.IsRecording());
+}
+
+// Two windows of one process whose lists show the same take folder: what goes wrong in one is
+// told to its own messages only, and the take running in one marks no row of the other.
+TEST_F(TakeSessionTest, TwoWindowsOfOneProcessKeepTheirMessagesAndRunningTakesApart) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(2));
+    CCollectedMessages otherMessages;
+    CRecordDlg other(TestSettings(), otherMessages);
+    CPromptListCtrl* otherList = other.AddSheet(TypedSheet(
+        "day1", 2, 2, Folder("day1"), {{0, 0, "prompt 0"}, {0, 1, "take00"}, {1, 1, "take01"}}));
+    ASSERT_NE(otherList, nullptr);
+    other.m_tabSheets.LayoutPages();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    const QString blocker = Folder("file");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    other.m_session.m_sheets[0].takeFolder = blocker + "/takes";
+    Click(otherList, 1);
+    Press(otherList, Qt::Key_Return);
+    EXPECT_EQ(otherMessages.Texts(), QStringList{"Unable to write to file " + blocker +
+                                                 "/takes/take01.wav: Not a directory"});
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
+    other.m_session.m_sheets[0].takeFolder = Folder("day1");
+
+    Click(list, 0);
+    Press(list, Qt::Key_Return);
+    ExpectStatus(true);
+    EXPECT_EQ(list->Marks().MarkOf(0), CTakeMarks::Mark::Recording);
+    EXPECT_EQ(otherList->Marks().MarkOf(0), CTakeMarks::Mark::None);
 }
 
 // The input going away mid-take, as a microphone that is unplugged: the take ends there with
@@ -745,13 +780,13 @@ TEST_F(TakeSessionTest, AnInputThatGoesAwayEndsTheTakeWithOneMessage) {
     microphone.Unload();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Session().IsRecording(); }, 10000));
     ExpectStatus(false);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !g_messages.empty(); }, 10000));
-    ASSERT_EQ(g_messages.size(), 1) << g_messages.join('\n').toStdString();
-    EXPECT_TRUE(g_messages[0].startsWith(
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().empty(); }, 10000));
+    ASSERT_EQ(messages.Texts().size(), 1) << messages.Texts().join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts()[0].startsWith(
         "take00.wav: the input 'Monitor of Desk-Microphone' went away; the take ends at "))
-        << g_messages[0].toStdString();
+        << messages.Texts()[0].toStdString();
     ExpectCompleteTake(take);
-    g_messages.clear();
+    messages.Clear();
     if (hadSource) {
         qputenv("PULSE_SOURCE", defaultSource);
     } else {
@@ -764,7 +799,7 @@ TEST_F(TakeSessionTest, AnInputThatGoesAwayEndsTheTakeWithOneMessage) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(next).size() > 46 + 8820; }, 10000));
     Press(list, Qt::Key_Return);
     ExpectStatus(false);
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
 TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
@@ -775,10 +810,10 @@ TEST_F(TakeSessionTest, TakeWhoseWritingFailsEndsStoppedWithItsBytesKept) {
     // From now on files of this process may not grow past 40000 bytes.
     FileSizeLimit limit(40000);
     ASSERT_TRUE(limit.IsSet());
-    const bool failed = QTest::qWaitFor([] { return !g_messages.empty(); }, 10000);
+    const bool failed = QTest::qWaitFor([this] { return !messages.Texts().empty(); }, 10000);
     limit.Lift();
     ASSERT_TRUE(failed);
-    EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
+    EXPECT_EQ(messages.Texts(), QStringList{"Unable to write to file"});
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Session().IsRecording(); }, 2000));
     ExpectStatus(false);
     EXPECT_EQ(Session().m_pTakeList, nullptr);
@@ -808,7 +843,7 @@ TEST_F(TakeSessionTest, ClosingRightAfterAFailedTakeStillTellsOfIt) {
     dialog.reset();
     limit.Lift();
     ASSERT_TRUE(failed);
-    EXPECT_EQ(g_messages, QStringList{"Unable to write to file"});
+    EXPECT_EQ(messages.Texts(), QStringList{"Unable to write to file"});
     ExpectCompleteTake(Folder("day1/take00.wav"));
 }
 

@@ -2,6 +2,7 @@
 #include "check/CVerdictCache.h"
 #include "recording/CReportList.h"
 #include "recording/CReviewEvents.h"
+#include "recording/CTakeFolderWatches.h"
 #include "recording/CTakeMarkDelegate.h"
 #include "recording/CTakeMarks.h"
 #include "recording/CTakeVerdicts.h"
@@ -56,7 +57,8 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
     list.Cells().SetCellText(0, 1, u"good");
     list.Cells().SetCellText(1, 1, u"clipped");
     list.Cells().EndFill();
-    CTakeMarks marks(list, verdicts, events);
+    CTakeFolderWatches watches;
+    CTakeMarks marks(list, verdicts, events, watches);
     marks.SetTakeFolder(folder);
     list.resize(400, 200);
     const auto barAt = [&](int row) {
@@ -134,7 +136,8 @@ TEST_P(VerdictStoreInputs, MarksTheTakesAsTheyAreAndRebuildsTheCache) {
     list.Cells().SetCellText(0, 1, u"good");
     list.Cells().SetCellText(1, 1, u"clipped");
     list.Cells().EndFill();
-    CTakeMarks marks(list, verdicts, events);
+    CTakeFolderWatches watches;
+    CTakeMarks marks(list, verdicts, events, watches);
     marks.SetTakeFolder(folder);
     list.resize(400, 200);
     const QString good = marks.TakeFileOf(0);

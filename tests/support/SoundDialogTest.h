@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/UserMessage.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/DialogSession.h"
 #include "tests/support/PrivateServer.h"
@@ -14,7 +13,7 @@
 #include <memory>
 
 // The main dialog shown on the private sound server, a folder of its own for the test's
-// workbooks and takes, and the user's messages collected in g_messages.
+// workbooks and takes, and the user's messages collected in messages.
 class SoundDialogTest : public ::testing::Test, protected DialogSession {
 protected:
     CRecordDlg& Dialog() const override { return *dialog; }
@@ -23,22 +22,18 @@ protected:
         RequirePrivateServer();
         ASSERT_TRUE(root.isValid());
         ASSERT_NO_FATAL_FAILURE(ShowDialog());
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
     }
 
     // A new main dialog, shown.
     void ShowDialog() {
-        dialog = std::make_unique<CRecordDlg>(TestSettings());
+        dialog = std::make_unique<CRecordDlg>(TestSettings(), messages);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
 
-    void TearDown() override {
-        dialog.reset();
-        SetUserMessageHandler(nullptr);
-    }
+    void TearDown() override { dialog.reset(); }
 
     QTemporaryDir root;
+    CCollectedMessages messages;
     std::unique_ptr<CRecordDlg> dialog;
 };

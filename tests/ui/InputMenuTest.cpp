@@ -21,6 +21,12 @@
 
 namespace {
 
+// What the take line says, what it shows and the whole texts its tooltip holds of what it
+// shortens, without its breaks between texts and words.
+QString LineWords(const CTakeLine& line) {
+    return QString(line.text() + line.toolTip()).remove(u'\n').remove(u' ');
+}
+
 // A name of this test process's own, so that tests running side by side never share a source.
 QString Own(const QString& what) {
     return QStringLiteral("%1_%2").arg(what).arg(QCoreApplication::applicationPid());
@@ -116,9 +122,7 @@ protected:
         }
         return nullptr;
     }
-    // What the take line says, its lines joined again: the wrapping breaks only between words
-    // or inside a word too long for a line.
-    QString TakeLineWords() const { return dialog->TakeLine().text().remove(u'\n').remove(u' '); }
+    QString TakeLineWords() const { return LineWords(dialog->TakeLine()); }
     bool TakeLineSays(const QString& text) const {
         return TakeLineWords().contains(QString(text).remove(u' '));
     }
@@ -198,7 +202,7 @@ TEST_F(InputMenuTest, ListsTheDefaultFirstMonitorsLastAndRecordsFromTheChosenInp
         Press(list, Qt::Key_Return);
         ExpectToneOf(AwaitCompleteTake(Take("take01")), *source);
     }
-    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
 // The running take keeps its input; the next take records from the one chosen meanwhile.
@@ -233,11 +237,12 @@ TEST_F(InputMenuTest, TheChoiceIsRememberedAndFallsBackToTheDefaultWhileItsSourc
     ASSERT_EQ(CheckedItem(), Item(c.Description())) << "a new window forgot the choice";
     EXPECT_NE(Session().m_recorder.Input(), "");
 
-    const QString missing =
-        QStringLiteral("(the default: %1 is not connected)").arg(c.Description());
     c.Unload();
     ASSERT_TRUE(WaitFor([&] { return Item(c.Description()) == nullptr; }))
         << "the unplugged source is still listed";
+    const QString missing =
+        QStringLiteral("Input: %1, the chosen input, is not connected; recording from %2")
+            .arg(c.Description(), Menu().actions().first()->text().replace("&&", "&"));
     EXPECT_EQ(Session().m_recorder.Input(), "");
     EXPECT_EQ(CheckedItem(), Menu().actions().first());
     EXPECT_TRUE(TakeLineSays(missing)) << TakeLineWords().toStdString();
@@ -260,6 +265,56 @@ TEST_F(InputMenuTest, TheChoiceIsRememberedAndFallsBackToTheDefaultWhileItsSourc
     ASSERT_NO_FATAL_FAILURE(StartTake(list, 1));
     Press(list, Qt::Key_Return);
     ExpectToneOf(AwaitCompleteTake(Take("take02")), c);
+}
+
+// The take line's input follows a sound server of the test's own that goes away and comes
+// back: it says no server is running while it is away, and names the input again once it is
+// back, both while nothing runs and when the next take starts.
+class InputLineServerTest : public SoundDialogTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SoundDialogTest::SetUp());
+        ASSERT_TRUE(m_server.Start());
+        dialog.reset(); // a window that meets the new server first
+        ASSERT_NO_FATAL_FAILURE(ShowDialog());
+        WriteFile(root.filePath("prompts.csv"), "one,take01\ntwo,take02\n");
+        ASSERT_TRUE(OpenAndWait(*dialog, root.filePath("prompts.csv")));
+        Click(Session().m_sheets.back().list, 0);
+    }
+    void TearDown() override {
+        SoundDialogTest::TearDown();
+        m_server.Stop();
+    }
+
+    bool LineSays(const QString& text) const {
+        return LineWords(dialog->TakeLine()).contains(QString(text).remove(u' '));
+    }
+
+    SoundServerEnvironment m_keep;
+    OwnSoundServer m_server{root.filePath("server")};
+};
+
+TEST_F(InputLineServerTest, TheInputLineFollowsTheServerGoingAwayAndComingBack) {
+    const QString input = dialog->InputMenu().InputLine();
+    ASSERT_TRUE(input.startsWith("Input: Monitor of ")) << input.toStdString();
+    ASSERT_TRUE(LineSays(input)) << dialog->TakeLine().text().toStdString();
+    const QString none = "Input: no sound server is running";
+    CPromptListCtrl* list = Session().m_sheets.back().list;
+    for (const bool take : {false, true}) {
+        SCOPED_TRACE(take ? "the next take starts" : "nothing runs");
+        m_server.Stop();
+        ASSERT_TRUE(WaitFor([&] { return LineSays(none); }))
+            << dialog->TakeLine().text().toStdString();
+        ASSERT_TRUE(m_server.Start());
+        if (take) {
+            Press(list, Qt::Key_Return);
+            ASSERT_TRUE(Session().IsRecording()) << messages.Texts().join('\n').toStdString();
+        }
+        EXPECT_TRUE(WaitFor([&] { return LineSays(input) && !LineSays(none); }))
+            << dialog->TakeLine().text().toStdString();
+    }
+    Press(list, Qt::Key_Return);
+    AwaitCompleteTake(root.filePath("prompts/take01.wav"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/CRecordApp.h"
+#include "ui/CMessageBoxes.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -16,7 +17,8 @@ namespace {
 // A message from a worker thread is handed to the user-interface thread: the worker goes
 // on at once and the box appears once the user-interface thread gets to it.
 TEST(RecordApp, AMessageFromAWorkerThreadShowsAsABoxOnTheUserInterfaceThread) {
-    std::thread worker([] { CRecordApp::ShowMessageBox("Unable to write to file"); });
+    CMessageBoxes messages;
+    std::thread worker([&messages] { messages.Show("Unable to write to file"); });
     worker.join();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 

@@ -31,6 +31,10 @@ QString ControlText(QWidget* control) {
 }
 
 TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
+    // The status is as tall as its text, and the take line runs from below it (569 at the
+    // least) to above the key hint.
+    const int status = Dialog().GetDlgItem(1021)->heightForWidth(137);
+    const int line = std::max(569, 530 + status);
     const ControlCase cases[] = {
         {1001, {11, 11, 488, 322}, true, nullptr},
         {1011, {41, 340, 774, 379}, true, ""},
@@ -38,8 +42,8 @@ TEST_F(RecordDlgTest, ControlsSitAtTheirTemplatePixelsWithTheirRunTimeTexts) {
         {1018, {816, 369, 78, 16}, false, "连续录音"},
         {1019, {899, 372, 78, 16}, false, "选择录音"},
         {1020, {849, 473, 129, 49}, true, "录音状态:"},
-        {1021, {849, 530, 137, 85}, true, "已停止"},
-        {1024, {822, 569, 177, 150}, true, nullptr},
+        {1021, {849, 530, 137, status}, true, "已停止"},
+        {1024, {822, line, 177, 715 - line}, true, nullptr},
         {1022, {860, 629, 75, 23}, false, "Button1"},
         {1023, {507, 33, 434, 301}, true, nullptr},
         {1027, {950, 179, 32, 13}, true, "-\u221E"},

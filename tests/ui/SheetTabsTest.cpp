@@ -83,7 +83,7 @@ TEST_F(SheetTabsTest, AClickOnAnotherTabShowsItsListTakesItsFolderAndGivesItTheF
 TEST_F(SheetTabsTest, EachWindowKeepsItsOwnSheetsAndTakeFolder) {
     Import("/takes/a", 1);
     Import("/takes/b", 1);
-    CRecordDlg other(TestSettings());
+    CRecordDlg other(TestSettings(), messages);
     ASSERT_NE(other.AddSheet(TypedSheet("other", 1, 2, "/takes/other")), nullptr);
     other.m_tabSheets.LayoutPages();
     EXPECT_EQ(SheetCount(), 2);

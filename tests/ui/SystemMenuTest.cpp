@@ -3,7 +3,6 @@
 #include "tests/support/TestSettings.h"
 
 #include "app/CRecordApp.h"
-#include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "tests/support/CollectedMessages.h"
 #include "tests/support/FileBytes.h"
@@ -149,22 +148,22 @@ TEST_F(RecordDlgTest, ThePreRollItemTogglesAndIsRemembered) {
     };
     TestSettings().Remove("capture/preRoll");
     {
-        CRecordDlg fresh(TestSettings());
+        CRecordDlg fresh(TestSettings(), messages);
         EXPECT_FALSE(checked(fresh));
     }
     ChooseFromPopup(item);
     RightClick(&Dialog(), kFreeArea);
     QTRY_VERIFY(checked(Dialog()));
     {
-        CSettings reread(TestSettingsFile());
-        CRecordDlg next(reread);
+        CSettings reread(TestSettingsFile(), messages);
+        CRecordDlg next(reread, messages);
         EXPECT_TRUE(checked(next));
     }
     ChooseFromPopup(item);
     RightClick(&Dialog(), kFreeArea);
     QTRY_VERIFY(!checked(Dialog()));
-    CSettings reread(TestSettingsFile());
-    CRecordDlg last(reread);
+    CSettings reread(TestSettingsFile(), messages);
+    CRecordDlg last(reread, messages);
     EXPECT_FALSE(checked(last));
 }
 
@@ -202,7 +201,7 @@ TEST_F(RecordDlgTest, TheHeaderRowItemIsRememberedForEachWorkbook) {
     EXPECT_EQ(shown(Dialog()), "off");
     EXPECT_FALSE(headerOf(Dialog(), 1));
 
-    CRecordDlg next(TestSettings());
+    CRecordDlg next(TestSettings(), messages);
     next.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     ASSERT_TRUE(OpenAndWait(next, second));
@@ -213,7 +212,7 @@ TEST_F(RecordDlgTest, TheHeaderRowItemIsRememberedForEachWorkbook) {
     ChooseFromPopup(item);
     RightClick(&next, kFreeArea);
     EXPECT_EQ(shown(next), "off");
-    CRecordDlg last(TestSettings());
+    CRecordDlg last(TestSettings(), messages);
     ASSERT_TRUE(OpenAndWait(last, first));
     EXPECT_FALSE(headerOf(last, 0));
 }
@@ -262,8 +261,7 @@ TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
     WriteFile(root.filePath("day.csv"), "one \"1\",a\ntwo,b\n");
     ASSERT_TRUE(OpenAndWait(Dialog(), root.filePath("day.csv")));
     WriteTakeFile(root.filePath("day/a.wav"), synthetic::Framed(synthetic::Sine(1, -6)));
-    g_messages.clear();
-    SetUserMessageHandler(&CollectMessage);
+    messages.Clear();
     const QString jsonl = QStringLiteral("JSON lines for NeMo and Hugging Face (*.jsonl)");
     QStringList filters;
     ChooseFromPopup("Export the take &list\u2026");
@@ -285,8 +283,7 @@ TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
               "{\"audio_filepath\": \"a.wav\", \"duration\": 1.6, \"text\": \"one \\\"1\\\"\", "
               "\"sheet\": \"day\", \"row\": 1, \"verdict\": \"ok\"}\n");
     EXPECT_EQ(Dialog().TakeLine().Head(), "Wrote 1 row to day.jsonl");
-    EXPECT_EQ(g_messages, QStringList({"1 row has no take yet"}));
-    SetUserMessageHandler(nullptr);
+    EXPECT_EQ(messages.Texts(), QStringList({"1 row has no take yet"}));
 
     QString offered;
     QString offeredName;
@@ -329,8 +326,7 @@ TEST_F(RecordDlgTest, TheTakeListOfAWorkbookOfMillionRowSheetsCostsItsTextsOnly)
     const QString path = root.filePath(QString::fromStdString(book.name));
     std::ofstream(path.toStdString(), std::ios::binary) << book.bytes;
     ASSERT_TRUE(OpenAndWait(Dialog(), path));
-    g_messages.clear();
-    SetUserMessageHandler(&CollectMessage);
+    messages.Clear();
     long before = 0;
     ChooseFromPopup("Export the take &list\u2026");
     WhenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
@@ -348,9 +344,9 @@ TEST_F(RecordDlgTest, TheTakeListOfAWorkbookOfMillionRowSheetsCostsItsTextsOnly)
     std::printf("The take list of fifty million-row sheets took %ld MB at its peak\n", grown >> 10);
     EXPECT_LT(grown, 100L << 10);
     EXPECT_EQ(Dialog().TakeLine().Head(), "Wrote 0 rows to takes.tsv");
-    ASSERT_EQ(g_messages.size(), 1);
-    EXPECT_TRUE(g_messages.front().contains("1048576")) << g_messages.front().toStdString();
-    SetUserMessageHandler(nullptr);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts().front().contains("1048576"))
+        << messages.Texts().front().toStdString();
 }
 
 } // namespace

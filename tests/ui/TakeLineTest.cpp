@@ -61,19 +61,20 @@ protected:
     CPromptListCtrl* list = nullptr;
 };
 
-// The file on the first line, the workbook's name on the second, then the folder shortened
-// in front of its last two components, and the input; all of it shown in the smallest window,
-// and the tooltip with the whole folder.
+// The file on the first line, the workbook's name on the second, then the folder and the
+// input, all of it shown in the smallest window, and the tooltip with the file's whole name
+// and folder.
 TEST_F(TakeLineTest, NamesTheFileTheWorkbookTheFolderAndTheInput) {
     Click(list, 0);
     const QStringList lines = Lines();
     ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
     EXPECT_EQ(lines[0], "utt_0001.wav");
     EXPECT_EQ(lines[1], "day1.csv");
-    EXPECT_TRUE(lines[2].startsWith("/") && lines[2].contains("…") &&
-                lines[2].endsWith("/recordings/day1/"))
+    const QString input = dialog->InputMenu().InputLine();
+    // The folder whole or shortened in its middle, its end shown, and the input whole.
+    EXPECT_TRUE(
+        Line().text().remove(u'\n').remove(u' ').contains(QString("/day1/" + input).remove(u' ')))
         << Line().text().toStdString();
-    EXPECT_TRUE(lines[3].startsWith("Input: ")) << Line().text().toStdString();
     EXPECT_EQ(Line().toolTip(), "utt_0001.wav — " + folder);
     ExpectShownWhole();
     EXPECT_FALSE(Ticking()) << "the clock runs with no take";
@@ -86,14 +87,18 @@ TEST_F(TakeLineTest, ShowsTheFolderOnceTheWorkbookIsOpen) {
     ASSERT_GE(lines.size(), 4) << Line().text().toStdString();
     EXPECT_EQ(lines[0], "请先选择一行");
     EXPECT_EQ(lines[1], "day1.csv");
-    EXPECT_TRUE(lines[2].startsWith("/") && lines[2].endsWith("/recordings/day1/"))
+    const QString input = dialog->InputMenu().InputLine();
+    // The folder whole or shortened in its middle, its end shown, and the input whole.
+    EXPECT_TRUE(
+        Line().text().remove(u'\n').remove(u' ').contains(QString("/day1/" + input).remove(u' ')))
         << Line().text().toStdString();
-    EXPECT_TRUE(lines[3].startsWith("Input: ")) << Line().text().toStdString();
     EXPECT_EQ(Line().toolTip(), "请先选择一行 — " + folder);
     ExpectShownWhole();
 
     Line().ShowPlaying("utt_0001.wav", milliseconds(3400));
-    EXPECT_TRUE(Line().text().contains("/recordings/day1/")) << Line().text().toStdString();
+    // The folder may wrap at one of its slashes.
+    EXPECT_TRUE(Line().text().remove(u'\n').contains("/recordings/day1/"))
+        << Line().text().toStdString();
 }
 
 // While a take runs the first line gives the time since its key, and it goes on; the timer
@@ -133,17 +138,20 @@ TEST_F(TakeLineTest, ShowsThePlaybackInFullAndGrowsWithTheWindow) {
     ExpectShownWhole();
 
     const int height = Line().height();
-    dialog->resize(dialog->size() + QSize(300, 300));
+    dialog->resize(dialog->size() + QSize(300, 600));
     EXPECT_GT(Line().height(), height);
-    Line().ShowTakeFile("a-take-name-longer-than-the-line-is-wide.wav",
-                        root.filePath("speech-sessions-of-the-winter/recordings-of-day-one/"
-                                      "prompts-of-the-first-session"),
-                        "starts cut off");
-    Line().ShowInput("Input: A microphone whose description is far longer than the line is wide");
-    EXPECT_TRUE(Line().text().remove(u'\n').contains(
-                    "…/recordings-of-day-one/prompts-of-the-first-session/") &&
-                Line().text().endsWith("starts cut off"))
-        << Line().text().toStdString();
+    const QString folder = root.filePath(
+        "speech-sessions-of-the-winter/recordings-of-day-one/prompts-of-the-first-session/");
+    Line().ShowTakeFile("a-take-name-longer-than-the-line-is-wide.wav", folder, "starts cut off");
+    const QString input =
+        "Input: A microphone whose description is far longer than the line is wide";
+    Line().ShowInput(input);
+    const QString name = "a-take-name-longer-than-the-line-is-wide.wav";
+    for (const QString& text : {name, folder, input, QStringLiteral("starts cut off")}) {
+        EXPECT_TRUE(Line().text().remove(u'\n').remove(u' ').contains(QString(text).remove(u' ')))
+            << text.toStdString() << " is not whole in\n"
+            << Line().text().toStdString();
+    }
     ExpectShownWhole();
 }
 

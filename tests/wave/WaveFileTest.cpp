@@ -1,5 +1,3 @@
-#include "platform/UserMessage.h"
-#include "tests/support/CollectedMessages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LeadingSilence.h"
@@ -40,12 +38,7 @@ QByteArray FormatChunk(int size) {
 
 class WaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        g_messages.clear();
-        SetUserMessageHandler(&CollectMessage);
-    }
-    void TearDown() override { SetUserMessageHandler(nullptr); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir m_dir;
@@ -100,7 +93,6 @@ TEST_F(WaveFileTest, RecordingAgainReplacesTheFileAndAMissingFolderFailsSilently
     EXPECT_FALSE(missing.IsOK());
     CBuffer buffer(nullptr, 0);
     EXPECT_FALSE(missing.Write(buffer));
-    EXPECT_TRUE(g_messages.isEmpty());
 }
 
 TEST_F(WaveFileTest, RoundTripThroughReadBufferAndWrongDirectionsTouchNothing) {
@@ -147,7 +139,6 @@ TEST_P(WaveFileReading, CraftedFiles) {
     const QString path = Path("crafted.wav");
     WriteFile(path, c.bytes);
     CWaveFile file(path, nullptr);
-    EXPECT_TRUE(g_messages.isEmpty()) << "the reader leaves telling the user to its caller";
     if (!c.failure) {
         EXPECT_TRUE(file.IsOK());
         EXPECT_EQ(file.LastReadError(), CWaveFile::ReadError::none);

@@ -1,8 +1,6 @@
 // The workbook import on the real main dialog: the open button, Qt's open dialog driven with
 // typed paths and keys, message boxes answered like a user does, and fixture workbooks of
 // real spreadsheet programs.
-#include "app/CRecordApp.h"
-#include "platform/UserMessage.h"
 #include "recording/CPromptListCtrl.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/DialogSession.h"
@@ -17,6 +15,7 @@
 #include "tests/support/PrivateServer.h"
 #include "tests/support/RunOutOfMemoryAt.h"
 #include "tests/support/TestSettings.h"
+#include "ui/CMessageBoxes.h"
 #include "ui/CRecordDlg.h"
 #include "ui/CTakeLine.h"
 
@@ -106,17 +105,13 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
-        SetUserMessageHandler(&CRecordApp::ShowMessageBox);
-        m_dialog = std::make_unique<CRecordDlg>(TestSettings());
+        m_dialog = std::make_unique<CRecordDlg>(TestSettings(), m_messages);
         m_dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
         QTRY_VERIFY(m_dialog->m_fontList.pixelSize() > 0);
     }
 
-    void TearDown() override {
-        m_dialog.reset();
-        SetUserMessageHandler(nullptr);
-    }
+    void TearDown() override { m_dialog.reset(); }
 
     // A copy of a fixture in this test's folder, so that its take folder is made there.
     QString Workbook(const QString& fixture) const { return CopyFixture(m_root, fixture, fixture); }
@@ -169,6 +164,8 @@ protected:
 
     QTemporaryDir m_root;
     ModalUser m_user;
+    // The user's messages shown in message boxes over the dialog, as the program shows them.
+    CMessageBoxes m_messages;
     std::unique_ptr<CRecordDlg> m_dialog;
 };
 
