@@ -1,10 +1,8 @@
 #include "check/CReplacingFile.h"
 
+#include "platform/ParentFolder.h"
 #include "wave/RandomName.h"
 
-#include <QFile>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,12 +15,7 @@ constexpr char kTemporaryPrefix[] = ".sonimer-";
 } // namespace
 
 CReplacingFile::CReplacingFile(const QString& path) {
-    const QByteArray encoded = QFile::encodeName(path);
-    const qsizetype slash = encoded.lastIndexOf('/');
-    const QByteArray folder =
-        slash < 0 ? QByteArray(".") : encoded.left(std::max<qsizetype>(slash, 1));
-    m_name = encoded.mid(slash + 1);
-    m_nFolder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_nFolder = OpenParentFolder(path, &m_name);
     if (m_nFolder < 0) {
         Fail(errno);
         return;

@@ -1,14 +1,13 @@
 #include "wave/CTakeFile.h"
 
+#include "platform/ParentFolder.h"
 #include "wave/EarlierTakeFiles.h"
 #include "wave/LeftoverTakeFiles.h"
 #include "wave/RandomName.h"
 #include "wave/TakeName.h"
 
 #include <QDir>
-#include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -47,12 +46,7 @@ CTakeFile::~CTakeFile() {
 }
 
 void CTakeFile::Prepare() {
-    const QByteArray path = QFile::encodeName(m_strFileName);
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder =
-        slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
-    m_name = path.mid(slash + 1);
-    m_nFolder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_nFolder = OpenParentFolder(m_strFileName, &m_name);
     if (m_nFolder < 0) {
         FailToWrite(errno);
         return;
