@@ -29,20 +29,7 @@ namespace {
 TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
     QTemporaryDir root;
     const QString folder = root.filePath("takes");
-    ASSERT_TRUE(QDir().mkdir(folder));
-    const synthetic::Samples good = synthetic::Framed(synthetic::Sine(1, -6));
-    const synthetic::Samples clipped = synthetic::Framed(synthetic::Sine(1, 6));
-    WriteTakeFile(folder + "/good.wav", good);
-    WriteTakeFile(folder + "/clipped.wav", clipped);
-    {
-        CVerdictCache cache(folder);
-        TakeVerdict verdict;
-        QString error;
-        for (const char* name : {"good.wav", "clipped.wav"}) {
-            ASSERT_EQ(cache.Verdict(name, &verdict, &error), CVerdictCache::Lookup::Judged);
-        }
-        ASSERT_TRUE(cache.Save());
-    }
+    ASSERT_NO_FATAL_FAILURE(planted_verdicts::MakeJudgedFolder(folder));
     const QList<QByteArray> goodLine = VerdictCacheLine(folder, "good.wav");
     const QList<QByteArray> clippedLine = VerdictCacheLine(folder, "clipped.wav");
     ForgeVerdictCache(folder, [&](QList<QByteArray>& fields) {
@@ -71,7 +58,7 @@ TEST(TakeVerdictsTest, MarksUseTheFolderCacheAndJudgeAChangedTakeAgain) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(0); }, 5000));
     EXPECT_TRUE(isGreen(1));
 
-    WriteTakeFile(folder + "/clipped.wav", clipped);
+    WriteTakeFile(folder + "/clipped.wav", planted_verdicts::ClippedTake());
     EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(1); }, 5000));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(folder + "/clipped.wav").constData(), &info), 0);
