@@ -96,9 +96,10 @@ TEST_F(TakeLineTest, ShowsTheFolderOnceTheWorkbookIsOpen) {
     ExpectShownWhole();
 
     Line().ShowPlaying("utt_0001.wav", milliseconds(3400));
-    // The folder may wrap at one of its slashes.
-    EXPECT_TRUE(Line().text().remove(u'\n').contains("/recordings/day1/"))
+    EXPECT_TRUE(
+        Line().text().remove(u'\n').remove(u' ').contains(QString("/day1/" + input).remove(u' ')))
         << Line().text().toStdString();
+    EXPECT_TRUE(Line().toolTip().endsWith(folder)) << Line().toolTip().toStdString();
 }
 
 // While a take runs the first line gives the time since its key, and it goes on; the timer
