@@ -25,7 +25,10 @@ CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundSe
                            },
                            [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
                            [this] { return FlushTakes(); },
-                           [this](CSoundIn::CaptureId capture) { return IsReady(capture); }}) {
+                           [this](CSoundIn::CaptureId capture) { return IsReady(capture); },
+                           [this](CSoundIn::CaptureId capture, std::uint64_t) {
+                               NotePause(capture);
+                           }}) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
     }
@@ -320,6 +323,18 @@ void CSoundRecorder::EndTakeFromCapture() {
         [this, take] {
             if (take == m_nTakesEnded && m_bTakeRunning.load()) {
                 OnTakeEnded();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// The notice is stale once the take has been ended or another started meanwhile.
+void CSoundRecorder::NotePause(CSoundIn::CaptureId capture) {
+    QMetaObject::invokeMethod(
+        m_pMainThreadContext.get(),
+        [this, capture] {
+            if (capture == m_nRunningCapture.load() && m_bTakeRunning.load()) {
+                OnTakePaused();
             }
         },
         Qt::QueuedConnection);

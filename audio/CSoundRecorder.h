@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CWaveFile;
@@ -54,6 +55,12 @@ public:
     // server's default input. A running take keeps the input it began with.
     void SetInput(std::string source) { m_strInput = std::move(source); }
     const std::string& Input() const { return m_strInput; }
+    // With settings, the takes from now on are listened to: each ends by itself inside the
+    // first pause after speech (see CPauseDetector), on the input's timeline, and
+    // OnTakePaused tells the owner; none (the default) records until told to stop.
+    void ListenForPauses(std::optional<PauseSettings> settings) {
+        m_SoundIn.ListenForPauses(settings);
+    }
     // A text naming the take's file and the reason when the file could not be made or
     // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
@@ -87,6 +94,10 @@ public:
     // of it; not for a take that never started. It comes after OnTakeEnded for a take that
     // stopped by itself.
     virtual void OnTakeComplete(const TakeOutcome& outcome) { (void)outcome; }
+    // Called on the main thread when the running take, listened to, has ended at a pause
+    // after speech: a take that follows on now (StartRecording with followsOn) begins exactly
+    // where it ended, however long after the pause this is; StopRecording completes it.
+    virtual void OnTakePaused() {}
 
     // On the writer thread: a span of the sound of capture's take, written into its file.
     void OnCaptureData(CSoundIn::CaptureId capture, const SoundSpan& span);
@@ -149,6 +160,8 @@ private:
     TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
     void FailTake(Take& take, CSoundIn::CaptureId capture, bool writeFailure);
     void EndTakeFromCapture();
+    // On the writer thread: capture's take ended at a pause; its owner hears of it.
+    void NotePause(CSoundIn::CaptureId capture);
     void AwaitTakes(std::chrono::milliseconds wait);
     // Keeps the outcome of capture's take for its owner, who gets it on the main thread.
     void QueueOutcome(CSoundIn::CaptureId capture, const TakeOutcome& outcome);

@@ -68,6 +68,10 @@ public:
     // The mark at which a take ends at the key of clock; its taker sets the mark's floor to
     // the sound it has handed out. Loop lock held.
     std::shared_ptr<StreamMark> SpanEnd(pa_usec_t clock);
+    // The mark at which a take ends at position, a place found in its sound (held for the
+    // next take, see StreamMark::heldForNext), its clock time by the server's timing. Loop
+    // lock held.
+    std::shared_ptr<StreamMark> SpanEndAt(std::uint64_t position);
     // Where a take that starts at a placed mark begins: the pre-roll before it as far as the
     // ring reaches, but not into the take that ended last. Mutex() held.
     std::uint64_t StartPosition(const StreamMark& mark) const;

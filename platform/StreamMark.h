@@ -18,4 +18,7 @@ struct StreamMark {
     // key): sound from before then does not exist.
     std::uint64_t beforeStream = 0;
     std::optional<std::uint64_t> position;
+    // Placed where the take's own sound showed its end (a pause), not at a key: the take that
+    // follows on begins here however long after this moment it starts.
+    bool heldForNext = false;
 };
