@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,11 @@ public:
 
     SessionState m_state = SessionState::Stopped;
     RecordMode m_mode = RecordMode::Continuous;
+    // In the continuous mode, with settings: each take started from now on ends by itself at
+    // the speaker's pause and the next row without a take begins there (GoOnAtPause).
+    std::optional<PauseSettings> m_goOnAtPause;
+    // What the running take was started with: it ends at a pause when set.
+    std::optional<PauseSettings> m_listening;
     int m_nCurrentRow = -1;     // the row whose take the next Enter starts; -1 = none
     bool m_bRowClicked = false; // set by the first row click in any list; never cleared
     // The list whose row is being recorded, null while no take runs: its marks show the row as

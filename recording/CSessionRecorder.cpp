@@ -2,6 +2,7 @@
 
 #include "platform/CUserMessages.h"
 #include "recording/CRecordingSession.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
 
@@ -42,6 +43,10 @@ void CSessionRecorder::OnTakeEnded() {
 void CSessionRecorder::OnTakeComplete(const TakeOutcome& outcome) {
     m_session.m_verdicts.Judge(outcome);
     ShowTakeMessages(m_session.m_messages, outcome);
+}
+
+void CSessionRecorder::OnTakePaused() {
+    GoOnAtPause(m_session);
 }
 
 void CSessionRecorder::OnPlaybackEnd() {

@@ -191,8 +191,9 @@ void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
 }
 
 void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
-                                const QElapsedTimer& since) {
+                                const QElapsedTimer& since, const QString& listening) {
     m_strHead = fileName;
+    m_strAfterClock = listening;
     SetFolder(folder);
     m_strVerdict.clear();
     SetClock(since, std::chrono::milliseconds(-1));
@@ -249,7 +250,8 @@ QString CTakeLine::Head() const {
     }
     const std::chrono::milliseconds elapsed(m_clock.elapsed());
     if (m_length.count() < 0) {
-        return m_strHead + u' ' + ClockText(elapsed);
+        const QString head = m_strHead + u' ' + ClockText(elapsed);
+        return m_strAfterClock.isEmpty() ? head : head + u' ' + m_strAfterClock;
     }
     return QStringLiteral("%1 %2 / %3")
         .arg(m_strHead, ClockText(std::min(elapsed, m_length)), ClockText(m_length));

@@ -28,9 +28,10 @@ public:
     // fileName: the take's file name with its extension; folder: the take folder; verdict:
     // "ok" or the take's faults, empty when the file holds no judged take.
     void ShowTakeFile(const QString& fileName, const QString& folder, const QString& verdict = {});
-    // The running take's file, with the time by since.
+    // The running take's file, with the time by since and after it listening (what ends the
+    // take by itself), when not empty.
     void ShowRunningTake(const QString& fileName, const QString& folder,
-                         const QElapsedTimer& since);
+                         const QElapsedTimer& since, const QString& listening = {});
     // "playing FILE m:ss.s / m:ss.s", from this moment on, the time at most length; the take
     // folder stays.
     void ShowPlaying(const QString& file, std::chrono::milliseconds length);
@@ -58,6 +59,7 @@ private:
     void Tick();
 
     QString m_strHead;   // the file name, what plays, or the reason
+    QString m_strAfterClock; // what follows the running take's time
     QString m_strFolder; // the take folder with its "/"; empty while no workbook is open
     QString m_strVerdict;
     QString m_strWorkbook;
