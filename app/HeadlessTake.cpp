@@ -123,11 +123,17 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     CSoundServer sound;
     CHeadlessRecorder recorder(app, sound);
     recorder.SetInput(input);
+    if (commandLine.UntilPause()) {
+        recorder.ListenForPauses(commandLine.Pause());
+    }
     if (!recorder.StartRecording(stem)) {
         ShowTakeMessage(fileName, recorder.StartFailureText());
         return 1;
     }
     const bool endedByItself = RunTake(app, recorder, commandLine.TakeSeconds());
     const TakeOutcome outcome = recorder.StopRecording();
+    if (commandLine.UntilPause() && !recorder.EndedAtPause() && !endedByItself) {
+        ShowTakeMessage(fileName, QStringLiteral("no pause after speech was heard"));
+    }
     return ReportTake(fileName, outcome, endedByItself) ? 0 : 1;
 }

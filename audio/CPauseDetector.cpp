@@ -22,8 +22,7 @@ PauseSettings PauseSettings::Bounded() const {
     return bounded;
 }
 
-CPauseDetector::CPauseDetector(unsigned framesPerSecond, unsigned channels,
-                               PauseSettings settings)
+CPauseDetector::CPauseDetector(unsigned framesPerSecond, unsigned channels, PauseSettings settings)
     : m_nChannels(std::max(channels, 1u)),
       m_nBlockFrames(
           unsigned(std::max<std::uint64_t>(FramesOf(kBlockSeconds, framesPerSecond), 1))),
@@ -34,8 +33,8 @@ CPauseDetector::CPauseDetector(unsigned framesPerSecond, unsigned channels,
       m_floorRisePerBlock(kFloorRisePerSecond * kBlockSeconds),
       m_block(std::size_t(m_nBlockFrames) * m_nChannels) {}
 
-std::optional<std::uint64_t> CPauseDetector::Listen(const std::int16_t* samples,
-                                                    std::size_t frames, std::uint64_t first) {
+std::optional<std::uint64_t> CPauseDetector::Listen(const std::int16_t* samples, std::size_t frames,
+                                                    std::uint64_t first) {
     if (m_bDone) {
         return std::nullopt;
     }

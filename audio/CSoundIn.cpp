@@ -19,9 +19,8 @@ constexpr std::chrono::milliseconds kEndWait{1000};
 // burst after the speech takes to be told from speech, so the end found, a tail after the
 // speech, still lies ahead of what was handed over.
 std::uint64_t HeldBackBytes(const WAVEFORMATEX& format, const PauseSettings& settings) {
-    const double seconds =
-        settings.Bounded().pauseSeconds + CPauseDetector::kShortestSpeech +
-        CPauseDetector::kBridgeSeconds + 2 * CPauseDetector::kBlockSeconds;
+    const double seconds = settings.Bounded().pauseSeconds + CPauseDetector::kShortestSpeech +
+                           CPauseDetector::kBridgeSeconds + 2 * CPauseDetector::kBlockSeconds;
     return std::uint64_t(seconds * format.nSamplesPerSec) * format.nBlockAlign;
 }
 

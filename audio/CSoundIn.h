@@ -122,7 +122,7 @@ private:
     // removes one, so it may use them without the lock.
     std::mutex m_capturesLock;
     std::condition_variable m_capturesChanged;
-    std::list<Capture> m_captures; // stable: the writer works on them unlocked
+    std::list<Capture> m_captures;  // stable: the writer works on them unlocked
     CCapture* m_pRunning = nullptr; // m_capturesLock
     // The writer thread and what wakes it.
     std::mutex m_wakeLock;

@@ -302,8 +302,8 @@ std::shared_ptr<StreamMark> CInputStream::SpanEndAt(std::uint64_t position) {
         if (m_settled && BytesPerSecond() > 0) {
             const double seconds =
                 double(std::int64_t(position) - m_settled->position) / BytesPerSecond();
-            mark->clock = pa_usec_t(std::max<double>(
-                0, double(m_settled->clock) + seconds * double(PA_USEC_PER_SEC)));
+            mark->clock = pa_usec_t(
+                std::max<double>(0, double(m_settled->clock) + seconds * double(PA_USEC_PER_SEC)));
         }
     }
     m_pLastEnd = mark;

@@ -15,17 +15,6 @@ constexpr double kInnerGap = 0.45;
 constexpr double kFirstDelay = 0.5;
 const PauseSettings kSettings{0.8, 0.3};
 
-// Seconds into the take at which the tone of hz ends: the middle of the last window holding
-// half its amplitude; -1 when the take does not hold it.
-double ToneEnd(const std::vector<std::int16_t>& samples, double hz) {
-    for (long from = long(samples.size()) - long(kToneWindow); from >= 0; from -= 44) {
-        if (ToneAmplitude(samples, std::size_t(from), hz) >= 0.5 * kToneAmplitude) {
-            return (double(from) + kToneWindow / 2.0) / 44100.0;
-        }
-    }
-    return -1;
-}
-
 // Starts the next row's take at each pause, following on; stops after the last.
 class ListeningRecorder : public OutcomeRecorder {
 public:
