@@ -17,9 +17,9 @@
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
+#include "ui/PauseSetting.h"
 #include "ui/Resources.h"
 #include "ui/StaticText.h"
-#include "ui/PauseSetting.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/WorkbookImportThread.h"
 
@@ -294,7 +294,7 @@ void CRecordDlg::CreateSystemMenu() {
     if (m_settings.Value(kPreRollSetting, false).toBool()) {
         SetPreRoll(true);
     }
-    m_pActGoOnAtPause = addCommand("Go on at each pause", IDM_GO_ON_AT_PAUSE);
+    m_pActGoOnAtPause = addCommand("&Go on at each pause", IDM_GO_ON_AT_PAUSE);
     m_pActGoOnAtPause->setCheckable(true);
     m_pActPauseLength = addCommand(PauseItemText(m_settings), IDM_PAUSE_LENGTH);
     UseGoOnAtPause();

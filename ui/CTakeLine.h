@@ -30,8 +30,8 @@ public:
     void ShowTakeFile(const QString& fileName, const QString& folder, const QString& verdict = {});
     // The running take's file, with the time by since and after it listening (what ends the
     // take by itself), when not empty.
-    void ShowRunningTake(const QString& fileName, const QString& folder,
-                         const QElapsedTimer& since, const QString& listening = {});
+    void ShowRunningTake(const QString& fileName, const QString& folder, const QElapsedTimer& since,
+                         const QString& listening = {});
     // "playing FILE m:ss.s / m:ss.s", from this moment on, the time at most length; the take
     // folder stays.
     void ShowPlaying(const QString& file, std::chrono::milliseconds length);
@@ -58,9 +58,9 @@ private:
     void Render();
     void Tick();
 
-    QString m_strHead;   // the file name, what plays, or the reason
+    QString m_strHead;       // the file name, what plays, or the reason
     QString m_strAfterClock; // what follows the running take's time
-    QString m_strFolder; // the take folder with its "/"; empty while no workbook is open
+    QString m_strFolder;     // the take folder with its "/"; empty while no workbook is open
     QString m_strVerdict;
     QString m_strWorkbook;
     QString m_strInput;

@@ -39,7 +39,7 @@ std::optional<PauseSettings> RememberedGoOnAtPause(const CSettings& settings) {
 }
 
 QString PauseItemText(const CSettings& settings) {
-    return QStringLiteral("&Pause before going on: %1 s\u2026")
+    return QStringLiteral("Pa&use before going on: %1 s\u2026")
         .arg(RememberedPauseSeconds(settings), 0, 'f', 1);
 }
 
