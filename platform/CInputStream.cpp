@@ -288,6 +288,7 @@ std::shared_ptr<StreamMark> CInputStream::SpanStart(bool following, pa_usec_t cl
 
 std::shared_ptr<StreamMark> CInputStream::SpanEnd(pa_usec_t clock) {
     m_pLastEnd = NewMark(clock);
+    m_pLastEnd->endsTake = true;
     return m_pLastEnd;
 }
 
@@ -296,6 +297,7 @@ std::shared_ptr<StreamMark> CInputStream::SpanEndAt(std::uint64_t position) {
     mark->position = position;
     mark->floor = position;
     mark->heldForNext = true;
+    mark->endsTake = true;
     mark->clock = pa_rtclock_now();
     {
         std::lock_guard lock(m_mutex);
@@ -312,8 +314,8 @@ std::shared_ptr<StreamMark> CInputStream::SpanEndAt(std::uint64_t position) {
 
 std::uint64_t CInputStream::StartPosition(const StreamMark& mark) const {
     const std::uint64_t at = mark.position.value_or(0);
-    if (m_preRoll.count() == 0) {
-        return at;
+    if (m_preRoll.count() == 0 || mark.endsTake) {
+        return at; // a take that follows on begins where the last one ended
     }
     std::uint64_t earliest = Oldest();
     if (m_pLastEnd && m_pLastEnd->position && m_pLastEnd.get() != &mark) {

@@ -431,4 +431,30 @@ TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
     }
 }
 
+// A take that follows on from another begins where that one ended, pre-roll or not: the two
+// hold the time from the first start on once, with the pre-roll before it.
+TEST_F(SoundRecorderTest, ATakeThatFollowsOnHasNoPreRoll) {
+    CSoundServer server;
+    ASSERT_FALSE(CSoundIn::KeepInputOpen(server, 500));
+    ASSERT_TRUE(WaitFor([&] {
+        CInputStream& stream = server.Input({});
+        const std::lock_guard lock(stream.Mutex());
+        return stream.Written() >= 88200;
+    }));
+    Recorder recorder(server);
+    QElapsedTimer timer;
+    ASSERT_TRUE(recorder.StartRecording(Take("first")));
+    timer.start();
+    QThread::msleep(1000);
+    ASSERT_TRUE(recorder.StartRecording(Take("second"), true));
+    QThread::msleep(1000);
+    recorder.EndRecording();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    recorder.StopRecording();
+    const double first = double(Samples(ReadFileBytes(Take("first.wav"))).size()) / 44100;
+    const double second = double(Samples(ReadFileBytes(Take("second.wav"))).size()) / 44100;
+    EXPECT_NEAR(first + second, elapsed + 0.5, 0.02);
+    EXPECT_NEAR(second, 1.0, 0.02);
+}
+
 } // namespace
