@@ -44,7 +44,7 @@ public:
     static constexpr double kShortestSpeech = 0.1;
     // The block whose level it judges, and the gap within a burst that does not split it.
     static constexpr double kBlockSeconds = 0.005;
-    static constexpr double kBridgeSeconds = 0.04;
+    static constexpr double kBridgeSeconds = 0.15;
     // How fast the floor may rise over blocks that are not speech.
     static constexpr double kFloorRisePerSecond = 3;
 

@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Pause(0.8), 1.7},
         PauseCase{"ClickInThePauseIsNoSpeech",
                   Signal().Quiet(0.3).Tone(0.5).Quiet(0.4).Tone(0.05).Quiet(1.0), Pause(0.8), 1.1},
+        PauseCase{"ShortSoundAfterAClosureEndsTheWord",
+                  Signal().Quiet(0.2).Tone(0.5).Quiet(0.1).Tone(0.06).Quiet(1.0), Pause(0.8), 1.16},
         PauseCase{"NobodySpeaks", Signal().Quiet(4.0), Pause(0.8), -1},
         PauseCase{"OnlyNoise", Signal().Quiet(4.0).Noise(-55), Pause(0.8), -1},
         PauseCase{"OnlyBreathsAndClicks",

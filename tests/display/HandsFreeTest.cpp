@@ -6,6 +6,7 @@
 // noise at -55 dBFS under the speech.
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/display/DisplayTest.h"
+#include "tests/support/SpokenText.h"
 #include "tests/support/ToneInput.h"
 
 #include <QFile>
@@ -16,26 +17,6 @@ constexpr double kInnerPause = 0.4; // shorter than the 0.8 s setting
 constexpr double kTail = 0.3;
 // A sample at least this loud is speech (-27 dBFS): far above the noise's loudest samples.
 constexpr int kSpeechSample = 1500;
-
-// The text spoken by espeak-ng, at 44100 Hz; empty when it cannot be made.
-std::vector<std::int16_t> Spoken(const QString& text, const QString& folder) {
-    const QString wav = folder + "/spoken.wav";
-    QProcess speak;
-    speak.start("espeak-ng", {"-w", wav, text});
-    if (!speak.waitForFinished(30000) || speak.exitCode() != 0) {
-        return {};
-    }
-    QProcess convert;
-    convert.start("sox",
-                  {wav, "-r", "44100", "-c", "1", "-b", "16", "-e", "signed", "-t", "raw", "-"});
-    if (!convert.waitForFinished(30000) || convert.exitCode() != 0) {
-        return {};
-    }
-    const QByteArray raw = convert.readAllStandardOutput();
-    std::vector<std::int16_t> samples(std::size_t(raw.size()) / 2);
-    std::memcpy(samples.data(), raw.constData(), samples.size() * 2);
-    return samples;
-}
 
 // Where the speech lies in samples: the first and one after the last speech sample.
 std::pair<std::size_t, std::size_t> SpeechExtent(const std::vector<std::int16_t>& samples) {
@@ -60,15 +41,8 @@ TEST_P(HandsFreeTest, EachTakeHoldsItsOwnSentenceAndTheRunStopsAtTheEnd) {
     QFile list(Folder() + "/day.csv");
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     for (std::size_t row = 0; row < std::size(parts); ++row) {
-        std::vector<std::int16_t> sentence;
-        for (const QString& part : parts[row]) {
-            if (!sentence.empty()) {
-                sentence.resize(sentence.size() + std::size_t(kInnerPause * 44100), 0);
-            }
-            const std::vector<std::int16_t> spoken = Spoken(part, Folder());
-            ASSERT_FALSE(spoken.empty()) << "espeak-ng could not speak " << part.toStdString();
-            sentence.insert(sentence.end(), spoken.begin(), spoken.end());
-        }
+        std::vector<std::int16_t> sentence = SpokenParts(parts[row], kInnerPause, Folder());
+        ASSERT_FALSE(sentence.empty()) << "espeak-ng could not speak row " << row;
         sentences.push_back(std::move(sentence));
         list.write(QStringLiteral("%1,r%2\n").arg(parts[row].join(' ')).arg(row + 1).toUtf8());
     }

@@ -77,13 +77,26 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
                   popup->close();
               });
     RightClick(&Dialog(), kFreeArea);
-    EXPECT_EQ(items,
-              QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
-                           "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
-                           "&Next row to do\tN", "Pre&vious row to do\tShift+N",
-                           "Res&tore the earlier take", "-", "&Input",
-                           "Keep the &half second before each Enter", "The &first row is a header",
-                           "Export the take &list\u2026", "-", "&About Sonimer Sample..."}));
+    EXPECT_EQ(items, QStringList({"&Restore",
+                                  "Mi&nimize",
+                                  "Ma&ximize",
+                                  "-",
+                                  "&Close\tAlt+F4",
+                                  "-",
+                                  "&Play the take\tSpace",
+                                  "Play the &earlier take\tShift+Space",
+                                  "&Next row to do\tN",
+                                  "Pre&vious row to do\tShift+N",
+                                  "Res&tore the earlier take",
+                                  "-",
+                                  "&Input",
+                                  "Keep the &half second before each Enter",
+                                  "&Go on at each pause",
+                                  "Pa&use before going on: 0.8 s\u2026",
+                                  "The &first row is a header",
+                                  "Export the take &list\u2026",
+                                  "-",
+                                  "&About Sonimer Sample..."}));
 }
 
 TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
