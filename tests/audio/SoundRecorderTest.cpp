@@ -404,19 +404,25 @@ TEST_F(SoundRecorderTest,
     EXPECT_FALSE(recorder.m_outcomes[0].LostSound());
 }
 
+// Keeps the input open with preRollMs of pre-roll until the input has delivered more than
+// that (a new server's sink starts in long blocks); false when it does not open.
+bool KeepInputOpenAndFilled(CSoundServer& server, unsigned preRollMs) {
+    if (CSoundIn::KeepInputOpen(server, preRollMs)) {
+        return false;
+    }
+    return WaitFor([&] {
+        CInputStream& stream = server.Input({});
+        const std::lock_guard lock(stream.Mutex());
+        return stream.Written() >= 88200;
+    });
+}
+
 // With the pre-roll on, the input stays open and a take begins half a second before its
 // start, in one piece with the rest; off, it begins at its start.
 TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
     CSoundServer server;
     for (const unsigned preRoll : {500u, 0u}) {
-        ASSERT_FALSE(CSoundIn::KeepInputOpen(server, preRoll));
-        // The input has delivered more than the pre-roll (a new server's sink starts in
-        // long blocks).
-        ASSERT_TRUE(WaitFor([&] {
-            CInputStream& stream = server.Input({});
-            const std::lock_guard lock(stream.Mutex());
-            return stream.Written() >= 88200;
-        }));
+        ASSERT_TRUE(KeepInputOpenAndFilled(server, preRoll));
         Recorder recorder(server);
         QElapsedTimer timer;
         ASSERT_TRUE(recorder.StartRecording(Take("preroll")));
@@ -435,12 +441,7 @@ TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
 // hold the time from the first start on once, with the pre-roll before it.
 TEST_F(SoundRecorderTest, ATakeThatFollowsOnHasNoPreRoll) {
     CSoundServer server;
-    ASSERT_FALSE(CSoundIn::KeepInputOpen(server, 500));
-    ASSERT_TRUE(WaitFor([&] {
-        CInputStream& stream = server.Input({});
-        const std::lock_guard lock(stream.Mutex());
-        return stream.Written() >= 88200;
-    }));
+    ASSERT_TRUE(KeepInputOpenAndFilled(server, 500));
     Recorder recorder(server);
     QElapsedTimer timer;
     ASSERT_TRUE(recorder.StartRecording(Take("first")));
