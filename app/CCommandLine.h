@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/CPauseDetector.h"
+#include "audio/PauseSettings.h"
 #include "check/TakeManifest.h"
 
 #include <QByteArray>

@@ -15,13 +15,6 @@ std::uint64_t FramesOf(double seconds, unsigned framesPerSecond) {
 
 } // namespace
 
-PauseSettings PauseSettings::Bounded() const {
-    PauseSettings bounded;
-    bounded.pauseSeconds = std::clamp(pauseSeconds, kShortestPause, kLongestPause);
-    bounded.tailSeconds = std::clamp(tailSeconds, 0.0, bounded.pauseSeconds);
-    return bounded;
-}
-
 CPauseDetector::CPauseDetector(unsigned framesPerSecond, unsigned channels, PauseSettings settings)
     : m_nChannels(std::max(channels, 1u)),
       m_nBlockFrames(

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "audio/PauseSettings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-// How a take listened to ends by itself: once the speaker has spoken and then been quiet for
-// pauseSeconds, at tailSeconds after the end of the speech (never later than the pause).
-struct PauseSettings {
-    double pauseSeconds = 0.8;
-    double tailSeconds = 0.3;
-
-    static constexpr double kShortestPause = 0.3;
-    static constexpr double kLongestPause = 3.0;
-    // The pause, within the range a user may set, and the tail no longer than it.
-    PauseSettings Bounded() const;
-};
 
 // Listens to a take's 16-bit sound, block by block in the order it was recorded, and finds
 // the first pause after speech. Speech is sound a margin above the input's own noise floor,

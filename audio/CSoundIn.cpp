@@ -1,6 +1,7 @@
 #include "audio/CSoundIn.h"
 
 #include "audio/CMonitorTarget.h"
+#include "audio/CPauseDetector.h"
 #include "platform/ReportDiagnostic.h"
 
 #include <algorithm>

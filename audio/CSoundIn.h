@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/CPauseDetector.h"
+#include "audio/PauseSettings.h"
 #include "platform/CCapture.h"
 #include "wave/CWaveFormat.h"
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 class CMonitorTarget;
+class CPauseDetector;
 
 // The capture: records from a sound input and hands the sound, span by span with its stream
 // position, to its owner on the writer thread, which writes it. A capture begins at the moment

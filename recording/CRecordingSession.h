@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/PauseSettings.h"
 #include "recording/CReviewEvents.h"
 #include "recording/CSessionRecorder.h"
 #include "recording/CTakeFolderWatches.h"

@@ -17,7 +17,7 @@
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
-#include "ui/PauseSetting.h"
+#include "ui/HandsFreeSettings.h"
 #include "ui/Resources.h"
 #include "ui/StaticText.h"
 #include "ui/WorkbookSettings.h"

@@ -1,4 +1,4 @@
-#include "ui/PauseSetting.h"
+#include "ui/HandsFreeSettings.h"
 
 #include "platform/CSettings.h"
 
