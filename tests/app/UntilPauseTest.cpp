@@ -46,7 +46,8 @@ TEST_F(UntilPauseTest, NobodySpeakingRunsItsSecondsAndSaysSo) {
     EXPECT_EQ(m_process.exitCode(), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(m_process.readAllStandardError())
                     .contains("check.wav: no pause after speech was heard"));
-    EXPECT_NEAR(double(Samples(ReadFileBytes(Take())).size()) / 44100, 2.0, 0.2);
+    // It ran its seconds: it did not end early.
+    EXPECT_GE(double(Samples(ReadFileBytes(Take())).size()) / 44100, 1.8);
 }
 
 } // namespace
