@@ -244,7 +244,7 @@ void CSoundIn::Listen(Capture& each) {
             position += span.sizes[part];
             if (end && each.capture->EndAt(*end * frame)) {
                 each.listener.reset();
-                m_handlers.onPause(each.id, *end * frame);
+                m_handlers.onPause(each.id);
                 return;
             }
         }

@@ -46,9 +46,9 @@ public:
         std::function<void(const CaptureEnd& end)> onEnd;
         std::function<std::chrono::milliseconds()> onIdle;
         std::function<bool(CaptureId capture)> isReady;
-        // A capture listened to has ended by itself at a pause after speech, at stream
-        // position; the next capture that follows on begins there. Null: none is listened to.
-        std::function<void(CaptureId capture, std::uint64_t position)> onPause;
+        // A capture listened to has ended by itself at a pause after speech; the next capture
+        // that follows on begins where it ended. Null: none is listened to.
+        std::function<void(CaptureId capture)> onPause;
     };
 
     // Records from server's inputs; server must outlive it.

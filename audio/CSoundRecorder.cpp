@@ -20,14 +20,13 @@ CSoundRecorder::CSoundRecorder() : CSoundRecorder(std::make_unique<CSoundServer>
 CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundServer* server)
     : m_pOwnServer(std::move(ownServer)), m_server(server ? *server : *m_pOwnServer),
       m_pMainThreadContext(std::make_unique<QObject>()), m_SoundOut(m_server),
-      m_SoundIn(m_server,
-                {[this](CSoundIn::CaptureId capture, const SoundSpan& span) {
-                     OnCaptureData(capture, span);
-                 },
-                 [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
-                 [this] { return FlushTakes(); },
-                 [this](CSoundIn::CaptureId capture) { return IsReady(capture); },
-                 [this](CSoundIn::CaptureId capture, std::uint64_t) { NotePause(capture); }}) {
+      m_SoundIn(m_server, {[this](CSoundIn::CaptureId capture, const SoundSpan& span) {
+                               OnCaptureData(capture, span);
+                           },
+                           [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
+                           [this] { return FlushTakes(); },
+                           [this](CSoundIn::CaptureId capture) { return IsReady(capture); },
+                           [this](CSoundIn::CaptureId capture) { NotePause(capture); }}) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
     }

@@ -86,6 +86,9 @@ TEST_P(HandsFreeTest, EachTakeHoldsItsOwnSentenceAndTheRunStopsAtTheEnd) {
                     double(end - first) / 44100, tail);
     }
     EXPECT_FALSE(QFileInfo::exists(TakeFolder("day.csv") + "/r6.wav"));
+    // Nothing went wrong that the program had to say: no message stands over the window.
+    Keep(Screenshot(), "end");
+    EXPECT_EQ(WindowsOf(Program().Pid()), QStringList{Program().MainWindow()});
     PressKeys({"Escape"});
     EXPECT_EQ(Program().AwaitEnd(), 0) << Program().Errors().toStdString();
 }
