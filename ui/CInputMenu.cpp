@@ -24,13 +24,11 @@ QString DescriptionOf(const SoundSource& source) {
 // The watch only passes the word on; the list is read again on this object's thread, once for
 // however many changes came meanwhile.
 CInputMenu::CInputMenu(CSoundServer& server, CSettings& settings, QWidget* parent)
-    : QMenu(QStringLiteral("&Input"), parent), m_settings(settings),
-      m_watch(server,
-              [this] {
-                  if (!m_bRefreshQueued.exchange(true)) {
-                      QMetaObject::invokeMethod(this, &CInputMenu::Refresh, Qt::QueuedConnection);
-                  }
-              }),
+    : QMenu(QStringLiteral("&Input"), parent), m_settings(settings), m_watch(server, [this] {
+          if (!m_bRefreshQueued.exchange(true)) {
+              QMetaObject::invokeMethod(this, &CInputMenu::Refresh, Qt::QueuedConnection);
+          }
+      }),
       m_pRetry(new QTimer(this)) {
     m_pRetry->setSingleShot(true);
     m_pRetry->setInterval(kRetryPeriod);

@@ -1,7 +1,7 @@
 #include "ui/CLevelMeter.h"
 
-#include "check/DecibelText.h"
 #include "platform/CSoundServer.h"
+#include "check/DecibelText.h"
 
 #include <QPalette>
 
