@@ -23,6 +23,7 @@
 #include "workbook/WorkbookImportThread.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -253,7 +254,13 @@ void CRecordDlg::OnInitDialog() {
         if (m_session.m_verdicts.Find(path)) {
             ShowTakeLine(m_session);
         }
+        // The take on show changed, or its file is complete now: it is read again.
+        if (path == m_strOverviewPath && m_wndMonitor.ShowsOverview()) {
+            m_session.m_verdicts.Overview(path);
+        }
     });
+    connect(&m_session.m_verdicts, &CTakeVerdicts::OverviewReady, this,
+            &CRecordDlg::OnOverviewReady);
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
     m_crStatus = 0;
@@ -375,22 +382,56 @@ void CRecordDlg::ShowTakeFile(const QString& fileName, const QString& folder,
                               const QString& verdict) {
     ShowWorkbookName();
     TakeLine().ShowTakeFile(fileName, folder, verdict);
+    m_wndMonitor.Overview().StopCursor();
+    ShowTakeOverview(folder + u'/' + fileName);
 }
 
 void CRecordDlg::ShowRunningTake(const QString& fileName, const QString& folder,
                                  const QElapsedTimer& since) {
     ShowWorkbookName();
     TakeLine().ShowRunningTake(fileName, folder, since);
+    // While a take runs the monitor is its live trace.
+    m_strOverviewPath.clear();
+    m_wndMonitor.Overview().StopCursor();
+    m_wndMonitor.ShowOverview(false);
 }
 
 void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
     ShowWorkbookName();
     TakeLine().ShowPlaying(file, length);
+    ShowTakeOverview(QDir(m_session.TakeFolder()).filePath(file));
+    m_wndMonitor.Overview().StartCursor();
 }
 
 void CRecordDlg::ShowReason(const QString& reason) {
     ShowWorkbookName();
     TakeLine().ShowReason(reason, m_session.TakeFolder());
+    // A row that cannot have a take shows none; a key refused on another row leaves the
+    // monitor as it is.
+    const CPromptListCtrl* list = ShownList(m_session);
+    if (!m_session.IsRecording() && !m_session.IsPlaying() &&
+        (list == nullptr || !NoTakeReason(*list, m_session.m_nCurrentRow).isEmpty())) {
+        ShowTakeOverview(QString());
+    }
+}
+
+void CRecordDlg::ShowTakeOverview(const QString& path) {
+    if (m_wndMonitor.ShowsOverview() && path == m_strOverviewPath) {
+        return;
+    }
+    m_strOverviewPath = path;
+    m_wndMonitor.Overview().Show(nullptr);
+    m_wndMonitor.ShowOverview(true);
+    if (!path.isEmpty()) {
+        m_session.m_verdicts.Overview(path);
+    }
+}
+
+void CRecordDlg::OnOverviewReady(const QString& path,
+                                 std::shared_ptr<const TakeOverview> overview) {
+    if (path == m_strOverviewPath && m_wndMonitor.ShowsOverview()) {
+        m_wndMonitor.Overview().Show(std::move(overview));
+    }
 }
 
 void CRecordDlg::ShowWorkbookName() {

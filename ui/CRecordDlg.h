@@ -184,6 +184,10 @@ private:
     void PlaceTakeLine();
     // The take line names the workbook on show.
     void ShowWorkbookName();
+    // The monitor shows the take file at path, once a worker has read it (the empty panel
+    // for an empty path or while no take is there), unless it shows that file already.
+    void ShowTakeOverview(const QString& path);
+    void OnOverviewReady(const QString& path, std::shared_ptr<const TakeOverview> overview);
     void ShowIdleLevel();
     // Whether a control that takes input lies at pos (or holds what lies there).
     bool TakesInputAt(QPoint pos) const;
@@ -222,4 +226,6 @@ private:
     // the focus went then.
     bool m_bOpenHadFocus = false;
     QPointer<QWidget> m_pFocusDuringImport;
+    // The take file the monitor shows while no take runs; empty for the empty panel.
+    QString m_strOverviewPath;
 };
