@@ -389,7 +389,7 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     const QString tampered = list(1);
     EXPECT_TRUE(tampered.contains("t0000.wav\tprompt t0000\t0.62\t"));
     EXPECT_TRUE(tampered.contains("clipped 882×"));
-    EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 2\n"));
+    EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 3\n"));
     EXPECT_FALSE(ReadFileBytes(cache).contains("\t881\t"));
 }
 
