@@ -198,6 +198,52 @@ TEST(TextWorkbook, CharactersCutByTheEndOfAReadBlockReadWhole) {
     }
 }
 
+// Lines of 1,000 bytes and two comma-separated fields up to offset bytes into the file, then
+// tail: what tail holds is split across the end of the first 1 MiB block read.
+std::string PaddedTo(std::size_t offset, const std::string& tail) {
+    std::string text;
+    while (text.size() + 1000 < offset) {
+        text += std::string(998, 'p') + ",\n";
+    }
+    return text + std::string(offset - text.size() - 2, 'p') + ",\n" + tail;
+}
+
+// The last rows of a sheet, as Render gives them.
+std::vector<std::u16string> LastRows(const Workbook& workbook, std::uint32_t count) {
+    const std::vector<std::u16string> lines = Render(workbook);
+    return {lines.end() - count, lines.end()};
+}
+
+// Quotes, doubled quotes, separators, CR LF and a four-byte character read the same wherever
+// the end of a block cuts them.
+TEST(TextWorkbook, FieldsCutByTheEndOfAReadBlockSplitAsWhole) {
+    const std::string tail = "\"q;\r\n\"\"\xF0\x9F\x98\x80\",z\r\nx\"y\",\"\"\r";
+    const std::vector<std::u16string> rows = {u"q;\r\n\"😀|z", u"x\"y\"|" + kEmpty};
+    for (std::size_t cut = 0; cut <= tail.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const auto workbook = OpenText(PaddedTo((1u << 20) - cut, tail));
+        ASSERT_EQ(workbook->Error(), WorkbookError::None);
+        EXPECT_EQ(LastRows(*workbook, 2), rows);
+    }
+}
+
+// The separator, the encoding and a zero byte are found in the whole file, not in its first
+// block alone.
+TEST(TextWorkbook, BytesPastTheFirstBlockDecideTheWholeFile) {
+    const std::string longRecord = "a;" + std::string(3u << 19, 'b') + "\nc;d\n";
+    const auto separated = OpenText(longRecord);
+    ASSERT_EQ(separated->Error(), WorkbookError::None);
+    EXPECT_EQ(separated->SheetAt(0)->ColumnCount(), 2u);
+    EXPECT_EQ(CellText(separated->SheetAt(0)->CellAt(1, 1)), u"d");
+
+    const auto gb18030 = OpenText(PaddedTo(3u << 19, "\xC4\xE3\xBA\xC3,1\n"));
+    ASSERT_EQ(gb18030->Error(), WorkbookError::None);
+    EXPECT_EQ(LastRows(*gb18030, 1), std::vector<std::u16string>{u"你好|1"});
+
+    EXPECT_EQ(OpenText(PaddedTo(3u << 19, std::string("x\0y", 3)))->Error(),
+              WorkbookError::NotText);
+}
+
 // A source that is told to stop once all of it has been read, as the window tells an import
 // that the user has ended while its reader splits the fields.
 class StoppedOnceRead : public MemoryByteSource {

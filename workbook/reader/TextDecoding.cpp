@@ -15,16 +15,6 @@ constexpr std::size_t kBlockBytes = 1u << 20;
 // What a block decoder returns for bytes that are not of its encoding.
 constexpr std::size_t kFault = std::size_t(-1);
 
-void AppendCodePoint(std::u16string& out, char32_t code) {
-    if (code < 0x10000) {
-        out.push_back(static_cast<char16_t>(code));
-        return;
-    }
-    code -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-}
-
 // The length of the sequence a lead byte begins and the smallest code point it may encode;
 // 0 for a byte that cannot lead.
 int SequenceLength(unsigned char lead, char32_t& minimum) {
@@ -163,27 +153,51 @@ bool ReadByteOrderMark(const ByteSource& source, ByteOrderMark& mark) {
 
 } // namespace
 
+int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out) {
+    char32_t minimum = 0;
+    const int length = SequenceLength(static_cast<unsigned char>(*at), minimum);
+    if (length == 0) {
+        return 0;
+    }
+    const auto lead = static_cast<unsigned char>(*at);
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if (at + k == end) {
+            return -1;
+        }
+        const auto next = static_cast<unsigned char>(at[k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (next & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<char16_t>(code);
+    } else {
+        code -= 0x10000;
+        out[0] = static_cast<char16_t>(0xD800 + (code >> 10));
+        out[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    }
+    return length;
+}
+
 bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t minimum = 0;
-        const int length = SequenceLength(static_cast<unsigned char>(utf8[i]), minimum);
-        if (length == 0 || utf8.size() - i < static_cast<std::size_t>(length)) {
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data(); at != end;) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            out.push_back(static_cast<unsigned char>(*at++));
+            continue;
+        }
+        char16_t units[2];
+        const int length = DecodeUtf8Sequence(at, end, units);
+        if (length <= 0) {
             return false;
         }
-        char32_t code = length == 1 ? static_cast<unsigned char>(utf8[i])
-                                    : static_cast<unsigned char>(utf8[i]) & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        AppendCodePoint(out, code);
-        i += static_cast<std::size_t>(length);
+        out.append(units, length == 4 ? 2 : 1);
+        at += length;
     }
     return true;
 }

@@ -6,6 +6,10 @@
 class ByteSource;
 class TextArena;
 
+// Decodes the UTF-8 sequence that begins at at (a lead byte of 0x80 or more) into one or two
+// UTF-16 units at out: the number of its bytes, 0 when it is not valid UTF-8 (an overlong
+// form, a surrogate, a stray continuation byte), -1 when end cuts it.
+int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out);
 // Appends UTF-8 text as UTF-16; false, with out holding what came before the fault, when the
 // bytes are not valid UTF-8 (an overlong form, a surrogate, a cut sequence).
 bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
