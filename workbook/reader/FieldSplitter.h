@@ -2,6 +2,7 @@
 
 #include "workbook/reader/TextDecoding.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,14 +83,19 @@ const Unit* FieldSplitter<Unit>::CopyPlain(const Unit* at, const Unit* end, bool
             std::memcpy(&word, at, 8);
             const std::uint64_t special =
                 quoted ? any(word, '"') : any(word, separator) | any(word, '\n') | any(word, '\r');
-            if (((word & kHighs) | special) != 0) {
-                break;
-            }
+            // The lowest flag of each test is exact, so the lowest of all is the first byte
+            // that is special or begins a longer sequence. All eight are written: the output
+            // never outruns the input, so there is room for them.
+            const std::uint64_t stops = (word & kHighs) | special;
+            const int plain = stops == 0 ? 8 : std::countr_zero(stops) / 8;
             for (int i = 0; i < 8; ++i) {
                 m_out[i] = static_cast<unsigned char>(at[i]);
             }
-            m_out += 8;
-            at += 8;
+            m_out += plain;
+            at += plain;
+            if (plain < 8) {
+                break;
+            }
         }
     } else {
         (void)end;

@@ -15,28 +15,6 @@ constexpr std::size_t kBlockBytes = 1u << 20;
 // What a block decoder returns for bytes that are not of its encoding.
 constexpr std::size_t kFault = std::size_t(-1);
 
-// The length of the sequence a lead byte begins and the smallest code point it may encode;
-// 0 for a byte that cannot lead.
-int SequenceLength(unsigned char lead, char32_t& minimum) {
-    if (lead < 0x80) {
-        minimum = 0;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead < 0xE0) {
-        minimum = 0x80;
-        return 2;
-    }
-    if (lead >= 0xE0 && lead < 0xF0) {
-        minimum = 0x800;
-        return 3;
-    }
-    if (lead >= 0xF0 && lead < 0xF5) {
-        minimum = 0x10000;
-        return 4;
-    }
-    return 0;
-}
-
 // Feeds the source's bytes from offset on to decode, a block at a time. decode(bytes, last)
 // returns how many of bytes it decoded, or kFault; bytes it left (a sequence cut by the end of
 // a block) begin the next block, and the last block must be decoded whole.
@@ -72,7 +50,7 @@ std::size_t WholeUtf8Sequences(std::string_view bytes) {
             continue; // a continuation byte: its lead lies further back
         }
         char32_t minimum = 0;
-        const int length = SequenceLength(byte, minimum);
+        const int length = Utf8SequenceLength(byte, minimum);
         return std::size_t(length) > back ? bytes.size() - back : bytes.size();
     }
     return bytes.size();
@@ -152,37 +130,6 @@ bool ReadByteOrderMark(const ByteSource& source, ByteOrderMark& mark) {
 }
 
 } // namespace
-
-int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out) {
-    char32_t minimum = 0;
-    const int length = SequenceLength(static_cast<unsigned char>(*at), minimum);
-    if (length == 0) {
-        return 0;
-    }
-    const auto lead = static_cast<unsigned char>(*at);
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        if (at + k == end) {
-            return -1;
-        }
-        const auto next = static_cast<unsigned char>(at[k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = code << 6 | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    if (code < 0x10000) {
-        out[0] = static_cast<char16_t>(code);
-    } else {
-        code -= 0x10000;
-        out[0] = static_cast<char16_t>(0xD800 + (code >> 10));
-        out[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    }
-    return length;
-}
 
 bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
     const char* const end = utf8.data() + utf8.size();
