@@ -11,6 +11,11 @@
 
 #include <iconv.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -74,6 +79,61 @@ TEST(CellTextTest, ARealTakesTheSeparatorItIsHanded) {
         EXPECT_EQ(CellText(Cell::FromReal(c.value), NumberFormat{c.decimalPoint}), c.text);
     }
     EXPECT_EQ(CellText(Cell::FromInteger(1234), NumberFormat{u","}), u"1234");
+}
+
+// printf's "%.6f" of value in the C locale, widened.
+std::u16string Printf(double value) {
+    char buffer[400];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    return std::u16string(buffer, buffer + length);
+}
+
+// Every real number reads as printf writes it: ties between two millionths (0.0078125 is
+// 2^-7), signs of zero and of numbers that round to it, the smallest and largest doubles, and
+// numbers on either side of 2^53 and 2^63; then a sweep over every binary exponent.
+TEST(CellTextTest, ARealReadsAsPrintfWritesIt) {
+    const double awkward[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -1.0,
+                              0.1,
+                              2.0 / 3.0,
+                              0.0000005,
+                              0.0000015,
+                              0.0078125,
+                              -0.0078125,
+                              0.0234375,
+                              1.0000005,
+                              999999.9999995,
+                              -1e-9,
+                              4.9e-324,
+                              -4.9e-324,
+                              2.2250738585072014e-308,
+                              9007199254740993.0,
+                              9223372036854774784.0,
+                              9223372036854775808.0,
+                              1e19,
+                              -1e300,
+                              1.7976931348623157e308,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : awkward) {
+        EXPECT_EQ(CellText(Cell::FromReal(value)), Printf(value)) << value;
+    }
+    std::mt19937_64 random(35);
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        for (int i = 0; i < 8; ++i) {
+            const double value = std::ldexp(1.0 + double(random() >> 11) * 0x1p-53, exponent);
+            ASSERT_EQ(CellText(Cell::FromReal(i % 2 == 0 ? value : -value)),
+                      Printf(i % 2 == 0 ? value : -value))
+                << value;
+        }
+    }
+    for (const std::int32_t value : {0, -7, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(CellText(Cell::FromInteger(value)),
+                  Printf(value).substr(0, Printf(value).find(u'.')));
+    }
 }
 
 TEST_P(SpreadsheetFixture, GivesTheCellsAsTyped) {
