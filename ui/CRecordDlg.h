@@ -69,6 +69,9 @@ public:
     // Window-menu item: writes the take list of the shown sheet's workbook (the format chosen
     // last is remembered).
     static constexpr unsigned IDM_EXPORT_TAKE_LIST = 0x0040;
+    // Window-menu item: asks who reads the shown sheet's workbook; that speaker's takes go to
+    // a folder of their own (remembered per workbook).
+    static constexpr unsigned IDM_SPEAKER = 0x0050;
 
     // settings are what the window remembers between runs; messages: where this window's
     // session tells the user what went wrong; both outlive the dialog.
@@ -190,6 +193,7 @@ private:
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
     void OnExportTakeList();
+    void OnSpeaker();
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);
     void OnInitDialog();
@@ -211,6 +215,7 @@ private:
     CInputMenu* m_pInputMenu = nullptr;
     QAction* m_pActHeaderRow = nullptr;
     QAction* m_pActExport = nullptr;
+    QAction* m_pActSpeaker = nullptr;
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;

@@ -6,6 +6,7 @@
 #include "recording/PreparedImport.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "recording/WorkbookSpeaker.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/ImportProbe.h"
 #include "workbook/TakeFolder.h"
@@ -37,13 +38,21 @@ const QString kHeaderRowOffer =
     QStringLiteral("第一行像是标题行：右键点击空白处，选 The first row is a header");
 
 // The sheets added from first on are workbook's; its first row is their header when the user
-// said so for it before.
+// said so for it before, and their takes go to the folder of the speaker remembered for it.
 void TakeWorkbook(CRecordingSession& session, const CSettings& settings, const QString& workbook,
                   int first) {
     for (int i = first; i < int(session.m_sheets.size()); ++i) {
         session.m_sheets[i].workbook = workbook;
     }
     SetHeaderRow(session, workbook, HeaderRowSetting(settings, workbook));
+    bool refused = false;
+    SetSpeaker(session, workbook, SpeakerSetting(settings, workbook, &refused));
+    if (refused) {
+        session.m_messages.Show(
+            QStringLiteral("The speaker remembered for %1 is not a speaker id (letters, digits, "
+                           "- and _); no speaker is set")
+                .arg(QFileInfo(workbook).fileName()));
+    }
 }
 
 // Once for each workbook, and while its first row is no header: when that row of one of the
