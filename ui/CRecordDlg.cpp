@@ -286,6 +286,7 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
+    m_pActSpeaker = addCommand("&Speaker\u2026", IDM_SPEAKER);
     m_pInputMenu = new CInputMenu(m_session.m_soundServer, m_settings, this);
     m_pSysMenu->addMenu(m_pInputMenu);
     connect(m_pInputMenu, &CInputMenu::InputChanged, this, &CRecordDlg::UseChosenInput);
@@ -298,7 +299,6 @@ void CRecordDlg::CreateSystemMenu() {
     m_pActHeaderRow = addCommand("The &first row is a header", IDM_HEADER_ROW);
     m_pActHeaderRow->setCheckable(true);
     m_pActExport = addCommand("Export the take &list\u2026", IDM_EXPORT_TAKE_LIST);
-    m_pActSpeaker = addCommand("&Speaker\u2026", IDM_SPEAKER);
     connect(m_pSysMenu, &QMenu::aboutToShow, this, &CRecordDlg::ShowHeaderRowItem);
     const QString about = LoadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
