@@ -27,6 +27,7 @@ class CTakeLine;
 class CReviewPanel;
 struct ImportedWorkbook;
 struct SheetData;
+class EarlyWorkbookImport;
 class WorkbookImportThread;
 struct TemplateControl;
 class QAction;
@@ -119,9 +120,10 @@ public:
     // (except while a take runs, whose status stays). When the reader is done the sheets are
     // added and workbookOpened tells whether the file could be opened. False, with the reason
     // on the take line, when another import is still running; the open button is disabled
-    // meanwhile.
+    // meanwhile. started, when it is the import of the same file begun before the window
+    // was made, is taken over instead of reading the file again.
     void OnOpenFile();
-    bool OpenWorkbook(const QString& path);
+    bool OpenWorkbook(const QString& path, EarlyWorkbookImport* started = nullptr);
     bool Importing() const { return m_pImport != nullptr; }
     // Creates the prompt list of one worksheet, appends it to the open sheets and the tabs
     // and fills it; its takes go to the sheet's take folder. Null, with nothing appended,

@@ -8,6 +8,7 @@
 #include "recording/RecordingState.h"
 #include "recording/WorkbookSpeaker.h"
 #include "ui/WorkbookSettings.h"
+#include "workbook/EarlyWorkbookImport.h"
 #include "workbook/ImportProbe.h"
 #include "workbook/TakeFolder.h"
 #include "workbook/WorkbookImport.h"
@@ -160,7 +161,7 @@ void CRecordDlg::OnOpenFile() {
     }
 }
 
-bool CRecordDlg::OpenWorkbook(const QString& path) {
+bool CRecordDlg::OpenWorkbook(const QString& path, EarlyWorkbookImport* started) {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     if (m_pImport) {
         ShowRefusal(m_session, QStringLiteral("%1 未打开：%2 正在打开")
@@ -184,15 +185,22 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     // none, and is dropped.
     const std::size_t room = SheetRoom(*this);
     const int firstRow = HeaderRowSetting(m_settings, fullPath) ? 1 : 0;
-    m_pImport = std::make_unique<WorkbookImportThread>(
-        fullPath, [this, room, firstRow, numbers = m_session.m_numbers](
-                      const WorkbookImportThread* import, const ImportedWorkbook& workbook) {
+    const WorkbookImportThread::Done done =
+        [this, room, firstRow, numbers = m_session.m_numbers](const WorkbookImportThread* import,
+                                                              const ImportedWorkbook& workbook) {
             auto prepared = std::make_shared<PreparedImport>(
                 PrepareOrNothing(workbook.sheets, room, firstRow, numbers, import->Stopped()));
             QMetaObject::invokeMethod(
                 this, [this, import, prepared] { FinishImport(import, std::move(*prepared)); },
                 Qt::QueuedConnection);
-        });
+        };
+    // A read of this workbook that began before the window existed goes on where it is.
+    if (started != nullptr && started->Path() == fullPath) {
+        m_pImport = started->Take(done);
+    }
+    if (!m_pImport) {
+        m_pImport = std::make_unique<WorkbookImportThread>(fullPath, done);
+    }
     m_pImportProgress->start();
     return true;
 }
