@@ -1,5 +1,7 @@
 #include "app/CCommandLine.h"
 
+#include "check/SpeakerFolder.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 
@@ -110,13 +112,16 @@ std::vector<OptionRow> MakeRows() {
          Mode::Manifest,
          false,
          "a format",
-         "the list's format: tsv (the default: a header, then file, prompt, seconds, sheet, row "
-         "and verdict; a backslash, TAB, line break or NUL in a cell written as \\, \\t, "
-         "\\n, \\r, \\0), ljspeech (metadata.csv: id|text|text), jsonl (audio_filepath, "
-         "duration, text, sheet, row, verdict) or kaldi (wav.scp and text, sorted by id); a "
-         "take whose name or prompt the format cannot hold (a \"|\", NUL or line break for "
-         "ljspeech, white space, a NUL or a line break in a kaldi id or path, a NUL or a line "
-         "break in a kaldi text, half of a surrogate pair but in jsonl) is left out and named"},
+         "the list's format: tsv (the default: a header, then file, prompt, seconds, sheet, row, "
+         "verdict and speaker; a backslash, TAB, line break or NUL in a cell written as \\, "
+         "\\t, \\n, \\r, \\0), ljspeech (metadata.csv: id|text|text, and wavs/ID.wav), "
+         "jsonl (metadata.jsonl: file_name, audio_filepath, duration, text, speaker, sheet, row, "
+         "verdict, and wavs/ID.wav) or kaldi (wav.scp, text, utt2spk, spk2utt and utt2dur, "
+         "sorted by id); an id is the speaker's id, \"-\" and the take name; a take whose "
+         "name or prompt the format cannot hold (a \"|\", NUL or line break for ljspeech; "
+         "white space, a \"|\", NUL or line break in a kaldi id or path, a name starting with "
+         "\"~\"; a line break, a control character, white space but a space or tab, or no "
+         "words in a kaldi text; half of a surrogate pair but in jsonl) is left out and named"},
         {"output",
          {},
          "FILE",
@@ -124,10 +129,21 @@ std::vector<OptionRow> MakeRows() {
          Mode::Manifest,
          false,
          "a file",
-         "write the list to FILE, whole or not at all, rather than to standard output (which "
-         "a FILE of -, /dev/stdout or a path to standard output's own file names); for kaldi, "
-         "needed: FILE.wav.scp and FILE.text, or wav.scp and text in FILE when it is a "
-         "folder"},
+         "write the list into the dataset folder FILE, made when missing, which the toolkit "
+         "reads as it is (for tsv only when FILE is a folder or ends in \"/\": otherwise the "
+         "tsv list is the file FILE), each file whole or not at all, rather than to standard "
+         "output (which a FILE of -, /dev/stdout or a path to standard output's own file "
+         "names); kaldi needs a folder"},
+        {"speaker",
+         {},
+         "ID",
+         true,
+         Mode::Manifest,
+         false,
+         "a speaker's id",
+         "list only the takes of speaker ID (in the take folder's folder ID); without it, "
+         "the take folder's own takes, under an id made from the workbook's name, and those of "
+         "every speaker folder in it"},
         {"absolute",
          {},
          {},
@@ -556,6 +572,12 @@ QString CCommandLine::ManifestValues(const Parsed& parsed) {
     m_bOnlyOk = parser.isSet(QStringLiteral("only-ok"));
     m_bMissing = parser.isSet(QStringLiteral("missing"));
     m_bAbsolute = parser.isSet(QStringLiteral("absolute"));
+    m_speaker = parser.value(QStringLiteral("speaker"));
+    if (parser.isSet(QStringLiteral("speaker")) && !IsSpeakerId(m_speaker)) {
+        return QStringLiteral("--speaker needs an id of 1 to 32 letters, digits, \"-\" or "
+                              "\"_\" (not \"previous\"), not %1")
+            .arg(m_speaker);
+    }
     const QString format = parser.value(QStringLiteral("format"));
     if (parser.isSet(QStringLiteral("format")) && !ManifestFormatNamed(format, &m_format)) {
         return QStringLiteral("--format needs one of %1, not %2")
@@ -568,12 +590,12 @@ QString CCommandLine::ManifestValues(const Parsed& parsed) {
         return QStringLiteral("--missing does not go with --format kaldi");
     }
     if (m_format == ManifestFormat::Kaldi && m_output.isEmpty()) {
-        return QStringLiteral("--format kaldi needs --output, as it writes two files");
+        return QStringLiteral("--format kaldi needs --output, as it writes a folder of files");
     }
     if (!m_output.isEmpty() && NamesStandardOutput(m_output)) {
         if (m_format == ManifestFormat::Kaldi) {
             return QStringLiteral(
-                "--format kaldi writes two files, so --output cannot be standard output");
+                "--format kaldi writes a folder of files, so --output cannot be standard output");
         }
         m_output.clear(); // the list goes to standard output, as when --output is not given
     }

@@ -21,7 +21,7 @@ public:
         ListInputs, // sonimer --list-inputs
         Check,      // sonimer --check PATH...
         Dump,       // sonimer --dump WORKBOOK
-        Manifest,   // sonimer --manifest WORKBOOK [--format F] [--output FILE] ...
+        Manifest,   // sonimer --manifest WORKBOOK [--format F] [--output DIR] [--speaker ID] ...
         Help,       // --help or -h, whatever else is given
         Version,    // --version, whatever else is given but --help
         UsageError, // see ReportUsageError()
@@ -49,6 +49,8 @@ public:
     bool OnlyOk() const { return m_bOnlyOk; }
     bool Missing() const { return m_bMissing; }
     bool Absolute() const { return m_bAbsolute; }
+    // --manifest --speaker: that speaker's takes alone; empty: every speaker's.
+    const QString& Speaker() const { return m_speaker; }
     // The workbook for --dump, --manifest or the window, empty when none: the argument's own bytes,
     // as a file name need not be valid in the locale's encoding.
     const QByteArray& Workbook() const { return m_workbook; }
@@ -87,4 +89,5 @@ private:
     bool m_bOnlyOk = false;
     bool m_bMissing = false;
     bool m_bAbsolute = false;
+    QString m_speaker;
 };
