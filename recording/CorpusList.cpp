@@ -155,7 +155,10 @@ QString CorpusList::Summary(bool missingList) const {
     }
     QStringList hours;
     for (const SpeakerFigures& speaker : speakers) {
-        hours << QStringLiteral("%1 %2 h").arg(speaker.id).arg(speaker.seconds / 3600, 0, 'f', 2);
+        hours << QStringLiteral("%1 %2 h (%3 s)")
+                     .arg(speaker.id)
+                     .arg(speaker.seconds / 3600, 0, 'f', 2)
+                     .arg(speaker.seconds, 0, 'f', 0);
     }
     return QStringLiteral("%1 %2 listed, %3 left out, %4 missing; recorded: %5")
         .arg(listed)

@@ -92,7 +92,7 @@ void TakeListBuilder::AddRow(const PromptSheet& sheet, int row) {
 void TakeListBuilder::AddTake(const ManifestEntry& entry) {
     TakeVerdict verdict;
     QString error;
-    switch (m_cache.Verdict(TakeName::FileOf(entry.id), &verdict, &error)) {
+    switch (m_cache.Verdict(TakeName::FileOf(entry.name), &verdict, &error)) {
     case CVerdictCache::Lookup::Missing:
         ++m_list.missing;
         m_missing.push_back({entry.sheet, entry.row});
