@@ -572,10 +572,12 @@ const PlantedOutput kPlantedOutputs[] = {
      nullptr, 8192},
     {"KaldiPairUnderTheFileSizeLimit",
      [](const QDir& d) {
-         WriteFile(d.filePath("list.wav.scp"), "earlier\n");
-         WriteFile(d.filePath("list.text"), "earlier\n");
+         ASSERT_TRUE(d.mkdir("list"));
+         for (const char* file : {"wav.scp", "text", "utt2spk", "spk2utt", "utt2dur"}) {
+             WriteFile(d.filePath(QStringLiteral("list/%1").arg(file)), "earlier\n");
+         }
      },
-     kKaldi, nullptr, 1, "cannot write list.text: File too large", nullptr, 8192},
+     kKaldi, nullptr, 1, "cannot write list/text: File too large", nullptr, 8192},
     {"ShortListToAFullDevice",
      Nothing,
      {"--manifest", "prompts.ods", "--missing"},
