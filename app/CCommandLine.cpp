@@ -67,6 +67,16 @@ std::vector<OptionRow> MakeRows() {
          "the name of a sound input",
          "record that take from the sound server's source named SOURCE (see --list-inputs) "
          "instead of the default input"},
+        {"speaker",
+         {},
+         "ID",
+         true,
+         Mode::Record,
+         false,
+         "a speaker id",
+         "record that take into the folder of the speaker ID inside NAME's folder "
+         "(FOLDER/ID/NAME.wav, the folder made when missing); ID is 1 to 32 letters a-z or A-Z, "
+         "digits, - and _"},
         {"list-inputs",
          {},
          {},
@@ -549,6 +559,13 @@ QString CCommandLine::TakeValues(const Parsed& parsed) {
     m_namesPlatform = parser.isSet(QStringLiteral("platform"));
     m_takeName = parser.value(QStringLiteral("record"));
     m_input = parser.value(QStringLiteral("input"));
+    m_speaker = parser.value(QStringLiteral("speaker"));
+    if (parser.isSet(QStringLiteral("speaker")) && !IsSpeakerId(m_speaker)) {
+        return QStringLiteral(
+                   "--speaker needs a speaker id (1 to 32 letters a-z or A-Z, digits, - and _, "
+                   "not previous), not %1")
+            .arg(m_speaker);
+    }
     if (parser.isSet(QStringLiteral("seconds"))) {
         const QString text = parser.value(QStringLiteral("seconds"));
         bool ok = false;

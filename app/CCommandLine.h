@@ -17,7 +17,7 @@ class CCommandLine {
 public:
     enum class Mode {
         Window,     // sonimer [WORKBOOK]
-        Record,     // sonimer --record NAME [--seconds S] [--input SOURCE]
+        Record,     // sonimer --record NAME [--seconds S] [--input SOURCE] [--speaker ID]
         ListInputs, // sonimer --list-inputs
         Check,      // sonimer --check PATH...
         Dump,       // sonimer --dump WORKBOOK
@@ -39,6 +39,8 @@ public:
     // --input's SOURCE, the name of the sound server's source to record from; empty for the
     // default.
     const QString& Input() const { return m_input; }
+    // --speaker's ID, a speaker id (IsSpeakerId); empty when not given.
+    const QString& Speaker() const { return m_speaker; }
     // --check's PATHs.
     const QStringList& Paths() const { return m_paths; }
     // --manifest's choices: --format (tsv when not given), --output (empty: standard output,
@@ -81,6 +83,7 @@ private:
     QString m_takeName;
     double m_takeSeconds = 5.0;
     QString m_input;
+    QString m_speaker;
     QStringList m_paths;
     QByteArray m_workbook;
     bool m_namesPlatform = false;

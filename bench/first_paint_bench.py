@@ -4,8 +4,13 @@ rows) written as .xls (tools/xls-builder.py), .xlsx, .ods and .csv, each opened 
 dialog until its list has painted (bench_import_workbook), against the reader alone in the same
 run (`sonimer --dump BOOK > /dev/null`, best of three).
 
+Then the start-up of a small workbook: `sonimer --dump` of a 3-row .xls against the FreeXL
+program bench_freexl_dump printing the same cells (best of 20 runs each), and the shared
+objects each loads, as the dynamic loader reports them, with the window module's for scale.
+
     bench/first_paint_bench.py BUILD_DIR      (a release build with bench_import_workbook)
 """
+import os
 import csv
 import importlib.util
 import subprocess
@@ -94,6 +99,49 @@ def dump_seconds(sonimer, book):
     return best
 
 
+def best_run_seconds(command, runs=20):
+    best = None
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def loaded_objects(command):
+    """The shared objects the dynamic loader loads for command, by file name."""
+    env = dict(os.environ, LD_DEBUG="files")
+    traced = subprocess.run(command, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=True).stderr
+    return {word[5:] for line in traced.splitlines() for word in line.split()
+            if word.startswith("file=")}
+
+
+def print_startup(build, work):
+    x = xls_builder()
+    book = work / "three.xls"
+    records = [x.dimensions(3, 2)]
+    for r in range(3):
+        records += [x.label(r, 0, f"Prompt {r}"), x.label(r, 1, f"utt_{r}")]
+    book.write_bytes(x.workbook_file(x.workbook([("Prompts", 0, records)])))
+    dump = [str(build / "sonimer"), "--dump", str(book)]
+    ours = best_run_seconds(dump)
+    objects = loaded_objects(dump)
+    print(f"\n3-row .xls --dump: {ours * 1000:6.1f} ms, {len(objects)} shared objects")
+    freexl = build / "bench" / "bench_freexl_dump"
+    if freexl.exists():
+        theirs = best_run_seconds([str(freexl), str(book)])
+        print(f"FreeXL program:    {theirs * 1000:6.1f} ms, "
+              f"{len(loaded_objects([str(freexl), str(book)]))} shared objects; "
+              f"--dump takes {ours / theirs:4.1f} x its time (goal at most 3 x)")
+    else:
+        print("FreeXL program: not built (install libfreexl-dev)")
+    window = subprocess.run(["ldd", str(build / "sonimer-window.so")], capture_output=True,
+                            text=True, check=True).stdout
+    print(f"the window module needs {len(window.splitlines())} shared objects")
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
     program = build / "bench" / "bench_import_workbook"
@@ -108,6 +156,7 @@ def main():
             dumped = dump_seconds(sonimer, book)
             print(f"{suffix:6} {book.stat().st_size / 1e6:20.1f} MB {shown * 1000:14.0f} ms"
                   f" {dumped * 1000:14.0f} ms")
+        print_startup(build, work)
 
 
 if __name__ == "__main__":

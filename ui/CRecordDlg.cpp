@@ -8,12 +8,14 @@
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
+#include "recording/WorkbookSpeaker.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CGrowingLayout.h"
 #include "ui/CInputMenu.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
 #include "ui/CReviewPanel.h"
+#include "ui/CSpeakerDlg.h"
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
 #include "ui/LogicalFont.h"
@@ -284,6 +286,7 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
+    m_pActSpeaker = addCommand("&Speaker\u2026", IDM_SPEAKER);
     m_pInputMenu = new CInputMenu(m_session.m_soundServer, m_settings, this);
     m_pSysMenu->addMenu(m_pInputMenu);
     connect(m_pInputMenu, &CInputMenu::InputChanged, this, &CRecordDlg::UseChosenInput);
@@ -394,7 +397,12 @@ void CRecordDlg::ShowReason(const QString& reason) {
 }
 
 void CRecordDlg::ShowWorkbookName() {
-    TakeLine().ShowWorkbook(QFileInfo(ShownWorkbook(m_session)).fileName());
+    const QString workbook = QFileInfo(ShownWorkbook(m_session)).fileName();
+    const SheetEntry* shown = m_session.ShownSheet();
+    TakeLine().ShowWorkbook(
+        shown == nullptr || shown->speaker.isEmpty()
+            ? workbook
+            : QStringLiteral("%1 \u2014 speaker %2").arg(workbook, shown->speaker));
 }
 
 void CRecordDlg::RestartMonitor() {
@@ -455,7 +463,28 @@ void CRecordDlg::ShowHeaderRowItem() {
     const QString workbook = ShownWorkbook(m_session);
     m_pActHeaderRow->setEnabled(!workbook.isEmpty());
     m_pActExport->setEnabled(!workbook.isEmpty() && !m_session.IsRecording());
+    m_pActSpeaker->setEnabled(!workbook.isEmpty() && !m_session.IsRecording());
     m_pActHeaderRow->setChecked(!workbook.isEmpty() && HasHeaderRow(m_session, workbook));
+}
+
+// The speaker holds for every sheet of the workbook on show, also those of it opened again, and
+// is remembered for it. Not while a take runs, whose file stays in the folder it began in.
+void CRecordDlg::OnSpeaker() {
+    const QString workbook = ShownWorkbook(m_session);
+    if (workbook.isEmpty() || m_session.IsRecording()) {
+        return;
+    }
+    CSpeakerDlg dialog(QFileInfo(workbook).fileName(), SpeakerOf(m_session, workbook), this);
+    const QPointer<QWidget> focus = focusWidget();
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    if (focus) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (!chosen || m_session.IsRecording()) {
+        return;
+    }
+    SetSpeaker(m_session, workbook, dialog.Speaker());
+    RememberSpeaker(m_settings, workbook, dialog.Speaker());
 }
 
 void CRecordDlg::OnSysCommand(unsigned command) {
@@ -473,6 +502,9 @@ void CRecordDlg::OnSysCommand(unsigned command) {
         break;
     case IDM_EXPORT_TAKE_LIST:
         OnExportTakeList();
+        break;
+    case IDM_SPEAKER:
+        OnSpeaker();
         break;
     case IDM_ABOUTBOX: {
         CAboutDlg about(this);

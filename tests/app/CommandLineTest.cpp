@@ -63,10 +63,11 @@ TEST(CommandLine, HelpAndTheManualPageListTheModesTheKeysAndTheTakeFolder) {
         EXPECT_TRUE(help.simplified().contains(rule)) << rule;
         EXPECT_TRUE(!hasManual || page.simplified().contains(rule)) << rule;
     }
-    for (const char* mode : {"Usage: sonimer [WORKBOOK]", "\n  sonimer [WORKBOOK]  the window",
-                             "\n  sonimer --record NAME [--seconds S] [--input SOURCE]\n",
-                             "\n  sonimer --list-inputs\n", "\n  sonimer --check PATH...\n",
-                             "\n  sonimer --dump WORKBOOK\n"}) {
+    for (const char* mode :
+         {"Usage: sonimer [WORKBOOK]", "\n  sonimer [WORKBOOK]  the window",
+          "\n  sonimer --record NAME [--seconds S] [--input SOURCE] [--speaker ID]\n",
+          "\n  sonimer --list-inputs\n", "\n  sonimer --check PATH...\n",
+          "\n  sonimer --dump WORKBOOK\n"}) {
         EXPECT_TRUE(help.contains(mode)) << mode;
     }
 

@@ -81,7 +81,7 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
               QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
                            "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
                            "&Next row to do\tN", "Pre&vious row to do\tShift+N",
-                           "Res&tore the earlier take", "-", "&Input",
+                           "Res&tore the earlier take", "-", "&Speaker\u2026", "&Input",
                            "Keep the &half second before each Enter", "The &first row is a header",
                            "Export the take &list\u2026", "-", "&About Sonimer Sample..."}));
 }
