@@ -26,7 +26,10 @@ struct OptionRow {
     bool choosesMode; // the option asks for its mode; otherwise it only goes with it
     QString missing;  // what is missing when its value (or --check's paths) is not given
     QString help;     // the explanation in the help, wrapped when printed
-    bool valueAfterEquals = true; // the value may follow "=" in the same argument
+    bool valueAfterEquals = true;     // the value may follow "=" in the same argument
+    Mode alsoWith = Mode::UsageError; // a second mode the option goes with, if any
+
+    bool GoesWith(Mode other) const { return mode == other || alsoWith == other; }
 };
 
 // The lengths --seconds takes, as the help and the usage error word them, each closing the
@@ -67,16 +70,6 @@ std::vector<OptionRow> MakeRows() {
          "the name of a sound input",
          "record that take from the sound server's source named SOURCE (see --list-inputs) "
          "instead of the default input"},
-        {"speaker",
-         {},
-         "ID",
-         true,
-         Mode::Record,
-         false,
-         "a speaker id",
-         "record that take into the folder of the speaker ID inside NAME's folder "
-         "(FOLDER/ID/NAME.wav, the folder made when missing); ID is 1 to 32 letters a-z or A-Z, "
-         "digits, - and _"},
         {"list-inputs",
          {},
          {},
@@ -150,10 +143,14 @@ std::vector<OptionRow> MakeRows() {
          true,
          Mode::Manifest,
          false,
-         "a speaker's id",
-         "list only the takes of speaker ID (in the take folder's folder ID); without it, "
-         "the take folder's own takes, under an id made from the workbook's name, and those of "
-         "every speaker folder in it"},
+         "a speaker id",
+         "ID is 1 to 32 letters a-z or A-Z, digits, - and _. With --record: record that take "
+         "into the folder of the speaker ID inside NAME's folder (FOLDER/ID/NAME.wav, the "
+         "folder made when missing). With --manifest: list only the takes of speaker ID (in the "
+         "take folder's folder ID); without it, the take folder's own takes, under an id made "
+         "from the workbook's name, and those of every speaker folder in it",
+         true,
+         Mode::Record},
         {"absolute",
          {},
          {},
@@ -342,7 +339,7 @@ const QString kDescription =
 QString Synopsis(Mode mode) {
     QString synopsis = QStringLiteral("sonimer");
     for (const OptionRow& row : Rows()) {
-        if (row.mode == mode && !row.help.isEmpty()) {
+        if (row.GoesWith(mode) && !row.help.isEmpty()) {
             synopsis += row.choosesMode ? ' ' + Label(row) : " [" + Label(row) + ']';
         }
     }
@@ -535,10 +532,10 @@ QString CCommandLine::Decide(const Parsed& parsed) {
     }
     m_mode = chooser != nullptr ? chooser->mode : Mode::Window;
     for (const OptionRow* row : given) {
-        if (row->mode != m_mode && chooser != nullptr) {
+        if (!row->GoesWith(m_mode) && chooser != nullptr) {
             return QStringLiteral("%1 does not go with %2").arg(Name(*row), Name(*chooser));
         }
-        if (row->mode != m_mode) {
+        if (!row->GoesWith(m_mode)) {
             return QStringLiteral("%1 needs %2").arg(Name(*row), Label(RowChoosing(row->mode)));
         }
     }
@@ -589,12 +586,6 @@ QString CCommandLine::ManifestValues(const Parsed& parsed) {
     m_bOnlyOk = parser.isSet(QStringLiteral("only-ok"));
     m_bMissing = parser.isSet(QStringLiteral("missing"));
     m_bAbsolute = parser.isSet(QStringLiteral("absolute"));
-    m_speaker = parser.value(QStringLiteral("speaker"));
-    if (parser.isSet(QStringLiteral("speaker")) && !IsSpeakerId(m_speaker)) {
-        return QStringLiteral("--speaker needs an id of 1 to 32 letters, digits, \"-\" or "
-                              "\"_\" (not \"previous\"), not %1")
-            .arg(m_speaker);
-    }
     const QString format = parser.value(QStringLiteral("format"));
     if (parser.isSet(QStringLiteral("format")) && !ManifestFormatNamed(format, &m_format)) {
         return QStringLiteral("--format needs one of %1, not %2")

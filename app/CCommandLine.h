@@ -39,8 +39,6 @@ public:
     // --input's SOURCE, the name of the sound server's source to record from; empty for the
     // default.
     const QString& Input() const { return m_input; }
-    // --speaker's ID, a speaker id (IsSpeakerId); empty when not given.
-    const QString& Speaker() const { return m_speaker; }
     // --check's PATHs.
     const QStringList& Paths() const { return m_paths; }
     // --manifest's choices: --format (tsv when not given), --output (empty: standard output,
@@ -51,7 +49,9 @@ public:
     bool OnlyOk() const { return m_bOnlyOk; }
     bool Missing() const { return m_bMissing; }
     bool Absolute() const { return m_bAbsolute; }
-    // --manifest --speaker: that speaker's takes alone; empty: every speaker's.
+    // --speaker's ID, a speaker id (IsSpeakerId); empty when not given. --record records into
+    // that speaker's folder; --manifest lists that speaker's takes alone, and every speaker's
+    // when it is empty.
     const QString& Speaker() const { return m_speaker; }
     // The workbook for --dump, --manifest or the window, empty when none: the argument's own bytes,
     // as a file name need not be valid in the locale's encoding.
@@ -92,5 +92,4 @@ private:
     bool m_bOnlyOk = false;
     bool m_bMissing = false;
     bool m_bAbsolute = false;
-    QString m_speaker;
 };
