@@ -21,7 +21,7 @@ public:
         ListInputs, // sonimer --list-inputs
         Check,      // sonimer --check PATH...
         Dump,       // sonimer --dump WORKBOOK
-        Manifest,   // sonimer --manifest WORKBOOK [--format F] [--output FILE] ...
+        Manifest,   // sonimer --manifest WORKBOOK [--format F] [--output DIR] [--speaker ID] ...
         Help,       // --help or -h, whatever else is given
         Version,    // --version, whatever else is given but --help
         UsageError, // see ReportUsageError()
@@ -39,8 +39,6 @@ public:
     // --input's SOURCE, the name of the sound server's source to record from; empty for the
     // default.
     const QString& Input() const { return m_input; }
-    // --speaker's ID, a speaker id (IsSpeakerId); empty when not given.
-    const QString& Speaker() const { return m_speaker; }
     // --check's PATHs.
     const QStringList& Paths() const { return m_paths; }
     // --manifest's choices: --format (tsv when not given), --output (empty: standard output,
@@ -51,6 +49,10 @@ public:
     bool OnlyOk() const { return m_bOnlyOk; }
     bool Missing() const { return m_bMissing; }
     bool Absolute() const { return m_bAbsolute; }
+    // --speaker's ID, a speaker id (IsSpeakerId); empty when not given. --record records into
+    // that speaker's folder; --manifest lists that speaker's takes alone, and every speaker's
+    // when it is empty.
+    const QString& Speaker() const { return m_speaker; }
     // The workbook for --dump, --manifest or the window, empty when none: the argument's own bytes,
     // as a file name need not be valid in the locale's encoding.
     const QByteArray& Workbook() const { return m_workbook; }

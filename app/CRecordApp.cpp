@@ -1,6 +1,7 @@
 #include "app/CRecordApp.h"
 
 #include "app/CCommandLine.h"
+#include "app/CFirstPaintNote.h"
 #include "app/CStopSignals.h"
 #include "ui/CRecordDlg.h"
 #include "ui/Resources.h"
@@ -29,6 +30,7 @@ int CRecordApp::InitInstance(const QString& workbook, const NumberFormat& number
                              EarlyWorkbookImport* started) {
     CRecordDlg dialog(m_settings, m_messages, numbers);
     const CStopSignals stopSignals([&dialog] { CloseSession(dialog); });
+    new CFirstPaintNote(dialog);
     // Settings that could not be read are told once the window shows, over it.
     QTimer::singleShot(0, &dialog, [this] { m_settings.TellProblem(); });
     if (!workbook.isEmpty()) {

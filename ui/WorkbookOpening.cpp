@@ -291,7 +291,7 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     if (m_session.m_sheets.size() >= kMaxSheets) {
         return nullptr;
     }
-    return AddList(MakeList(sheet, IndexTakeNames(*sheet.sheet, m_session.m_numbers)), sheet);
+    return AddList(MakeList(sheet, IndexTakeNames(sheet.sheet, m_session.m_numbers)), sheet);
 }
 
 std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet, TakeNameIndex names) {

@@ -126,10 +126,10 @@ TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
         {{"--manifest", "--", "-odd.ods"}, 1, "sonimer: cannot open "},
         {{"--dump", "--"}, 2, "sonimer: --dump needs a workbook"},
         {{"--dump", "--", "a.xls", "--format"}, 2, "sonimer: unexpected argument --format"},
-        // Standard output as --output is what no --output gives; Kaldi's two files need files.
+        // Standard output as --output is what no --output gives; Kaldi's folder needs a folder.
         {{"--manifest", "a.ods", "--format", "kaldi", "--output", "/dev/stdout"},
          2,
-         "sonimer: --format kaldi writes two files, so --output cannot be standard output"},
+         "sonimer: --format kaldi writes a folder of files, so --output cannot be standard output"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -211,7 +211,7 @@ TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
     EXPECT_EQ(match.captured(1), description);
     // The take runs from its key, or from the input's first sound when that came later.
     const double late = LateStart(said);
-    EXPECT_NEAR(match.captured(2).toDouble() + late, 2.0, 0.3);
+    EXPECT_NEAR(match.captured(2).toDouble() + late, 2.0, 0.3) << said.toStdString();
     const QByteArray take = ReadFileBytes(m_dir.filePath("x.wav"));
     ExpectCompleteTake(take);
     EXPECT_NEAR(double(take.size() - 46) / 88200 + late, 2.0, 0.3);
