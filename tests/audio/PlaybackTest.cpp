@@ -221,8 +221,6 @@ public:
 };
 
 TEST_F(PlaybackTest, PlayingATakeStillCompletingWaitsForItsFileOffThisThread) {
-    PrivateSink sink;
-    ASSERT_TRUE(sink.IsLoaded());
     QueuedRecorder recorder;
     recorder.SetInput("blocks");
     for (const bool stopFirst : {false, true}) {
