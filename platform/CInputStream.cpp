@@ -20,10 +20,6 @@ constexpr pa_usec_t kFollowOnUsec = 1000 * 1000;
 constexpr pa_usec_t kAgreementUsec = 4000;
 // How long a mark waits for readings that agree before the latest trusted one places it.
 constexpr pa_usec_t kLongestWaitUsec = 3000 * 1000;
-// How long, and how many, readings of a source that reports no latency are kept to find the
-// truest among them: a few of its bursts of two seconds.
-constexpr pa_usec_t kUndelayedMemoryUsec = 10 * 1000 * 1000;
-constexpr size_t kUndelayedReadings = 256;
 // The longest fragment asked of the server, whatever buffers the takes queue: a server that
 // delivers whole fragments (PipeWire does) would otherwise hold a take's sound back by a
 // buffer's length, past the end of a short take and past the wait for it.
@@ -208,7 +204,6 @@ SoundFailure CInputStream::OpenStream(std::uint32_t fragmentBytes) {
         m_lastSoundClock = pa_rtclock_now();
         m_lastReading.reset();
         m_settled.reset();
-        m_undelayedReadings.clear();
         m_strInputName.clear();
     }
     pa_stream_set_state_callback(m_pStream, &CInputStream::OnStreamState, this);
@@ -358,12 +353,10 @@ void CInputStream::OnTimingSample(const pa_timing_info* info) {
     if (!taken) {
         return;
     }
-    TimingSample sample{*taken, std::int64_t(Bytes(pa_usec_t(usec)))};
+    const TimingSample sample{*taken, std::int64_t(Bytes(pa_usec_t(usec)))};
+    const std::int64_t agreement = std::int64_t(Bytes(kAgreementUsec));
     const bool agrees =
-        info->source_usec == 0 && info->sink_usec == 0
-            ? KeepUndelayedReading(sample)
-            : m_lastReading && std::abs(sample.Offset(*this) - m_lastReading->Offset(*this)) <=
-                                   std::int64_t(Bytes(kAgreementUsec));
+        m_lastReading && std::abs(sample.Offset(*this) - m_lastReading->Offset(*this)) <= agreement;
     if (agrees) {
         m_settled = sample;
     }
@@ -372,7 +365,7 @@ void CInputStream::OnTimingSample(const pa_timing_info* info) {
     // readings of a stalled source stand still: its marks are placed as without readings.
     const bool waitedLong =
         !m_waitingMarks.empty() &&
-        *taken - std::min(*taken, m_waitingMarks.front()->clock) > kLongestWaitUsec;
+        sample.clock - std::min(sample.clock, m_waitingMarks.front()->clock) > kLongestWaitUsec;
     if (agrees) {
         PlaceMarks(sample);
     } else if (waitedLong && Stalled()) {
@@ -404,35 +397,6 @@ std::optional<pa_usec_t> CInputStream::ReadingMoment(const pa_timing_info& info,
         return std::min(taken, m_lastSoundClock);
     }
     return taken; // on its way to us: it has just left the source
-}
-
-// A reading of a source that reports no latency can only be dated too late, never too early:
-// the count was the present at its arrival at the latest, and the server's thread, the relay
-// that feeds the source or this loop thread may each have been held up on a busy machine
-// (by a tenth of a second and more). So the highest offset among the recent readings is the
-// truest, and sample becomes that reading. It is trusted (true) once a reading of another
-// count agrees with it: readings of one count taken a moment apart are one observation, and
-// a cold stream opened in the middle of a burst may read one count twice. An overrun drops
-// sound, which moves the offset for good: the readings before it are forgotten then.
-// Mutex held.
-bool CInputStream::KeepUndelayedReading(TimingSample& sample) {
-    while (!m_undelayedReadings.empty() &&
-           (m_undelayedReadings.size() >= kUndelayedReadings ||
-            sample.clock - std::min(sample.clock, m_undelayedReadings.front().clock) >
-                kUndelayedMemoryUsec)) {
-        m_undelayedReadings.pop_front();
-    }
-    m_undelayedReadings.push_back(sample);
-    const auto byOffset = [this](const TimingSample& a, const TimingSample& b) {
-        return a.Offset(*this) < b.Offset(*this);
-    };
-    sample = *std::max_element(m_undelayedReadings.begin(), m_undelayedReadings.end(), byOffset);
-    const std::int64_t agreement = std::int64_t(Bytes(kAgreementUsec));
-    return std::any_of(m_undelayedReadings.begin(), m_undelayedReadings.end(),
-                       [&](const TimingSample& reading) {
-                           return reading.position != sample.position &&
-                                  sample.Offset(*this) - reading.Offset(*this) <= agreement;
-                       });
 }
 
 std::int64_t CInputStream::TimingSample::Offset(const CInputStream& stream) const {
@@ -657,7 +621,6 @@ void CInputStream::OnOverflow(pa_stream*, void* self) {
     auto* input = static_cast<CInputStream*>(self);
     std::lock_guard lock(input->m_mutex);
     ++input->m_nOverruns;
-    input->m_undelayedReadings.clear();
 }
 
 // On the loop thread: every tap learns that nothing more arrives; the next Attach opens the

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,11 +15,11 @@
 #include <vector>
 
 // The record stream on one source of the sound server: one for the default source and one
-// for each source asked for by name, each owned by the session's CSoundServer. Every capture is a
-// tap on the stream of its source: takes that follow one another share the running stream. The
-// stream keeps the last seconds of sound in a ring with their stream positions, so a tap takes
-// exactly the span between its marks, whatever size of blocks the source delivers in and however
-// long the tap's reader stalls. A mark is the moment of a key placed on the stream's timeline by
+// for each source asked for by name, each owned by the session's CSoundServer. Every capture is a tap on the stream of its
+// source: takes that follow one another share the running stream. The stream keeps
+// the last seconds of sound in a ring with their stream positions, so a tap takes exactly the
+// span between its marks, whatever size of blocks the source delivers in and however long
+// the tap's reader stalls. A mark is the moment of a key placed on the stream's timeline by
 // the server's timing (the latency-corrected stream time), never by the sound received so
 // far: a source may hold its sound back for seconds, and its timing reports are stale until
 // the stream has settled, so a mark waits for two readings that agree. The stream stays on
@@ -155,7 +154,6 @@ private:
     void RequestTiming();
     void OnTimingSample(const pa_timing_info* info);
     std::optional<pa_usec_t> ReadingMoment(const pa_timing_info& info, pa_usec_t taken) const;
-    bool KeepUndelayedReading(TimingSample& sample);
     void Place(StreamMark& mark, std::int64_t position);
     void PlaceMarks(const TimingSample& sample);
     // Whether the source has delivered nothing for longer than LongestPause(). Mutex held.
@@ -197,9 +195,6 @@ private:
     std::vector<std::shared_ptr<StreamMark>> m_waitingMarks;
     std::optional<TimingSample> m_lastReading; // the last trusted reading
     std::optional<TimingSample> m_settled;     // the last one that agreed with the one before
-    // The recent readings of a source that reports no latency, oldest first; emptied when the
-    // stream opens and at every overrun.
-    std::deque<TimingSample> m_undelayedReadings;
     std::string m_strInputName;
     // Replaced whole when the stream opens anew, so a reader still writing out a span of the
     // ring before keeps the memory it reads.
