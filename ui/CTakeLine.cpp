@@ -244,15 +244,17 @@ void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds l
 }
 
 QString CTakeLine::Head() const {
-    if (!m_clock.isValid()) {
+    return HeadWith(ShownClock());
+}
+
+QString CTakeLine::HeadWith(const QString& clock) const {
+    if (clock.isEmpty()) {
         return m_strHead;
     }
-    const std::chrono::milliseconds elapsed(m_clock.elapsed());
     if (m_length.count() < 0) {
-        return m_strHead + u' ' + ClockText(elapsed);
+        return m_strHead + u' ' + clock;
     }
-    return QStringLiteral("%1 %2 / %3")
-        .arg(m_strHead, ClockText(std::min(elapsed, m_length)), ClockText(m_length));
+    return QStringLiteral("%1 %2 / %3").arg(m_strHead, clock, ClockText(m_length));
 }
 
 // The time as the first line shows it: the time since the start, up to the length of what
@@ -288,8 +290,8 @@ void CTakeLine::Tick() {
 // Every part on lines of its own, shortened where the room is short: the first line and the
 // verdict get the lines they need before the input, the folder and the workbook do.
 void CTakeLine::Render() {
-    const QString head = Head();
     m_strShownClock = ShownClock();
+    const QString head = HeadWith(m_strShownClock);
     const QString texts[] = {head, m_strWorkbook, m_strFolder, m_strInput, m_strVerdict};
     std::vector<Part> parts; // in the order they are given lines
     for (const int order : {0, 4, 3, 2, 1}) {

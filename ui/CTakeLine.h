@@ -57,6 +57,7 @@ private:
     void Render();
     void Tick();
     QString ShownClock() const;
+    QString HeadWith(const QString& clock) const;
     qsizetype ClockPlace(const QString& lines, const QString& head) const;
 
     QString m_strHead;   // the file name, what plays, or the reason
