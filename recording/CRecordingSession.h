@@ -81,6 +81,7 @@ public:
     // Counts the playbacks started, so the end of one that was stopped already counts for
     // nothing; the playback thread reads it.
     std::atomic<unsigned> m_nPlayback{0};
+    QString m_strPlayingFile; // the playing file as the take line names it; user-interface thread
 
     // The open sheets in the order of their tabs; only AddSheet appends to it and nothing is
     // ever removed.

@@ -44,6 +44,13 @@ void CSessionRecorder::OnTakeComplete(const TakeOutcome& outcome) {
     ShowTakeMessages(m_session.m_messages, outcome);
 }
 
+void CSessionRecorder::OnPlaybackStart() {
+    const unsigned playback = m_session.m_nPlayback.load();
+    QMetaObject::invokeMethod(
+        &m_mainThreadContext, [this, playback] { NotePlaybackStart(m_session, playback); },
+        Qt::QueuedConnection);
+}
+
 void CSessionRecorder::OnPlaybackEnd() {
     const unsigned playback = m_session.m_nPlayback.load();
     QMetaObject::invokeMethod(
