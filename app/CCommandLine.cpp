@@ -1,5 +1,7 @@
 #include "app/CCommandLine.h"
 
+#include "check/SpeakerFolder.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 
@@ -24,7 +26,10 @@ struct OptionRow {
     bool choosesMode; // the option asks for its mode; otherwise it only goes with it
     QString missing;  // what is missing when its value (or --check's paths) is not given
     QString help;     // the explanation in the help, wrapped when printed
-    bool valueAfterEquals = true; // the value may follow "=" in the same argument
+    bool valueAfterEquals = true;     // the value may follow "=" in the same argument
+    Mode alsoWith = Mode::UsageError; // a second mode the option goes with, if any
+
+    bool GoesWith(Mode other) const { return mode == other || alsoWith == other; }
 };
 
 // The lengths --seconds takes, as the help and the usage error word them, each closing the
@@ -131,13 +136,16 @@ std::vector<OptionRow> MakeRows() {
          Mode::Manifest,
          false,
          "a format",
-         "the list's format: tsv (the default: a header, then file, prompt, seconds, sheet, row "
-         "and verdict; a backslash, TAB, line break or NUL in a cell written as \\, \\t, "
-         "\\n, \\r, \\0), ljspeech (metadata.csv: id|text|text), jsonl (audio_filepath, "
-         "duration, text, sheet, row, verdict) or kaldi (wav.scp and text, sorted by id); a "
-         "take whose name or prompt the format cannot hold (a \"|\", NUL or line break for "
-         "ljspeech, white space, a NUL or a line break in a kaldi id or path, a NUL or a line "
-         "break in a kaldi text, half of a surrogate pair but in jsonl) is left out and named"},
+         "the list's format: tsv (the default: a header, then file, prompt, seconds, sheet, row, "
+         "verdict and speaker; a backslash, TAB, line break or NUL in a cell written as \\, "
+         "\\t, \\n, \\r, \\0), ljspeech (metadata.csv: id|text|text, and wavs/ID.wav), "
+         "jsonl (metadata.jsonl: file_name, audio_filepath, duration, text, speaker, sheet, row, "
+         "verdict, and wavs/ID.wav) or kaldi (wav.scp, text, utt2spk, spk2utt and utt2dur, "
+         "sorted by id); an id is the speaker's id, \"-\" and the take name; a take whose "
+         "name or prompt the format cannot hold (a \"|\", NUL or line break for ljspeech; "
+         "white space, a \"|\", NUL or line break in a kaldi id or path, a name starting with "
+         "\"~\"; a line break, a control character, white space but a space or tab, or no "
+         "words in a kaldi text; half of a surrogate pair but in jsonl) is left out and named"},
         {"output",
          {},
          "FILE",
@@ -145,10 +153,25 @@ std::vector<OptionRow> MakeRows() {
          Mode::Manifest,
          false,
          "a file",
-         "write the list to FILE, whole or not at all, rather than to standard output (which "
-         "a FILE of -, /dev/stdout or a path to standard output's own file names); for kaldi, "
-         "needed: FILE.wav.scp and FILE.text, or wav.scp and text in FILE when it is a "
-         "folder"},
+         "write the list into the dataset folder FILE, made when missing, which the toolkit "
+         "reads as it is (for tsv only when FILE is a folder or ends in \"/\": otherwise the "
+         "tsv list is the file FILE), each file whole or not at all, rather than to standard "
+         "output (which a FILE of -, /dev/stdout or a path to standard output's own file "
+         "names); kaldi needs a folder"},
+        {"speaker",
+         {},
+         "ID",
+         true,
+         Mode::Manifest,
+         false,
+         "a speaker id",
+         "ID is 1 to 32 letters a-z or A-Z, digits, - and _. With --record: record that take "
+         "into the folder of the speaker ID inside NAME's folder (FOLDER/ID/NAME.wav, the "
+         "folder made when missing). With --manifest: list only the takes of speaker ID (in the "
+         "take folder's folder ID); without it, the take folder's own takes, under an id made "
+         "from the workbook's name, and those of every speaker folder in it",
+         true,
+         Mode::Record},
         {"absolute",
          {},
          {},
@@ -337,7 +360,7 @@ const QString kDescription =
 QString Synopsis(Mode mode) {
     QString synopsis = QStringLiteral("sonimer");
     for (const OptionRow& row : Rows()) {
-        if (row.mode == mode && !row.help.isEmpty()) {
+        if (row.GoesWith(mode) && !row.help.isEmpty()) {
             synopsis += row.choosesMode ? ' ' + Label(row) : " [" + Label(row) + ']';
         }
     }
@@ -530,10 +553,10 @@ QString CCommandLine::Decide(const Parsed& parsed) {
     }
     m_mode = chooser != nullptr ? chooser->mode : Mode::Window;
     for (const OptionRow* row : given) {
-        if (row->mode != m_mode && chooser != nullptr) {
+        if (!row->GoesWith(m_mode) && chooser != nullptr) {
             return QStringLiteral("%1 does not go with %2").arg(Name(*row), Name(*chooser));
         }
-        if (row->mode != m_mode) {
+        if (!row->GoesWith(m_mode)) {
             return QStringLiteral("%1 needs %2").arg(Name(*row), Label(RowChoosing(row->mode)));
         }
     }
@@ -554,6 +577,13 @@ QString CCommandLine::TakeValues(const Parsed& parsed) {
     m_namesPlatform = parser.isSet(QStringLiteral("platform"));
     m_takeName = parser.value(QStringLiteral("record"));
     m_input = parser.value(QStringLiteral("input"));
+    m_speaker = parser.value(QStringLiteral("speaker"));
+    if (parser.isSet(QStringLiteral("speaker")) && !IsSpeakerId(m_speaker)) {
+        return QStringLiteral(
+                   "--speaker needs a speaker id (1 to 32 letters a-z or A-Z, digits, - and _, "
+                   "not previous), not %1")
+            .arg(m_speaker);
+    }
     if (parser.isSet(QStringLiteral("seconds"))) {
         const QString text = parser.value(QStringLiteral("seconds"));
         bool ok = false;
@@ -618,12 +648,12 @@ QString CCommandLine::ManifestValues(const Parsed& parsed) {
         return QStringLiteral("--missing does not go with --format kaldi");
     }
     if (m_format == ManifestFormat::Kaldi && m_output.isEmpty()) {
-        return QStringLiteral("--format kaldi needs --output, as it writes two files");
+        return QStringLiteral("--format kaldi needs --output, as it writes a folder of files");
     }
     if (!m_output.isEmpty() && NamesStandardOutput(m_output)) {
         if (m_format == ManifestFormat::Kaldi) {
             return QStringLiteral(
-                "--format kaldi writes two files, so --output cannot be standard output");
+                "--format kaldi writes a folder of files, so --output cannot be standard output");
         }
         m_output.clear(); // the list goes to standard output, as when --output is not given
     }

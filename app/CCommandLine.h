@@ -20,11 +20,13 @@ class CCommandLine {
 public:
     enum class Mode {
         Window, // sonimer [WORKBOOK]
-        Record, // sonimer --record NAME [--seconds S] [--until-pause [--pause S]] [--input SOURCE]
+        // sonimer --record NAME [--seconds S] [--until-pause [--pause S]] [--input SOURCE]
+        //     [--speaker ID]
+        Record,
         ListInputs, // sonimer --list-inputs
         Check,      // sonimer --check PATH...
         Dump,       // sonimer --dump WORKBOOK
-        Manifest,   // sonimer --manifest WORKBOOK [--format F] [--output FILE] ...
+        Manifest,   // sonimer --manifest WORKBOOK [--format F] [--output DIR] [--speaker ID] ...
         Help,       // --help or -h, whatever else is given
         Version,    // --version, whatever else is given but --help
         UsageError, // see ReportUsageError()
@@ -56,6 +58,10 @@ public:
     bool OnlyOk() const { return m_bOnlyOk; }
     bool Missing() const { return m_bMissing; }
     bool Absolute() const { return m_bAbsolute; }
+    // --speaker's ID, a speaker id (IsSpeakerId); empty when not given. --record records into
+    // that speaker's folder; --manifest lists that speaker's takes alone, and every speaker's
+    // when it is empty.
+    const QString& Speaker() const { return m_speaker; }
     // The workbook for --dump, --manifest or the window, empty when none: the argument's own bytes,
     // as a file name need not be valid in the locale's encoding.
     const QByteArray& Workbook() const { return m_workbook; }
@@ -89,6 +95,7 @@ private:
     QString m_input;
     bool m_bUntilPause = false;
     PauseSettings m_pause;
+    QString m_speaker;
     QStringList m_paths;
     QByteArray m_workbook;
     bool m_namesPlatform = false;

@@ -1,6 +1,7 @@
 #include "app/CRecordApp.h"
 
 #include "app/CCommandLine.h"
+#include "app/CFirstPaintNote.h"
 #include "app/CStopSignals.h"
 #include "ui/CRecordDlg.h"
 #include "ui/Resources.h"
@@ -25,19 +26,16 @@ CRecordApp::CRecordApp(int& argc, char** argv)
     setWindowIcon(LoadIcon());
 }
 
-QString CRecordApp::SettingsFile() {
-    setOrganizationName("Local AppWizard-Generated Applications");
-    setApplicationName(LoadString(IDS_APP_TITLE));
-    return CSettings::UserFile();
-}
-
-int CRecordApp::InitInstance(const QString& workbook, const NumberFormat& numbers) {
+int CRecordApp::InitInstance(const QString& workbook, const NumberFormat& numbers,
+                             EarlyWorkbookImport* started) {
     CRecordDlg dialog(m_settings, m_messages, numbers);
     const CStopSignals stopSignals([&dialog] { CloseSession(dialog); });
+    new CFirstPaintNote(dialog);
     // Settings that could not be read are told once the window shows, over it.
     QTimer::singleShot(0, &dialog, [this] { m_settings.TellProblem(); });
     if (!workbook.isEmpty()) {
-        QTimer::singleShot(0, &dialog, [&dialog, workbook] { dialog.OpenWorkbook(workbook); });
+        QTimer::singleShot(
+            0, &dialog, [&dialog, workbook, started] { dialog.OpenWorkbook(workbook, started); });
     }
     dialog.exec();
     return 0;
@@ -54,7 +52,7 @@ void CRecordApp::CloseSession(CRecordDlg& dialog) {
 }
 
 int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine,
-                    const NumberFormat& numbers) {
+                    const NumberFormat& numbers, EarlyWorkbookImport* started) {
     if (!HasDisplay(commandLine)) {
         std::fputs("sonimer: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
                    "are unset); --record, --check and --dump work without one\n",
@@ -63,5 +61,5 @@ int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine,
     }
     // QApplication takes Qt's own options out of argc and argv.
     CRecordApp app(argc, argv);
-    return app.InitInstance(QFile::decodeName(commandLine.Workbook()), numbers);
+    return app.InitInstance(QFile::decodeName(commandLine.Workbook()), numbers, started);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CCommandLine;
+class EarlyWorkbookImport;
 struct NumberFormat;
 class CRecordDlg;
 
@@ -20,17 +21,18 @@ public:
     CRecordApp(int& argc, char** argv);
 
     // Runs the main dialog until it closes; a non-empty workbook is opened once the dialog
-    // shows. SIGINT, SIGTERM and SIGHUP close the dialog the way Escape does. Returns the exit
-    // code.
+    // shows, taking over started when that is its import already running. SIGINT, SIGTERM and
+    // SIGHUP close the dialog the way Escape does. Returns the exit code.
     // numbers: how real numbers of cells are written, the user's as read at start-up.
-    int InitInstance(const QString& workbook, const NumberFormat& numbers);
+    int InitInstance(const QString& workbook, const NumberFormat& numbers,
+                     EarlyWorkbookImport* started);
 
     // The whole start-up for `sonimer [WORKBOOK]` once the command line is known to be
     // sound: checks the display, then runs the dialog on the workbook commandLine names.
-    // argc and argv, with Qt's options among them, make the application object. Returns the
-    // process's exit code.
+    // argc and argv, with Qt's options among them, make the application object; started is
+    // the workbook's import begun before, or null. Returns the process's exit code.
     static int Run(int argc, char** argv, const CCommandLine& commandLine,
-                   const NumberFormat& numbers);
+                   const NumberFormat& numbers, EarlyWorkbookImport* started);
 
     // Names the program, before any application object is made, and gives the file its
     // settings are kept in: the one the window and the headless modes share.

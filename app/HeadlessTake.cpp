@@ -6,10 +6,12 @@
 #include "app/InputList.h"
 #include "check/CTakeAnalyzer.h"
 #include "check/DecibelText.h"
+#include "check/SpeakerFolder.h"
 #include "platform/CSoundServer.h"
 #include "platform/CStandardErrorMessages.h"
 #include "wave/CWaveFile.h"
 #include "wave/TakeName.h"
+#include "workbook/TakeFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -106,11 +108,21 @@ bool ReportTake(const QString& fileName, const TakeOutcome& outcome, bool endedB
     return ReportFailures(fileName, outcome, endedByItself);
 }
 
+// NAME itself, or NAME less its ".wav" when it already ends in one (the recorder adds it); with
+// a speaker, that name in the speaker's folder inside NAME's folder.
+QString TakeStem(const CCommandLine& commandLine) {
+    const QString stem = TakeName::StemOf(commandLine.TakeName());
+    if (commandLine.Speaker().isEmpty()) {
+        return stem;
+    }
+    const TakeName given = TakeName::OfFile(stem);
+    return TakeName(SpeakerFolderOf(given.Folder(), commandLine.Speaker()), given.Stem()).Path();
+}
+
 } // namespace
 
 int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
-    // NAME itself, or NAME less its ".wav" when it already ends in one: the recorder adds it.
-    const QString stem = TakeName::StemOf(commandLine.TakeName());
+    const QString stem = TakeStem(commandLine);
     const QString fileName = TakeName::FileOf(stem);
     std::string input; // the default
     if (!commandLine.Input().isEmpty()) {
@@ -125,6 +137,9 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     recorder.SetInput(input);
     if (commandLine.UntilPause()) {
         recorder.ListenForPauses(commandLine.Pause());
+    }
+    if (!commandLine.Speaker().isEmpty()) {
+        MakeFolderIfMissing(TakeName::OfFile(stem).Folder()); // one level, as a take folder is
     }
     if (!recorder.StartRecording(stem)) {
         ShowTakeMessage(fileName, recorder.StartFailureText());

@@ -3,10 +3,11 @@
 #include "app/CCommandLine.h"
 #include "app/CRecordApp.h"
 #include "app/StandardOutput.h"
+#include "check/CDatasetFolder.h"
 #include "check/OutputRefusal.h"
 #include "platform/CStandardErrorMessages.h"
+#include "recording/CorpusList.h"
 #include "recording/RecordingControl.h"
-#include "recording/TakeList.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/WorkbookImport.h"
 
@@ -22,17 +23,43 @@ void Report(const QString& text) {
     std::fprintf(stderr, "sonimer: %s\n", text.toLocal8Bit().constData());
 }
 
-// Writes the list's files, or the one text to standard output; false once reported.
+// Whether the list goes to a dataset folder rather than to one file.
+bool ToDataset(const CCommandLine& commandLine) {
+    const QString& output = commandLine.Output();
+    return AlwaysDataset(commandLine.Format()) || output.endsWith(u'/') ||
+           QFileInfo(output).isDir();
+}
+
+// Writes the list: into a dataset folder, one file, or standard output; false once reported.
 bool Write(const CCommandLine& commandLine, const ImportedWorkbook& workbook, const QString& path,
-           const QList<QByteArray>& texts) {
+           const TakeList& list) {
+    const ManifestFormat format = commandLine.Format();
+    QString error;
+    if (!commandLine.Output().isEmpty() && ToDataset(commandLine)) {
+        QString folder = commandLine.Output();
+        while (folder.size() > 1 && folder.endsWith(u'/')) {
+            folder.chop(1);
+        }
+        const CDatasetFolder dataset(folder, path, workbook.takeFolder);
+        if (!dataset.Write(format, ManifestTexts(format, list.entries, ManifestLayout::Dataset),
+                           list.entries, &error)) {
+            Report(error);
+            return false;
+        }
+        return true;
+    }
+    const QByteArray text =
+        ManifestTexts(format, list.entries,
+                      commandLine.Missing() ? ManifestLayout::MissingList : ManifestLayout::List)
+            .constFirst();
     if (commandLine.Output().isEmpty()) {
         CStandardOutput out;
-        out.Write(std::string_view(texts.first().constData(), std::size_t(texts.first().size())));
+        out.Write(std::string_view(text.constData(), std::size_t(text.size())));
         return out.Finish(0) == 0;
     }
-    const QStringList files = ManifestFiles(commandLine.Format(), commandLine.Output());
-    QString error = OutputRefusal(files, path, workbook.takeFolder);
-    if (!error.isEmpty() || !SaveManifest(files, texts, &error)) {
+    const QStringList files{commandLine.Output()};
+    error = OutputRefusal(files, path, workbook.takeFolder);
+    if (!error.isEmpty() || !SaveManifest(files, {text}, &error)) {
         Report(error);
         return false;
     }
@@ -60,12 +87,13 @@ int RunManifest(const CCommandLine& commandLine, const NumberFormat& numbers) {
     }
     const TakeListOptions options{commandLine.Format(), commandLine.OnlyOk(), commandLine.Missing(),
                                   commandLine.Absolute()};
-    CVerdictCache verdicts(workbook.takeFolder);
-    const TakeList list = MakeTakeList(sheets, verdicts, options);
-    for (const QString& note : list.notes) {
+    const CorpusList corpus = MakeCorpusList(
+        sheets, CorpusSpeakers(workbook.takeFolder, path, commandLine.Speaker()),
+        [](const QString& folder) { return std::make_shared<CVerdictCache>(folder); }, options);
+    for (const QString& note : corpus.list.rowNotes + corpus.list.notes) {
         Report(note);
     }
-    const bool written = Write(commandLine, workbook, path,
-                               ManifestTexts(options.format, list.entries, !options.missing));
-    return written && !list.Failed() ? 0 : 1;
+    const bool written = Write(commandLine, workbook, path, corpus.list);
+    Report(corpus.Summary(options.missing));
+    return written && !corpus.list.Failed() ? 0 : 1;
 }

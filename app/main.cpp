@@ -1,17 +1,20 @@
 #include "app/CCommandLine.h"
-#include "app/CRecordApp.h"
-#include "app/HeadlessTake.h"
-#include "app/InputList.h"
 #include "app/Manifest.h"
+#include "app/ProgramModule.h"
 #include "app/StandardOutput.h"
 #include "app/TakeCheck.h"
 #include "app/UserLocale.h"
 #include "app/WorkbookDump.h"
+#include "workbook/EarlyWorkbookImport.h"
 
 #include "Version.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <csignal>
+
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -28,9 +31,8 @@ int RunPrintingMode(int argc, char** argv, const CCommandLine& commandLine,
     case CCommandLine::Mode::UsageError:
         return commandLine.ReportUsageError();
     case CCommandLine::Mode::Record:
-        return RunHeadlessTake(argc, argv, commandLine);
     case CCommandLine::Mode::ListInputs:
-        return RunListInputs();
+        return RunModule(kSoundModule, {argc, argv, nullptr});
     case CCommandLine::Mode::Check:
         return RunTakeCheck(commandLine);
     case CCommandLine::Mode::Dump:
@@ -43,6 +45,17 @@ int RunPrintingMode(int argc, char** argv, const CCommandLine& commandLine,
     return 0;
 }
 
+// The window, with the workbook the command line names already being read while the window's
+// libraries are loaded and the window is made.
+int RunWindow(int argc, char** argv, const CCommandLine& commandLine) {
+    std::unique_ptr<EarlyWorkbookImport> started;
+    if (!commandLine.Workbook().isEmpty()) {
+        started = std::make_unique<EarlyWorkbookImport>(
+            QFileInfo(QFile::decodeName(commandLine.Workbook())).absoluteFilePath());
+    }
+    return RunModule(kWindowModule, {argc, argv, started.get()});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +65,7 @@ int main(int argc, char** argv) {
     const NumberFormat numbers = UseUserLocale();
     const CCommandLine commandLine(argc, argv);
     if (commandLine.GetMode() == CCommandLine::Mode::Window) {
-        return CRecordApp::Run(argc, argv, commandLine, numbers);
+        return RunWindow(argc, argv, commandLine);
     }
     return CStandardOutput::Close(RunPrintingMode(argc, argv, commandLine, numbers));
 }

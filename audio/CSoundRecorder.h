@@ -107,9 +107,10 @@ public:
     // plays nothing.
     void Play();
     // Plays fileName as Play plays "sound1.wav"; true when it plays, or will as soon as an
-    // earlier playback has ended (it never waits for that). On false,
-    // PlayFailureText says why the file could not be read (empty when the sound output
-    // would not play it).
+    // earlier playback has ended or an ended take of that file is complete (it never waits
+    // for either). On false, PlayFailureText says why the file could not be read (empty when
+    // the sound output would not play it). A playback queued behind its take begins with
+    // OnPlaybackStart, or ends with OnPlaybackEnd when its file cannot be played.
     bool PlayFile(const QString& fileName);
     QString PlayFailureText() const { return m_strPlayFailure; }
     // How long the file being played lasts, by its data chunk; 0 when none plays.
@@ -122,6 +123,9 @@ public:
     // one could not start, or the sound server went away, on the thread that found it: the one
     // that started the playback or the playback thread.
     virtual void OnPlaybackEnd() {}
+    // Called on the writer thread when a playback queued behind its take begins; PlayLength
+    // tells its length from then on.
+    virtual void OnPlaybackStart() {}
 
     static void PlaybackDataCallback(CBuffer* buffer, void* owner);
     // Fills the buffer from the played file; its length becomes the bytes read, 0 at the end.
@@ -169,6 +173,9 @@ private:
     void DeliverOutcomes();
     Take* FindTake(CSoundIn::CaptureId capture);
 
+    bool StartPlayback(const QString& fileName, QString* failure);
+    bool HoldsFile(const QString& fileName) const;
+    void PlayQueued();
     void EndPlayback();
     void ReleasePlaybackFile();
 
@@ -201,6 +208,10 @@ private:
     std::unique_ptr<CWaveFile> m_pPlaybackFile;
     std::atomic<bool> m_bPlaying{false};
     std::atomic<std::int64_t> m_nPlayLengthMs{0};
+    // The file to play once the take that holds it is complete; empty when none waits. Its
+    // lock is held while such a playback begins, so a stop meanwhile finds it begun.
+    std::mutex m_queuedPlayLock;
+    QString m_strQueuedPlay;
     CSoundOut m_SoundOut;
     // A take captures into its file (the file is its entry's in m_takes).
     std::atomic<bool> m_bTakeRunning{false};

@@ -4,9 +4,19 @@ rows) written as .xls (tools/xls-builder.py), .xlsx, .ods and .csv, each opened 
 dialog until its list has painted (bench_import_workbook), against the reader alone in the same
 run (`sonimer --dump BOOK > /dev/null`, best of three).
 
+Then the real program under a private X server (tools/x-server.sh): `sonimer BOOK` from its
+exec until it says its first list has been painted (SONIMER_NOTE_FIRST_PAINT), best of three,
+for each of those books and for a 3-row .xls and .csv, against `sonimer --dump BOOK` alone.
+
+Then the start-up of a small workbook: `sonimer --dump` of a 3-row .xls against the FreeXL
+program bench_freexl_dump printing the same cells (best of 20 runs each), and the shared
+objects each loads, as the dynamic loader reports them, with the window module's for scale.
+
     bench/first_paint_bench.py BUILD_DIR      (a release build with bench_import_workbook)
 """
+import contextlib
 import csv
+import os
 import importlib.util
 import subprocess
 import sys
@@ -94,6 +104,107 @@ def dump_seconds(sonimer, book):
     return best
 
 
+def best_run_seconds(command, runs=20):
+    best = None
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def loaded_objects(command):
+    """The shared objects the dynamic loader loads for command, by file name."""
+    env = dict(os.environ, LD_DEBUG="files")
+    traced = subprocess.run(command, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=True).stderr
+    return {word[5:] for line in traced.splitlines() for word in line.split()
+            if word.startswith("file=")}
+
+
+def write_three(work):
+    """A 3-row .xls and .csv of prompts and take names."""
+    x = xls_builder()
+    book = work / "three.xls"
+    records = [x.dimensions(3, 2)]
+    for r in range(3):
+        records += [x.label(r, 0, f"Prompt {r}"), x.label(r, 1, f"utt_{r}")]
+    book.write_bytes(x.workbook_file(x.workbook([("Prompts", 0, records)])))
+    (work / "three.csv").write_text("".join(f"Prompt {r},utt_{r}\n" for r in range(3)))
+    return book, work / "three.csv"
+
+
+@contextlib.contextmanager
+def x_server(folder, env):
+    """The environment of a private X server on folder, stopped after."""
+    script = HERE.parent / "tools" / "x-server.sh"
+    out = subprocess.run([str(script), "start", str(folder)], check=True, capture_output=True,
+                         text=True).stdout
+    try:
+        env = dict(env)
+        env.pop("QT_QPA_PLATFORM", None)
+        for line in out.splitlines():
+            if line.startswith("export "):
+                name, _, value = line[len("export "):].partition("=")
+                env[name] = value
+        yield env
+    finally:
+        subprocess.run([str(script), "stop", str(folder)], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def window_seconds(sonimer, env, book):
+    """Best of three: exec of `sonimer BOOK` until its first list has been painted."""
+    env = dict(env, SONIMER_NOTE_FIRST_PAINT="1", QT_QPA_PLATFORM="xcb")
+    best = None
+    for _ in range(3):
+        start = time.perf_counter()
+        program = subprocess.Popen([str(sonimer), str(book)], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            for line in program.stderr:
+                if line.startswith("sonimer: first list painted"):
+                    break
+            else:
+                sys.exit(f"{book.name}: the window ended before it painted a list")
+            elapsed = time.perf_counter() - start
+        finally:
+            program.terminate()
+            program.wait()
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def print_window(build, work, env, books):
+    sonimer = build / "sonimer"
+    print("\nunder Xvfb: exec to first painted list of the window, against --dump alone")
+    with x_server(work / "x", env) as xenv:
+        for book, goal in books:
+            shown = window_seconds(sonimer, xenv, book)
+            dumped = best_run_seconds([str(sonimer), "--dump", str(book)], runs=3)
+            print(f"{book.name:14} {shown * 1000:8.1f} ms {dumped * 1000:8.1f} ms "
+                  f"{shown / dumped:5.2f} x (goal at most {goal} x)")
+
+
+def print_startup(build, work, book):
+    dump = [str(build / "sonimer"), "--dump", str(book)]
+    ours = best_run_seconds(dump)
+    objects = loaded_objects(dump)
+    print(f"\n3-row .xls --dump: {ours * 1000:6.1f} ms, {len(objects)} shared objects")
+    freexl = build / "bench" / "bench_freexl_dump"
+    if freexl.exists():
+        theirs = best_run_seconds([str(freexl), str(book)])
+        print(f"FreeXL program:    {theirs * 1000:6.1f} ms, "
+              f"{len(loaded_objects([str(freexl), str(book)]))} shared objects; "
+              f"--dump takes {ours / theirs:4.1f} x its time (goal at most 3 x)")
+    else:
+        print("FreeXL program: not built (install libfreexl-dev)")
+    window = subprocess.run(["ldd", str(build / "sonimer-window.so")], capture_output=True,
+                            text=True, check=True).stdout
+    print(f"the window module needs {len(window.splitlines())} shared objects")
+
+
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
     program = build / "bench" / "bench_import_workbook"
@@ -108,6 +219,11 @@ def main():
             dumped = dump_seconds(sonimer, book)
             print(f"{suffix:6} {book.stat().st_size / 1e6:20.1f} MB {shown * 1000:14.0f} ms"
                   f" {dumped * 1000:14.0f} ms")
+        three = write_three(work)
+        print_window(build, work, env,
+                     [(work / ("prompts" + suffix), 1.2) for suffix in (".xls", ".xlsx", ".ods", ".csv")]
+                     + [(book, 3) for book in three])
+        print_startup(build, work, three[0])
 
 
 if __name__ == "__main__":

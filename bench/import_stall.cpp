@@ -1,9 +1,10 @@
-// The longest the user-interface thread is held while a 1,000,000-row text list is imported
-// and its list shown: a timer on that thread ticks every millisecond from the open until the
-// list has painted, and the longest gap between two ticks is the longest stall. The reading
-// runs on the import's thread; what the window's thread does is adding the sheets, and
+// The longest the user-interface thread is held while a text list of 65,536 or 1,000,000 rows
+// is imported and its list shown: a timer on that thread ticks every millisecond from the open
+// until the list has painted, and the longest gap between two ticks is the longest stall. The
+// reading runs on the import's thread; what the window's thread does is adding the sheets, and
 // before this that read every row (the take marks, the header-row look, the duplicate names).
-// Two lists: take names all different, and every name used by two rows.
+// Two lists of each size: take names all different, and every name used by two rows. The
+// time is the whole open, read and all, up to the painted list.
 #include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
 #include "recording/CPromptListCtrl.h"
@@ -19,17 +20,15 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
-
 // A CSV of prompts and take names, each name used by `uses` rows one after the other.
-QString WriteList(const QTemporaryDir& folder, int uses) {
-    const QString path = folder.filePath(QStringLiteral("list%1.csv").arg(uses));
+QString WriteList(const QTemporaryDir& folder, int rows, int uses) {
+    const QString path = folder.filePath(QStringLiteral("list%1x%2.csv").arg(rows).arg(uses));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return {};
     }
     QByteArray text;
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         text += "Sentence number " + QByteArray::number(row) + ",utt_" +
                 QByteArray::number(row / uses).rightJustified(7, '0') + '\n';
     }
@@ -38,7 +37,7 @@ QString WriteList(const QTemporaryDir& folder, int uses) {
 
 void ImportStall(benchmark::State& state) {
     const QTemporaryDir folder;
-    const QString path = WriteList(folder, int(state.range(0)));
+    const QString path = WriteList(folder, int(state.range(0)), int(state.range(1)));
     if (path.isEmpty()) {
         state.SkipWithError("the list cannot be written");
         return;
@@ -71,9 +70,8 @@ void ImportStall(benchmark::State& state) {
 }
 
 BENCHMARK(ImportStall)
-    ->ArgName("uses")
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"rows", "uses"})
+    ->ArgsProduct({{65536, 1000000}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -1,6 +1,8 @@
 // `sonimer --manifest` of a workbook of 10 000 rows with a take each, cold (no verdict cache:
 // every take is read and judged) and again with the cache the first run wrote (no take is
-// read), against `sonimer --check` of the same take folder in the same run. The takes last
+// read), against `sonimer --check` of the same take folder in the same run: a tsv list into
+// one file, a kaldi dataset folder (five files), and a jsonl dataset folder, whose 10 000
+// wavs/ links are made by the first export into it and found in place by the second. The takes last
 // 1 s (room noise, a tone, room noise), 0.9 GB in all; every run reads them from the page
 // cache, which a first --check fills.
 
@@ -37,20 +39,31 @@ void BM_ManifestOfTenThousandTakes(benchmark::State& state) {
     workbook.open(QIODevice::WriteOnly);
     workbook.write(csv);
     workbook.close();
-    const QStringList manifest{"--manifest", workbook.fileName(), "--output",
-                               dir.filePath("list.tsv")};
+    const auto manifest = [&](const char* format, const char* output) {
+        return QStringList{"--manifest",    workbook.fileName(), "--format",
+                           QString(format), "--output",          dir.filePath(output)};
+    };
     SecondsOf(SONIMER_EXECUTABLE, {"--check", folder}); // fills the page cache
     for (auto _ : state) {
         const double check = SecondsOf(SONIMER_EXECUTABLE, {"--check", folder});
         QFile::remove(folder + '/' + CVerdictCache::kCacheFile);
-        const double cold = SecondsOf(SONIMER_EXECUTABLE, manifest);
-        const double cached = SecondsOf(SONIMER_EXECUTABLE, manifest);
+        const double cold = SecondsOf(SONIMER_EXECUTABLE, manifest("tsv", "list.tsv"));
+        const double cached = SecondsOf(SONIMER_EXECUTABLE, manifest("tsv", "list.tsv"));
+        QFile::remove(folder + '/' + CVerdictCache::kCacheFile);
+        const double kaldiCold = SecondsOf(SONIMER_EXECUTABLE, manifest("kaldi", "kaldi"));
+        const double kaldiCached = SecondsOf(SONIMER_EXECUTABLE, manifest("kaldi", "kaldi"));
+        const double jsonlNewLinks = SecondsOf(SONIMER_EXECUTABLE, manifest("jsonl", "jsonl"));
+        const double jsonlAgain = SecondsOf(SONIMER_EXECUTABLE, manifest("jsonl", "jsonl"));
         state.SetIterationTime(cached);
         state.counters["check_s"] = check;
         state.counters["manifest_cold_s"] = cold;
         state.counters["manifest_cached_s"] = cached;
         state.counters["cold_to_check"] = check > 0 ? cold / check : 0;
         state.counters["cached_to_check"] = check > 0 ? cached / check : 0;
+        state.counters["kaldi_cold_s"] = kaldiCold;
+        state.counters["kaldi_cached_s"] = kaldiCached;
+        state.counters["jsonl_new_links_cached_s"] = jsonlNewLinks;
+        state.counters["jsonl_again_cached_s"] = jsonlAgain;
     }
     state.counters["takes"] = kTakes;
 }

@@ -21,7 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 
 for program in build/release/bench/bench_*; do
     case "$(basename "$program")" in
-    bench_xls_reader | bench_import_workbook) continue ;; # run by the scripts below
+    bench_xls_reader | bench_reader_limits | bench_import_workbook) continue ;; # run by the scripts below
     esac
     echo "== $(basename "$program")"
     "$program"

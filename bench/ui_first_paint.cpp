@@ -52,7 +52,7 @@ int RunChild(const std::string& mode, int fd, int argc, char** argv) {
         CRecordApp app(argc, argv);
         FirstPaintReporter reporter(fd, "CRecordDlg");
         app.installEventFilter(&reporter);
-        return app.InitInstance(QString(), {});
+        return app.InitInstance(QString(), {}, nullptr);
     }
     QApplication app(argc, argv);
     FirstPaintReporter reporter(fd, "QWidget");

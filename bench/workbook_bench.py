@@ -5,6 +5,8 @@ opening it and rendering every cell's text through our reader and through FreeXL
 bench_xls_reader program) and python3-xlrd; on every format `sonimer --dump` of the whole file
 against LibreOffice's CSV conversion of it (and Gnumeric's for the .xls), on the .xlsx against
 openpyxl in read-only mode as well, and the peak memory of each dump against the file's size.
+Before those, each reader opening its file against its limit (bench_reader_limits) and the
+.csv against Python's csv module.
 
     bench/workbook_bench.py BUILD_DIR      (a release build with bench_xls_reader and sonimer)
 """
@@ -122,6 +124,39 @@ def reader_figures(build, book):
     return times.get("FreexlOpenAndRender"), xlrd_time
 
 
+def python_csv_read(path):
+    import csv
+    with open(path, newline="", encoding="utf-8") as text:
+        return list(csv.reader(text))
+
+
+def limit_figures(build, books):
+    """Each reader opening its file against the least work its format takes (bench_reader_limits:
+    memchr over the .csv, a bare libzip + expat walk of the .xlsx and .ods) and the .csv against
+    Python's csv module."""
+    env = dict(os.environ)
+    for suffix in ("csv", "xlsx", "ods"):
+        if suffix in books:
+            env[f"SONIMER_BENCH_{suffix.upper()}"] = str(books[suffix])
+    report = json.loads(subprocess.run([str(build / "bench" / "bench_reader_limits"),
+                                        "--benchmark_format=json"], env=env, check=True,
+                                       capture_output=True, text=True).stdout)
+    times = {b["name"].split("/")[0]: b["real_time"] / 1000.0 for b in report["benchmarks"]
+             if "error_occurred" not in b}
+    limits = [("csv", "ReadCsv", "MemchrCsv", "memchr over the file", "at most 5 x"),
+              ("xlsx", "ReadXlsx", "WalkXlsx", "libzip + expat walk", "at most 1.15 x"),
+              ("ods", "ReadOds", "WalkOds", "libzip + expat walk", "at most 1.15 x")]
+    for suffix, ours, limit, label, goal in limits:
+        if ours in times and limit in times:
+            print(f".{suffix:4} open, ours: {times[ours] * 1000:9.1f} ms   {label}:"
+                  f" {times[limit] * 1000:7.1f} ms   ours takes {times[ours] / times[limit]:5.2f} x"
+                  f" ({goal})")
+    if "ReadCsv" in times:
+        python = best_of(3, lambda: python_csv_read(books["csv"]))
+        print(f".csv  Python's csv module: {python * 1000:9.1f} ms   ours is"
+              f" {python / times['ReadCsv']:5.1f} x faster (goal at least 2 x)")
+
+
 def dump_figures(sonimer, work, book, peers):
     """sonimer --dump of book against LibreOffice's CSV conversion and the given peers, each a
     (label, seconds) pair timed in this run, and the dump's peak memory."""
@@ -153,6 +188,8 @@ def main():
         books = make_books(work)
         if shutil.which("soffice"):
             office_convert(work, books["csv"], "csv")  # the first run creates the profile
+        print("== each reader against its limit")
+        limit_figures(build, books)
         for suffix, book in books.items():
             print(f"== .{suffix}")
             peers = []

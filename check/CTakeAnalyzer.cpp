@@ -1,5 +1,6 @@
 #include "check/CTakeAnalyzer.h"
 
+#include "check/COverviewBuilder.h"
 #include "wave/CPcmWaveReader.h"
 
 #include <algorithm>
@@ -143,6 +144,29 @@ void CTakeAnalyzer::NoteFullScale(std::uint64_t index) {
     if (m_runLength[channel] == kClipRunSamples) {
         ++m_nClippedRuns;
     }
+    if (m_runLength[channel] >= kClipRunSamples) {
+        const std::uint64_t frame = index / m_nChannels;
+        NoteRange(m_clipped, FindingRange::Kind::clipped, frame + 1 - kClipRunSamples, frame + 1);
+    }
+}
+
+void CTakeAnalyzer::NoteRange(std::vector<FindingRange>& ranges, FindingRange::Kind kind,
+                              std::uint64_t first, std::uint64_t end) const {
+    const std::uint64_t windowFrames = m_nWindowSamples / m_nChannels;
+    if (!ranges.empty() && (first <= ranges.back().end + windowFrames ||
+                            ranges.size() == TakeVerdict::kMaxRangesOfAKind)) {
+        ranges.back().end = std::max(ranges.back().end, end);
+        return;
+    }
+    ranges.push_back({kind, first, end});
+}
+
+void CTakeAnalyzer::NoteZeroRun(std::uint64_t end, std::uint64_t count) {
+    m_nLongestZeroRun = std::max(m_nLongestZeroRun, count);
+    if (double(count) >= TakeVerdict::kDeadInputSeconds * m_nSamplesPerSec * m_nChannels) {
+        NoteRange(m_deadInput, FindingRange::Kind::noInput, (end - count) / m_nChannels,
+                  end / m_nChannels);
+    }
 }
 
 // Only the zeros at the ends of a block that holds other samples are walked: a block is at
@@ -156,7 +180,8 @@ void CTakeAnalyzer::NoteZeros(const std::int32_t* samples, std::size_t count, bo
     }
     const std::int32_t* end = samples + count;
     const std::int32_t* first = std::find_if(samples, end, [](std::int32_t s) { return s != 0; });
-    m_nLongestZeroRun = std::max(m_nLongestZeroRun, m_nZeroRun + std::uint64_t(first - samples));
+    const auto leading = std::uint64_t(first - samples);
+    NoteZeroRun(m_nSamples + leading, m_nZeroRun + leading);
     const auto last =
         std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first),
                      [](std::int32_t s) { return s != 0; });
@@ -210,6 +235,7 @@ TakeVerdict CTakeAnalyzer::Verdict() const {
         std::clamp(verdict.noiseFloorDb, kLowestFloorDb, kHighestFloorDb) + kSpeechAboveFloorDb;
     verdict.silenceOnly = !verdict.empty && !(std::max(m_dLoudestWindowDb, lastPart) >= speechDb);
     if (verdict.empty || verdict.silenceOnly) {
+        verdict.ranges = RangesOf(verdict);
         return verdict;
     }
     verdict.tooQuiet = verdict.peakDb < kTooQuietPeakDb;
@@ -218,7 +244,36 @@ TakeVerdict CTakeAnalyzer::Verdict() const {
         (m_nWindows < kEdgeWindows ? std::max(startDb, lastPart) : startDb) >= speechDb;
     verdict.endsCutOff = std::max(MaxOf(m_lastWindowsDb, m_nWindows), lastPart) >= speechDb;
     verdict.noisy = verdict.noiseFloorDb > kNoisyFloorDb && verdict.noiseFloorDb <= kHighestFloorDb;
+    verdict.ranges = RangesOf(verdict);
     return verdict;
+}
+
+// The places of the verdict's findings: the edges are the first and last 50 ms that were
+// judged, the clipping and the dead input where they were found (the run of zeros that goes
+// on at the take's end too).
+std::vector<FindingRange> CTakeAnalyzer::RangesOf(const TakeVerdict& verdict) const {
+    std::vector<FindingRange> ranges = m_clipped;
+    if (verdict.noInput) {
+        std::vector<FindingRange> dead = m_deadInput;
+        if (double(m_nZeroRun) >= TakeVerdict::kDeadInputSeconds * m_nSamplesPerSec * m_nChannels) {
+            NoteRange(dead, FindingRange::Kind::noInput, (m_nSamples - m_nZeroRun) / m_nChannels,
+                      m_nSamples / m_nChannels);
+        }
+        ranges.insert(ranges.end(), dead.begin(), dead.end());
+    }
+    const std::uint64_t frames = m_nSamples / m_nChannels;
+    const std::uint64_t edge =
+        std::min<std::uint64_t>(frames, kEdgeWindows * m_nWindowSamples / m_nChannels);
+    if (verdict.startsCutOff) {
+        ranges.push_back({FindingRange::Kind::startsCutOff, 0, edge});
+    }
+    if (verdict.endsCutOff) {
+        ranges.push_back({FindingRange::Kind::endsCutOff, frames - edge, frames});
+    }
+    std::stable_sort(
+        ranges.begin(), ranges.end(),
+        [](const FindingRange& a, const FindingRange& b) { return a.first < b.first; });
+    return ranges;
 }
 
 TakeVerdict CTakeAnalyzer::Judge(std::span<const std::int16_t> samples, unsigned samplesPerSec,
@@ -228,21 +283,29 @@ TakeVerdict CTakeAnalyzer::Judge(std::span<const std::int16_t> samples, unsigned
     return analyzer.Verdict();
 }
 
-bool CTakeAnalyzer::JudgeFile(const QString& path, TakeVerdict* verdict, QString* error) {
+bool CTakeAnalyzer::JudgeFile(const QString& path, TakeVerdict* verdict, QString* error,
+                              TakeOverview* overview) {
     CPcmWaveReader reader(path);
     if (!reader.IsOK()) {
         *error = reader.Error();
         return false;
     }
     CTakeAnalyzer analyzer(reader.SamplesPerSec(), reader.Channels(), reader.ValidBits());
+    COverviewBuilder bins(overview ? reader.FramesLeft() : 0, reader.SamplesPerSec(),
+                          reader.Channels());
     std::vector<std::int32_t> block(std::max<std::size_t>(1 << 16, 16 * reader.Channels()));
     while (const std::size_t count = reader.Read(block.data(), block.size())) {
-        analyzer.Add(std::span<const std::int32_t>(block.data(), count));
+        const std::span<const std::int32_t> samples(block.data(), count);
+        analyzer.Add(samples);
+        bins.Add(samples);
     }
     if (!reader.IsOK()) {
         *error = reader.Error();
         return false;
     }
     *verdict = analyzer.Verdict();
+    if (overview) {
+        *overview = std::move(bins).Overview(verdict->ranges);
+    }
     return true;
 }

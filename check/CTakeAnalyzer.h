@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/TakeOverview.h"
 #include "check/TakeVerdict.h"
 
 #include <QString>
@@ -35,9 +36,11 @@ public:
     // The verdict on a whole take of 16-bit samples.
     static TakeVerdict Judge(std::span<const std::int16_t> samples, unsigned samplesPerSec,
                              unsigned channels = 1);
-    // The verdict on a PCM WAV file of any sample size; false, with the reason in error,
-    // when the file cannot be opened or read or is not PCM.
-    static bool JudgeFile(const QString& path, TakeVerdict* verdict, QString* error);
+    // The verdict on a PCM WAV file of any sample size, and its overview when overview is
+    // given; false, with the reason in error, when the file cannot be opened or read or is
+    // not PCM.
+    static bool JudgeFile(const QString& path, TakeVerdict* verdict, QString* error,
+                          TakeOverview* overview = nullptr);
 
     static constexpr std::size_t kEdgeWindows = 5; // 50 ms of 10 ms windows
 
@@ -46,6 +49,13 @@ private:
     void NoteRuns(const std::int32_t* samples, std::size_t count);
     void NoteFullScale(std::uint64_t index);
     void NoteZeros(const std::int32_t* samples, std::size_t count, bool allZero);
+    // A run of zeros of count samples that ended before sample end.
+    void NoteZeroRun(std::uint64_t end, std::uint64_t count);
+    // Adds the frames first to end to the places of kind in ranges, joining them to the last
+    // place when they lie within one window of it or no more places are kept.
+    void NoteRange(std::vector<FindingRange>& ranges, FindingRange::Kind kind, std::uint64_t first,
+                   std::uint64_t end) const;
+    std::vector<FindingRange> RangesOf(const TakeVerdict& verdict) const;
     void CloseWindow();
     // The floor of the complete windows; there must be one at least.
     double NoiseFloorDb() const;
@@ -65,6 +75,9 @@ private:
     // crossed a block's end (see NoteZeros).
     std::uint64_t m_nZeroRun = 0;
     std::uint64_t m_nLongestZeroRun = 0;
+    // Where the clipping and the runs of zeros long enough to be a dead input lie.
+    std::vector<FindingRange> m_clipped;
+    std::vector<FindingRange> m_deadInput;
 
     std::size_t m_nWindowSamples;
     std::size_t m_nInWindow = 0;

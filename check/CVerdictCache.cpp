@@ -24,16 +24,23 @@
 
 namespace {
 
-const QByteArray kFirstLine = QByteArrayLiteral("sonimer take verdicts 2");
+// The number goes up whenever an entry's fields change: a cache of an earlier number is
+// rebuilt, never read with the new meaning.
+const QByteArray kFirstLine = QByteArrayLiteral("sonimer take verdicts 3");
 const QByteArray kChecksumTag = QByteArrayLiteral("sha256 ");
 constexpr char kLockFolder[] = ".recording";
-constexpr int kFields = 12;
+constexpr int kFields = 13;
+constexpr int kRangesField = 12;
 // The longest of an entry's fields but its name: a 64-bit number, or a level as NumberText
 // writes it ("-1.2345678901234567e-308").
 constexpr qint64 kLongestField = 24;
-// The longest line of one file: its name percent-encoded, the other fields, a tab between
-// each two and the line's end.
-constexpr qint64 kLongestEntry = 3 * NAME_MAX + (kFields - 1) * kLongestField + kFields;
+// The longest list of places: each a kind, a colon, two 64-bit numbers with a dash between
+// them and a comma.
+constexpr qint64 kLongestRanges = qint64(TakeVerdict::kMaxRanges) * (1 + 1 + 20 + 1 + 20 + 1);
+// The longest line of one file: its name percent-encoded, the places, the other fields, a
+// tab between each two and the line's end.
+constexpr qint64 kLongestEntry =
+    3 * NAME_MAX + kLongestRanges + (kFields - 2) * kLongestField + kFields;
 // The first line and the checksum line.
 constexpr qint64 kLongestFrame = 64 + 7 + 64 + 2;
 
@@ -82,6 +89,43 @@ void SetFlags(TakeVerdict& verdict, unsigned bits) {
 }
 
 constexpr unsigned kAllFlags = (1u << 7) - 1;
+constexpr int kRangeKinds = int(FindingRange::Kind::noInput) + 1;
+
+// The places of the findings as "KIND:FIRST-END,...", "-" for none.
+QByteArray RangesText(const std::vector<FindingRange>& ranges) {
+    QList<QByteArray> places;
+    for (const FindingRange& range : ranges) {
+        places << QByteArray::number(int(range.kind)) + ':' + QByteArray::number(range.first) +
+                      '-' + QByteArray::number(range.end);
+    }
+    return places.isEmpty() ? QByteArrayLiteral("-") : places.join(',');
+}
+
+// Only what RangesText writes: at most kMaxRanges places, each of a known kind and not ending
+// before it begins.
+bool ReadRanges(const QByteArray& text, std::vector<FindingRange>* ranges) {
+    if (text == "-") {
+        return true;
+    }
+    const QList<QByteArray> places = text.split(',');
+    if (places.size() > qsizetype(TakeVerdict::kMaxRanges)) {
+        return false;
+    }
+    for (const QByteArray& place : places) {
+        const qsizetype colon = place.indexOf(':');
+        const qsizetype dash = place.indexOf('-');
+        bool ok[3] = {};
+        const int kind = place.left(colon).toInt(&ok[0]);
+        const std::uint64_t first = place.mid(colon + 1, dash - colon - 1).toULongLong(&ok[1]);
+        const std::uint64_t end = place.mid(dash + 1).toULongLong(&ok[2]);
+        if (colon != 1 || dash < colon || !ok[0] || !ok[1] || !ok[2] || kind < 0 ||
+            kind >= kRangeKinds || end < first) {
+            return false;
+        }
+        ranges->push_back({FindingRange::Kind(kind), first, end});
+    }
+    return true;
+}
 
 } // namespace
 
@@ -121,7 +165,7 @@ QByteArray CVerdictCache::PathOf(const QString& name) const {
 }
 
 CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* verdict,
-                                             QString* error, FileKey* key) {
+                                             QString* error, FileKey* key, TakeOverview* overview) {
     const QByteArray fileName = QFile::encodeName(name);
     const QByteArray path = PathOf(name);
     FileKey before;
@@ -131,7 +175,8 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     if (key) {
         *key = before;
     }
-    {
+    // An overview needs the samples, so the file is read whatever the cache holds.
+    if (!overview) {
         const std::lock_guard lock(m_mutex);
         LoadOnce();
         const auto kept = m_entries.find(fileName);
@@ -140,7 +185,7 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
             return Lookup::Judged;
         }
     }
-    if (!CTakeAnalyzer::JudgeFile(QFile::decodeName(path), verdict, error)) {
+    if (!CTakeAnalyzer::JudgeFile(QFile::decodeName(path), verdict, error, overview)) {
         return Lookup::Unreadable;
     }
     // A file that changed while it was read (a take still being written) is judged again
@@ -149,6 +194,7 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
     QString ignored;
     if (KeyOfFile(path, &after, &ignored) == Lookup::Judged && after == before) {
         const std::lock_guard lock(m_mutex);
+        LoadOnce();
         m_entries[fileName] = {before, *verdict};
         m_bChanged = true;
     }
@@ -157,7 +203,7 @@ CVerdictCache::Lookup CVerdictCache::Verdict(const QString& name, TakeVerdict* v
 
 // The cache file: its first line, one line per file (the name percent-encoded, its device,
 // inode, size, modification and status-change times in nanoseconds, the measures and the
-// findings, separated by tabs) and last the SHA-256 of all that.
+// findings and where they lie, separated by tabs) and last the SHA-256 of all that.
 bool CVerdictCache::Load() {
     QByteArray text;
     if (!ReadCacheFile(&text)) {
@@ -241,7 +287,8 @@ bool CVerdictCache::ParseLine(const QByteArray& line) {
     if (!std::all_of(std::begin(ok), std::end(ok), [](bool each) { return each; }) ||
         flags > kAllFlags || fields[0].isEmpty() || !ReadNumber(fields[6], &verdict.seconds) ||
         !ReadNumber(fields[7], &verdict.peakDb) || !ReadNumber(fields[8], &verdict.rmsDb) ||
-        !ReadNumber(fields[9], &verdict.noiseFloorDb)) {
+        !ReadNumber(fields[9], &verdict.noiseFloorDb) ||
+        !ReadRanges(fields[kRangesField], &verdict.ranges)) {
         return false;
     }
     SetFlags(verdict, flags);
@@ -265,7 +312,8 @@ QByteArray CVerdictCache::Text() const {
                                        NumberText(verdict.rmsDb),
                                        NumberText(verdict.noiseFloorDb),
                                        QByteArray::number(verdict.clippedRuns),
-                                       QByteArray::number(FlagsOf(verdict))};
+                                       QByteArray::number(FlagsOf(verdict)),
+                                       RangesText(verdict.ranges)};
         text += fields.join('\t') + '\n';
     }
     return text + kChecksumTag + ChecksumOf(text) + '\n';

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/TakeOverview.h"
 #include "check/TakeVerdict.h"
 
 #include <QByteArray>
@@ -44,9 +45,10 @@ public:
 
     // The verdict on the file name (".wav" included) in the folder: the kept one while the
     // file is unchanged, else judged now and kept.
-    // The key of the file judged goes to key when it is given.
+    // The key of the file judged goes to key when it is given. With overview the file is
+    // read, whatever is kept, and its overview made in the same pass.
     Lookup Verdict(const QString& name, TakeVerdict* verdict, QString* error,
-                   FileKey* key = nullptr);
+                   FileKey* key = nullptr, TakeOverview* overview = nullptr);
     // Writes the kept verdicts back when any changed, leaving out the files that have gone.
     // False when the file could not be written; nothing is lost but the time to judge again.
     bool Save();

@@ -3,9 +3,10 @@
 #include "check/CReplacingFile.h"
 #include "check/TabSeparated.h"
 
-#include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -32,6 +33,8 @@ enum Refuses : unsigned {
     kKaldiSpace = 2,
     kLineBreak = 4,
     kBar = 8,
+    kControl = 16,    // a control character other than TAB, which Kaldi's text check rejects
+    kOtherSpace = 32, // white space other than SPACE and TAB, which Kaldi's text check rejects
 };
 
 // One text a format writes: what it is called, and where it goes.
@@ -59,6 +62,14 @@ QString RefusedCharacter(const Field& field) {
         }
         if ((field.refuses & kBar) && unit == u'|') {
             return QStringLiteral("a \"|\"");
+        }
+        if ((field.refuses & kOtherSpace) && c.isSpace() && unit != u' ' && unit != u'\t') {
+            return QStringLiteral("white space other than a space or a tab (U+%1)")
+                .arg(QString::number(unit, 16).toUpper().rightJustified(4, u'0'));
+        }
+        if ((field.refuses & kControl) && c.category() == QChar::Other_Control && unit != u'\t') {
+            return QStringLiteral("a control character (U+%1)")
+                .arg(QString::number(unit, 16).toUpper().rightJustified(4, u'0'));
         }
     }
     return {};
@@ -95,11 +106,26 @@ QString LjSpeechReason(const ManifestEntry& entry) {
         {{"take name", entry.id, refuses, where}, {"prompt", entry.prompt, refuses, where}});
 }
 
+// Kaldi reads a path ending in "|" as a command, an id or path holding white space as two
+// fields, and its text check refuses a line break, a control character, white space but a
+// space or a tab, and an utterance without words, on which readers of text files fail.
 QString KaldiReason(const ManifestEntry& entry) {
-    const unsigned refuses = kNul | kKaldiSpace | kLineBreak;
-    return FieldsReason({{"take name", entry.id, refuses, "a Kaldi utterance id"},
-                         {"take's path", entry.file, refuses, "Kaldi's wav.scp"},
-                         {"prompt", entry.prompt, kNul | kLineBreak, "Kaldi's text"}});
+    const unsigned refuses = kNul | kKaldiSpace | kLineBreak | kBar;
+    const QString reason = FieldsReason(
+        {{"take name", entry.id, refuses, "a Kaldi utterance id"},
+         {"take's path", entry.take, refuses, "Kaldi's wav.scp"},
+         {"prompt", entry.prompt, kNul | kLineBreak | kControl | kOtherSpace, "Kaldi's text"}});
+    if (!reason.isEmpty()) {
+        return reason;
+    }
+    if (entry.name.startsWith(u'~')) {
+        return QStringLiteral("the take name begins with \"~\", which Kaldi's data check "
+                              "refuses");
+    }
+    if (entry.prompt.trimmed().isEmpty()) {
+        return QStringLiteral("the prompt is empty, and Kaldi's text needs words");
+    }
+    return {};
 }
 
 QByteArray TsvLine(const QStringList& cells) {
@@ -110,15 +136,23 @@ QByteArray TsvLine(const QStringList& cells) {
     return escaped.join(u'\t').toUtf8() + '\n';
 }
 
-QByteArray Tsv(const std::vector<ManifestEntry>& entries, bool takes) {
-    QByteArray text = takes ? QByteArrayLiteral("file\tprompt\tseconds\tsheet\trow\tverdict\n")
-                            : QByteArrayLiteral("file\tprompt\tsheet\trow\n");
+// The path a list gives a take: the link in a dataset folder, or the entry's file.
+QString ListedPath(const ManifestEntry& entry, ManifestLayout layout) {
+    return layout == ManifestLayout::Dataset ? DatasetAudioName(entry) : entry.file;
+}
+
+QByteArray Tsv(const std::vector<ManifestEntry>& entries, ManifestLayout layout) {
+    const bool takes = layout != ManifestLayout::MissingList;
+    QByteArray text =
+        takes ? QByteArrayLiteral("file\tprompt\tseconds\tsheet\trow\tverdict\tspeaker\n")
+              : QByteArrayLiteral("file\tprompt\tsheet\trow\tspeaker\n");
     for (const ManifestEntry& entry : entries) {
         const QString row = QString::number(entry.row);
-        text += takes ? TsvLine({entry.file, entry.prompt,
-                                 QString::number(entry.verdict->seconds, 'f', 2), entry.sheet, row,
-                                 entry.verdict->Text()})
-                      : TsvLine({entry.file, entry.prompt, entry.sheet, row});
+        const QString path = ListedPath(entry, layout);
+        text += takes
+                    ? TsvLine({path, entry.prompt, QString::number(entry.verdict->seconds, 'f', 2),
+                               entry.sheet, row, entry.verdict->Text(), entry.speaker})
+                    : TsvLine({path, entry.prompt, entry.sheet, row, entry.speaker});
     }
     return text;
 }
@@ -155,16 +189,28 @@ QByteArray JsonString(const QString& text) {
     return json + '"';
 }
 
-QByteArray JsonLines(const std::vector<ManifestEntry>& entries, bool takes) {
+QByteArray Seconds(const TakeVerdict& verdict) {
+    return QString::number(verdict.seconds, 'g', QLocale::FloatingPointShortest).toUtf8();
+}
+
+// In a dataset folder, file_name is the link's path in the folder (Hugging Face's audiofolder)
+// and audio_filepath the take's own (NeMo, which takes a path as it stands or joins it to the
+// manifest's folder).
+QByteArray JsonLines(const std::vector<ManifestEntry>& entries, ManifestLayout layout) {
+    const bool takes = layout != ManifestLayout::MissingList;
+    const bool dataset = layout == ManifestLayout::Dataset;
     QByteArray text;
     for (const ManifestEntry& entry : entries) {
-        text += "{\"audio_filepath\": " + JsonString(entry.file);
+        text += '{';
+        if (dataset) {
+            text += "\"file_name\": " + JsonString(DatasetAudioName(entry)) + ", ";
+        }
+        text += "\"audio_filepath\": " + JsonString(dataset ? entry.take : entry.file);
         if (takes) {
-            text += ", \"duration\": " +
-                    QString::number(entry.verdict->seconds, 'g', QLocale::FloatingPointShortest)
-                        .toUtf8();
+            text += ", \"duration\": " + Seconds(*entry.verdict);
         }
         text += ", \"text\": " + JsonString(entry.prompt) +
+                ", \"speaker\": " + JsonString(entry.speaker) +
                 ", \"sheet\": " + JsonString(entry.sheet) +
                 ", \"row\": " + QByteArray::number(entry.row);
         if (takes) {
@@ -175,18 +221,31 @@ QByteArray JsonLines(const std::vector<ManifestEntry>& entries, bool takes) {
     return text;
 }
 
+// Utterance ids begin with their speaker's id, so that the lines sorted by id are sorted by
+// speaker too, as utt2spk and spk2utt must agree.
 QList<QByteArray> Kaldi(std::vector<ManifestEntry> entries) {
     std::sort(entries.begin(), entries.end(), [](const ManifestEntry& a, const ManifestEntry& b) {
         return a.id.toUtf8() < b.id.toUtf8();
     });
     QByteArray wavScp;
     QByteArray text;
+    QByteArray utt2spk;
+    QByteArray utt2dur;
+    std::map<QByteArray, QByteArray> spk2utt;
     for (const ManifestEntry& entry : entries) {
         const QByteArray id = entry.id.toUtf8();
-        wavScp += id + ' ' + entry.file.toUtf8() + '\n';
+        const QByteArray speaker = entry.speaker.toUtf8();
+        wavScp += id + ' ' + entry.take.toUtf8() + '\n';
         text += id + ' ' + entry.prompt.toUtf8() + '\n';
+        utt2spk += id + ' ' + speaker + '\n';
+        utt2dur += id + ' ' + Seconds(*entry.verdict) + '\n';
+        spk2utt[speaker] += ' ' + id;
     }
-    return {wavScp, text};
+    QByteArray speakers;
+    for (const auto& [speaker, ids] : spk2utt) {
+        speakers += speaker + ids + '\n';
+    }
+    return {wavScp, text, utt2spk, speakers, utt2dur};
 }
 
 } // namespace
@@ -218,26 +277,42 @@ QString UnwritableReason(ManifestFormat format, const ManifestEntry& entry) {
     return {};
 }
 
-QStringList ManifestFiles(ManifestFormat format, const QString& output) {
-    if (format != ManifestFormat::Kaldi) {
-        return {output};
+bool AlwaysDataset(ManifestFormat format) {
+    return format != ManifestFormat::Tsv;
+}
+
+QStringList DatasetFileNames(ManifestFormat format) {
+    switch (format) {
+    case ManifestFormat::Tsv:
+        return {QStringLiteral("metadata.tsv")};
+    case ManifestFormat::LjSpeech:
+        return {QStringLiteral("metadata.csv")};
+    case ManifestFormat::JsonLines:
+        return {QStringLiteral("metadata.jsonl")};
+    case ManifestFormat::Kaldi:
+        break;
     }
-    if (output.endsWith(u'/') || QFileInfo(output).isDir()) {
-        const QString folder = output.endsWith(u'/') ? output : output + u'/';
-        return {folder + QStringLiteral("wav.scp"), folder + QStringLiteral("text")};
-    }
-    return {output + QStringLiteral(".wav.scp"), output + QStringLiteral(".text")};
+    return {QStringLiteral("wav.scp"), QStringLiteral("text"), QStringLiteral("utt2spk"),
+            QStringLiteral("spk2utt"), QStringLiteral("utt2dur")};
+}
+
+bool DatasetLinksAudio(ManifestFormat format) {
+    return format != ManifestFormat::Kaldi;
+}
+
+QString DatasetAudioName(const ManifestEntry& entry) {
+    return QStringLiteral("wavs/") + entry.id + QStringLiteral(".wav");
 }
 
 QList<QByteArray> ManifestTexts(ManifestFormat format, const std::vector<ManifestEntry>& entries,
-                                bool takes) {
+                                ManifestLayout layout) {
     switch (format) {
     case ManifestFormat::Tsv:
-        return {Tsv(entries, takes)};
+        return {Tsv(entries, layout)};
     case ManifestFormat::LjSpeech:
         return {LjSpeech(entries)};
     case ManifestFormat::JsonLines:
-        return {JsonLines(entries, takes)};
+        return {JsonLines(entries, layout)};
     case ManifestFormat::Kaldi:
         break;
     }

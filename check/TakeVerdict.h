@@ -2,8 +2,19 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
+
+// Where one finding lies in a take: the frames from first up to end (end not included).
+struct FindingRange {
+    enum class Kind { clipped, startsCutOff, endsCutOff, noInput };
+    Kind kind = Kind::clipped;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    bool operator==(const FindingRange&) const = default;
+};
 
 // What a finished take holds and what is wrong with it: its measures, the faults found in
 // its samples (CTakeAnalyzer) and the sound its capture lost, which only the recorder knows
@@ -29,6 +40,9 @@ struct TakeVerdict {
     bool endsCutOff = false;   // speech within the last moments: it went on after the take
     bool noisy = false;        // a noise floor high enough to hear under the speech
     double lostSeconds = 0;    // sound the capture lost in this take
+    // Where the findings lie, by their first frame: each stretch of clipping, the cut-off
+    // start and end, each run of the input's digital silence; at most kMaxRanges of them.
+    std::vector<FindingRange> ranges;
     // How long after its key the take's first sound was heard, which only the recorder knows;
     // later than kLateStartSeconds is a warning.
     double lateStartSeconds = 0;
@@ -36,6 +50,10 @@ struct TakeVerdict {
     static constexpr double kDeadInputSeconds = 2;
     // Less than this is the latency of any input opening at the key.
     static constexpr double kLateStartSeconds = 0.05;
+    // Clipping and silence keep kMaxRangesOfAKind places each; the last of them reaches over
+    // the places after it, so that every clipped sample still lies in a range.
+    static constexpr std::size_t kMaxRangesOfAKind = 30;
+    static constexpr std::size_t kMaxRanges = 2 * kMaxRangesOfAKind + 2;
 
     // A fault makes the take unusable as it stands; a warning is worth a listen.
     Rating Grade() const;

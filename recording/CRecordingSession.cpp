@@ -3,7 +3,7 @@
 #include "recording/CPromptListCtrl.h"
 
 void CRecordingSession::AddSheet(CPromptListCtrl& list, const QString& takeFolder) {
-    m_sheets.push_back({&list, takeFolder, QString()});
+    m_sheets.push_back({&list, takeFolder, QString(), takeFolder, QString()});
     list.Marks().SetTakeFolder(m_sheets.back().takeFolder);
 }
 

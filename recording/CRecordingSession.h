@@ -26,11 +26,14 @@ constexpr int kMaxSheets = 50;
 // One imported worksheet: its prompt list, the folder its takes go to and its workbook. Entry i of
 // the open sheets is tab i and page i of the sheet tabs; the tab holds the sheet's title. The
 // entry is the one owner of the sheet's take folder: the session, the list's marks and its
-// takes all ask it.
+// takes all ask it. While a speaker is set the takes go to that speaker's folder inside the
+// workbook's take folder (SetSpeaker).
 struct SheetEntry {
     CPromptListCtrl* list = nullptr;
-    QString takeFolder;
-    QString workbook; // the absolute path of the workbook it came from; empty when none
+    QString takeFolder;     // where the sheet's takes go: the speaker's folder while one is set
+    QString workbook;       // the absolute path of the workbook it came from; empty when none
+    QString workbookFolder; // the workbook's take folder, whatever the speaker
+    QString speaker;        // the speaker's id; empty while none is set
 };
 
 // What the session is doing: a take runs, a take plays back, or neither.
@@ -85,6 +88,7 @@ public:
     // Counts the playbacks started, so the end of one that was stopped already counts for
     // nothing; the playback thread reads it.
     std::atomic<unsigned> m_nPlayback{0};
+    QString m_strPlayingFile; // the playing file as the take line names it; user-interface thread
 
     // The open sheets in the order of their tabs; only AddSheet appends to it and nothing is
     // ever removed.

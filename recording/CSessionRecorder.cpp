@@ -49,6 +49,13 @@ void CSessionRecorder::OnTakePaused() {
     GoOnAtPause(m_session);
 }
 
+void CSessionRecorder::OnPlaybackStart() {
+    const unsigned playback = m_session.m_nPlayback.load();
+    QMetaObject::invokeMethod(
+        &m_mainThreadContext, [this, playback] { NotePlaybackStart(m_session, playback); },
+        Qt::QueuedConnection);
+}
+
 void CSessionRecorder::OnPlaybackEnd() {
     const unsigned playback = m_session.m_nPlayback.load();
     QMetaObject::invokeMethod(

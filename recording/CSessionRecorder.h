@@ -24,6 +24,8 @@ public:
     void OnTakePaused() override;
     // The take played back has no more sound (any thread).
     void OnPlaybackEnd() override;
+    // A playback that waited for its take's file begins (writer thread).
+    void OnPlaybackStart() override;
 
 private:
     CRecordingSession& m_session;

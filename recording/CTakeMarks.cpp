@@ -155,7 +155,7 @@ int CTakeMarks::NextUndone(int index, int step, int from) const {
 void CTakeMarks::Reindex() {
     const std::shared_ptr<const Sheet> sheet = m_list.Cells().SharedSheet();
     m_index = sheet == m_pPreparedFor ? std::move(m_prepared)
-                                      : IndexTakeNames(*sheet, m_list.Cells().Numbers());
+                                      : IndexTakeNames(sheet, m_list.Cells().Numbers());
     m_pPreparedFor.reset();
     m_prepared = TakeNameIndex();
     MarkAll();
@@ -177,12 +177,12 @@ void CTakeMarks::MarkAll() {
 }
 
 void CTakeMarks::MarkName(const QString& name) {
-    const auto first = m_index.first.constFind(name);
-    if (first == m_index.first.constEnd()) {
+    const int first = m_index.FirstOf(name);
+    if (first < 0) {
         return;
     }
     const Mark mark = MarkOfName(name);
-    for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
+    for (int index = first; index >= 0; index = m_index.next[std::size_t(index)]) {
         Mark& marked = m_marks[std::size_t(index)];
         m_nDone += int(HasTake(mark)) - int(HasTake(marked));
         marked = mark;
@@ -202,12 +202,12 @@ CTakeMarks::Mark CTakeMarks::MarkOfName(const QString& name) const {
 void CTakeMarks::OnTakesChanged(const QStringList& names) {
     const int done = m_nDone;
     for (const QString& name : names) {
-        const auto first = m_index.first.constFind(name);
-        if (first == m_index.first.constEnd()) {
+        const int first = m_index.FirstOf(name);
+        if (first < 0) {
             continue;
         }
         const Mark mark = MarkOfName(name);
-        for (int index = *first; index >= 0; index = m_index.next[std::size_t(index)]) {
+        for (int index = first; index >= 0; index = m_index.next[std::size_t(index)]) {
             SetMark(index, mark);
         }
         m_verdicts.Recheck(TakeName(m_pWatch->Folder(), name).FilePath());

@@ -14,11 +14,12 @@ struct CTakeVerdicts::FolderCache {
     explicit FolderCache(const QString& folder) : cache(folder) {}
 
     // The verdict on the file at path, which is in the folder; none when it cannot be judged.
-    FileVerdict Judge(const QString& path) {
+    // With overview, the file's overview is made in the same pass.
+    FileVerdict Judge(const QString& path, TakeOverview* overview = nullptr) {
         FileVerdict judged;
         TakeVerdict verdict;
         QString error;
-        if (cache.Verdict(QFileInfo(path).fileName(), &verdict, &error, &judged.key) ==
+        if (cache.Verdict(QFileInfo(path).fileName(), &verdict, &error, &judged.key, overview) ==
             CVerdictCache::Lookup::Judged) {
             judged.verdict = verdict;
         }
@@ -143,6 +144,23 @@ void CTakeVerdicts::LookUp(const QString& path) {
     QThreadPool::globalInstance()->start([inbox, path, cache] {
         const FileVerdict judged = cache->Judge(path);
         Deliver(inbox, [path, judged](CTakeVerdicts& self) { self.OnLookedUp(path, judged); });
+    });
+}
+
+void CTakeVerdicts::Overview(const QString& path) {
+    const unsigned asked = ++m_nOverviewsAsked;
+    const std::shared_ptr<Inbox> inbox = m_pInbox;
+    const std::shared_ptr<FolderCache> cache = CacheOf(path);
+    QThreadPool::globalInstance()->start([inbox, path, cache, asked] {
+        auto overview = std::make_shared<TakeOverview>();
+        if (!cache->Judge(path, overview.get()).verdict) {
+            overview.reset(); // no take there, or one that cannot be read
+        }
+        Deliver(inbox, [path, overview, asked](CTakeVerdicts& self) {
+            if (asked == self.m_nOverviewsAsked) {
+                emit self.OverviewReady(path, overview);
+            }
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/TakeOutcome.h"
 #include "check/CVerdictCache.h"
+#include "check/TakeOverview.h"
 #include "check/TakeVerdict.h"
 
 #include <QObject>
@@ -52,11 +53,16 @@ public:
     // The verdict cache of the take folder that the marks use, for others to share; getting
     // it reads nothing. Any thread may use it; main thread to get it.
     std::shared_ptr<CVerdictCache> FolderVerdicts(const QString& folder);
+    // Reads the take file at path on a worker, judging it as MarkVerdict's look does, and
+    // makes its overview in the same pass; OverviewReady hands it over, null when there is no
+    // take there or it cannot be read. Only the newest request is answered. Main thread.
+    void Overview(const QString& path);
     // Forgets every verdict, as a new session begins.
     void Clear();
 
 signals:
     void Judged(const QString& path);
+    void OverviewReady(const QString& path, std::shared_ptr<const TakeOverview> overview);
 
 private:
     // A verdict, or none for a file that cannot be judged, and the state of the file then.
@@ -83,6 +89,7 @@ private:
     std::map<QString, TakeVerdict> m_verdicts;
     std::map<QString, unsigned> m_pending; // the newest judgement asked for, by path
     unsigned m_nJudgements = 0;
+    unsigned m_nOverviewsAsked = 0;
     std::map<QString, FileVerdict> m_marks;
     QSet<QString> m_lookingUp;
     QSet<QString> m_lookAgain;                                // changed while being looked at

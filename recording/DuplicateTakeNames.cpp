@@ -50,6 +50,61 @@ std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<PromptSh
     return names;
 }
 
+namespace {
+
+// A row that uses a take name: its sheet, its row and the number of its name.
+struct NameUse {
+    std::size_t sheet;
+    int row;
+    int name;
+};
+
+} // namespace
+
+std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<TitledTakeNames>& sheets,
+                                                      int firstRow) {
+    std::size_t entries = 0;
+    for (const TitledTakeNames& sheet : sheets) {
+        entries += sheet.names->rows.size();
+    }
+    TakeNameTable numbers(entries);
+    std::vector<TakeNameUnits> names; // per number: the name, in the order of its first use
+    std::vector<int> useCounts;
+    std::vector<NameUse> uses;
+    uses.reserve(entries);
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const TakeNameIndex& index = *sheets[s].names;
+        for (std::size_t entry = 0; entry < index.rows.size(); ++entry) {
+            if (index.rows[entry] < firstRow) {
+                continue;
+            }
+            int name = numbers.FindOrAdd(index.names[entry], int(names.size()));
+            if (name < 0) {
+                name = int(names.size());
+                names.push_back(index.names[entry]);
+                useCounts.push_back(0);
+            }
+            ++useCounts[std::size_t(name)];
+            uses.push_back({s, index.rows[entry], name});
+        }
+    }
+    std::vector<DuplicateTakeName> duplicates;
+    std::vector<int> duplicateOf(names.size(), -1);
+    for (std::size_t name = 0; name < names.size(); ++name) {
+        if (useCounts[name] > 1) {
+            duplicateOf[name] = int(duplicates.size());
+            duplicates.push_back({names[name].Text(), {}});
+        }
+    }
+    for (const NameUse& use : uses) {
+        if (const int duplicate = duplicateOf[std::size_t(use.name)]; duplicate >= 0) {
+            duplicates[std::size_t(duplicate)].uses.push_back(
+                {sheets[use.sheet].title, use.row + 1});
+        }
+    }
+    return duplicates;
+}
+
 QString DuplicateTakeNamesMessage(const std::vector<DuplicateTakeName>& duplicates) {
     if (duplicates.empty()) {
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/PromptSheet.h"
+#include "recording/TakeNameIndex.h"
 
 #include <QString>
 #include <vector>
@@ -22,6 +23,16 @@ struct DuplicateTakeName {
 // Rows without a take name make no file and are left out; so are those before a sheet's rows
 // (a header row).
 std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<PromptSheet>& sheets);
+
+// The take names of one sheet, by the title of its tab.
+struct TitledTakeNames {
+    QString title;
+    const TakeNameIndex* names;
+};
+
+// The same from the sheets' indices, rows before firstRow left out, comparing the stored texts.
+std::vector<DuplicateTakeName> FindDuplicateTakeNames(const std::vector<TitledTakeNames>& sheets,
+                                                      int firstRow);
 
 // The message telling the user of them, at most kListedNames names with at most kListedRows
 // rows each; an empty string when there are none.

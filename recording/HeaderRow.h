@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/TakeNameIndex.h"
+
 #include <QString>
 
 #include <memory>
@@ -12,11 +14,11 @@ struct NumberFormat;
 // workbook's first row is its header, row 0 of each of its sheets records nothing, counts
 // toward nothing and N passes it by (CTakeMarks::SetHeaderRow).
 
-// Whether row 0 of cells looks like such a header: its name cell is used by no other row, and
-// the take names below it, at least two, are all the same text around their digits (utt_0001,
-// utt_0002, … or 1, 2, …), a shape that its own name does not have, with real numbers written
-// as numbers says. Reads every row, on any thread.
-bool LooksLikeHeaderRow(std::shared_ptr<const Sheet> cells, const NumberFormat& numbers);
+// Whether row 0 of the indexed sheet looks like such a header: its name cell is used by no
+// other row, and the take names below it, at least two, are all the same text around their
+// digits (utt_0001, utt_0002, … or 1, 2, …), a shape that its own name does not have, with
+// real numbers written as numbers says. Compares the stored texts of every row, on any thread.
+bool LooksLikeHeaderRow(const TakeNameIndex& names, const NumberFormat& numbers);
 
 // The workbook of the list on show; empty when none is shown.
 QString ShownWorkbook(const CRecordingSession& session);

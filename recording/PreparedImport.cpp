@@ -2,7 +2,6 @@
 
 #include "recording/DuplicateTakeNames.h"
 #include "recording/HeaderRow.h"
-#include "recording/PromptSheet.h"
 
 #include <algorithm>
 
@@ -14,15 +13,18 @@ PreparedImport PrepareImport(const std::vector<SheetData>& sheets, std::size_t c
                              const NumberFormat& numbers, const std::atomic<bool>& stop) {
     PreparedImport prepared;
     prepared.firstRow = firstRow;
-    std::vector<PromptSheet> prompts;
     for (std::size_t i = 0; i < std::min(count, sheets.size()) && !stop; ++i) {
-        const SheetData& sheet = sheets[i];
-        prepared.sheets.push_back({sheet.sheet, IndexTakeNames(*sheet.sheet, numbers),
-                                   LooksLikeHeaderRow(sheet.sheet, numbers)});
-        prompts.push_back(SheetPrompts(sheet.title, sheet.sheet, firstRow, numbers));
+        TakeNameIndex names = IndexTakeNames(sheets[i].sheet, numbers);
+        const bool looksLikeHeaderRow = LooksLikeHeaderRow(names, numbers);
+        prepared.sheets.push_back({sheets[i].sheet, std::move(names), looksLikeHeaderRow});
     }
     if (!stop) {
-        prepared.duplicateNames = DuplicateTakeNamesMessage(FindDuplicateTakeNames(prompts));
+        std::vector<TitledTakeNames> titled;
+        for (std::size_t i = 0; i < prepared.sheets.size(); ++i) {
+            titled.push_back({sheets[i].title, &prepared.sheets[i].names});
+        }
+        prepared.duplicateNames =
+            DuplicateTakeNamesMessage(FindDuplicateTakeNames(titled, firstRow));
         prepared.complete = !stop;
     }
     return prepared;

@@ -11,42 +11,17 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace {
 
 // What the take line says when the current row cannot be recorded.
 const QString kNoRow = QStringLiteral("请先选择一行");
 const QString kHeaderRow = QStringLiteral("此行是标题行");
 const QString kNoNameColumn = QStringLiteral("此工作表只有一列，没有录音名");
-const QString kNoName = QStringLiteral("此行没有录音名");
-const QString kBrokenText = QStringLiteral("录音名含无效字符");
-const QString kSeparator = QStringLiteral("录音名不能含 %1");
-const QString kNulCharacter = QStringLiteral("录音名不能含空字符");
-const QString kDotsOnly = QStringLiteral("录音名不能只有句点");
 
 void ShowPrompt(const CRecordingSession& session, const QString& text) {
     if (session.m_pView) {
         session.m_pView->ShowPrompt(text);
     }
-}
-
-bool IsBlank(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-}
-
-// Why text cannot name a file directly in the take folder because of a character it holds,
-// naming the first such character; empty when it holds none.
-QString SeparatorReason(const QString& text) {
-    for (const QChar c : text) {
-        if (c == QChar(0)) {
-            return kNulCharacter;
-        }
-        if (c == u'\\' || c == u'/' || c == u':') {
-            return kSeparator.arg(c);
-        }
-    }
-    return {};
 }
 
 // The file, and the verdict on the take in it when one ended in this session.
@@ -139,22 +114,6 @@ QString NoTakeReason(const CPromptListCtrl& list, int row) {
     return NoTakeNameReason(list.GetItemText(row, kTakeNameColumn));
 }
 
-QString NoTakeNameReason(const QString& text) {
-    if (IsBlank(text)) {
-        return kNoName;
-    }
-    if (!text.isValidUtf16()) {
-        return kBrokenText;
-    }
-    if (const QString reason = SeparatorReason(text); !reason.isEmpty()) {
-        return reason;
-    }
-    if (text.count(u'.') == text.size()) {
-        return kDotsOnly;
-    }
-    return {};
-}
-
 void ShowTakeLine(const CRecordingSession& session) {
     if (!session.m_pView) {
         return;
@@ -206,10 +165,6 @@ void ShowSheet(CRecordingSession& session, int index) {
     CPromptListCtrl& list = *session.m_sheets[index].list;
     list.show();
     ShowSheetRow(session, list);
-}
-
-bool IsTakeName(const QString& text) {
-    return NoTakeNameReason(text).isEmpty();
 }
 
 TakeName TakeOfRow(const CRecordingSession& session, const CPromptListCtrl& list, int row) {

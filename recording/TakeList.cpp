@@ -20,8 +20,10 @@ QString PromptOf(const QString& text) {
 // One take list in the making.
 class TakeListBuilder {
 public:
-    TakeListBuilder(CVerdictCache& cache, const TakeListOptions& options)
-        : m_folder(cache.Folder()), m_options(options), m_cache(cache) {}
+    TakeListBuilder(CVerdictCache& cache, const TakeListOptions& options,
+                    const TakeListSpeaker& speaker)
+        : m_folder(cache.Folder()), m_canonicalFolder(QFileInfo(m_folder).canonicalFilePath()),
+          m_options(options), m_speaker(speaker), m_cache(cache) {}
 
     void AddRow(const PromptSheet& sheet, int row);
     TakeList Finish(const std::vector<PromptSheet>& sheets);
@@ -40,10 +42,13 @@ private:
     void NoteCounts();
 
     const QString m_folder;
+    const QString m_canonicalFolder; // empty when the folder does not exist
     const TakeListOptions& m_options;
+    const TakeListSpeaker& m_speaker;
     CVerdictCache& m_cache;
     TakeList m_list;
     std::vector<TakeNameUse> m_unnamed;
+    std::vector<TakeNameUse> m_missing; // the rows whose take is not there yet
     // A std::map, as in the verdict cache: a QHash growing between judgements slows them.
     std::map<QString, NameUse> m_uses;
     int m_nFaultsLeftOut = 0;
@@ -65,8 +70,11 @@ void TakeListBuilder::AddRow(const PromptSheet& sheet, int row) {
     }
     const QString file = TakeName::FileOf(name);
     ManifestEntry entry{m_options.absolute ? QFileInfo(m_folder + u'/' + file).absoluteFilePath()
-                                           : file,
+                                           : m_speaker.pathInTakeFolder + file,
+                        m_speaker.id + u'-' + name,
                         name,
+                        m_speaker.id,
+                        m_canonicalFolder + u'/' + file,
                         prompt,
                         sheet.title,
                         row + 1,
@@ -84,12 +92,14 @@ void TakeListBuilder::AddRow(const PromptSheet& sheet, int row) {
 void TakeListBuilder::AddTake(const ManifestEntry& entry) {
     TakeVerdict verdict;
     QString error;
-    switch (m_cache.Verdict(TakeName::FileOf(entry.id), &verdict, &error)) {
+    switch (m_cache.Verdict(TakeName::FileOf(entry.name), &verdict, &error)) {
     case CVerdictCache::Lookup::Missing:
         ++m_list.missing;
+        m_missing.push_back({entry.sheet, entry.row});
         return;
     case CVerdictCache::Lookup::Unreadable:
         ++m_list.faults;
+        ++m_list.leftOut;
         Note(entry, error);
         return;
     case CVerdictCache::Lookup::Judged:
@@ -99,6 +109,7 @@ void TakeListBuilder::AddTake(const ManifestEntry& entry) {
         ++m_list.faults;
         if (m_options.onlyOk) {
             ++m_nFaultsLeftOut;
+            ++m_list.leftOut;
             return;
         }
     }
@@ -110,7 +121,7 @@ void TakeListBuilder::Note(const ManifestEntry& entry, const QString& reason) {
     m_list.notes << QStringLiteral("%1 row %2, %3: %4; left out")
                         .arg(entry.sheet)
                         .arg(entry.row)
-                        .arg(TakeName::FileOf(entry.id), reason);
+                        .arg(m_speaker.pathInTakeFolder + TakeName::FileOf(entry.name), reason);
 }
 
 void TakeListBuilder::LeaveOutAmbiguous() {
@@ -125,7 +136,7 @@ void TakeListBuilder::LeaveOutAmbiguous() {
     }
     const qsizetype before = qsizetype(m_list.entries.size());
     std::erase_if(m_list.entries,
-                  [&](const ManifestEntry& entry) { return m_uses[entry.id].ambiguous; });
+                  [&](const ManifestEntry& entry) { return m_uses[entry.name].ambiguous; });
     m_list.leftOut += int(before - qsizetype(m_list.entries.size()));
     m_list.notes << QStringLiteral("Left out, as their rows hold different prompts and one file "
                                    "cannot hold them all: \"%1\"")
@@ -153,9 +164,15 @@ void TakeListBuilder::NoteCounts() {
                     : QStringLiteral("%1 takes with a fault left out").arg(m_nFaultsLeftOut));
     }
     if (!m_options.missing && m_list.missing > 0) {
-        m_list.notes << (m_list.missing == 1
-                             ? QStringLiteral("1 row has no take yet")
-                             : QStringLiteral("%1 rows have no take yet").arg(m_list.missing));
+        const QString count = m_list.missing == 1
+                                  ? QStringLiteral("1 row has no take yet")
+                                  : QStringLiteral("%1 rows have no take yet").arg(m_list.missing);
+        m_list.notes << QStringLiteral("%1 in %2: %3")
+                            .arg(count,
+                                 m_speaker.pathInTakeFolder.isEmpty()
+                                     ? QStringLiteral("the take folder")
+                                     : m_speaker.pathInTakeFolder,
+                                 TakeNameUsesText(m_missing));
     }
 }
 
@@ -169,7 +186,7 @@ TakeList TakeListBuilder::Finish(const std::vector<PromptSheet>& sheets) {
         !duplicates.isEmpty()) {
         rowNotes << duplicates;
     }
-    m_list.notes = rowNotes + m_list.notes;
+    m_list.rowNotes = rowNotes;
     LeaveOutAmbiguous();
     LeaveOutUnwritable();
     NoteCounts();
@@ -180,8 +197,8 @@ TakeList TakeListBuilder::Finish(const std::vector<PromptSheet>& sheets) {
 } // namespace
 
 TakeList MakeTakeList(const std::vector<PromptSheet>& sheets, CVerdictCache& verdicts,
-                      const TakeListOptions& options) {
-    TakeListBuilder builder(verdicts, options);
+                      const TakeListOptions& options, const TakeListSpeaker& speaker) {
+    TakeListBuilder builder(verdicts, options, speaker);
     for (const PromptSheet& sheet : sheets) {
         for (const int row : sheet.rows) {
             builder.AddRow(sheet, row);

@@ -10,10 +10,9 @@ namespace {
 // The level lines in dB, drawn above and below the centre line. The two lowest levels
 // lie on the centre line itself.
 constexpr double kLevels[] = {0, -6, -12, -18, -9999, -9999};
-constexpr double kFullScaleHeight = 127.0; // pixels above the centre line at full scale
 
 double SampleHeight(short sample) {
-    return sample * kFullScaleHeight / 32767.0;
+    return sample * kMonitorFullScaleHeight / 32767.0;
 }
 
 } // namespace
@@ -86,7 +85,7 @@ void CMonitorTrace::DrawGrid(CMonitorDC& dc) const {
     dc.FillSolidRect(m_rc, kMonitorPanelColour);
     const int mid = m_rc.top + (m_rc.bottom - m_rc.top) / 2;
     for (const double level : kLevels) {
-        const double offset = kFullScaleHeight * std::pow(10.0, level / 20.0);
+        const double offset = kMonitorFullScaleHeight * std::pow(10.0, level / 20.0);
         for (const double y : {mid + offset, mid - offset}) {
             dc.MoveTo(m_rc.left, static_cast<int>(y));
             dc.LineTo(m_rc.right, static_cast<int>(y));

@@ -15,6 +15,7 @@ constexpr int kMonitorSamplesPerColumn = 500;
 constexpr QRgb kMonitorPanelColour = 0xffc0c0c0; // RGB(192, 192, 192)
 constexpr QRgb kMonitorGridPen = qRgb(27, 146, 209);
 constexpr QRgb kMonitorTracePen = qRgb(0, 255, 0);
+constexpr double kMonitorFullScaleHeight = 127.0; // pixels above the centre line at full scale
 
 // What the waveform monitor shows: the samples of the current sweep and the backing image
 // they are drawn into over a grid of level lines. The capture thread and the user-interface

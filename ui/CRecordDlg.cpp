@@ -8,22 +8,25 @@
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
+#include "recording/WorkbookSpeaker.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CGrowingLayout.h"
 #include "ui/CInputMenu.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CPromptDisplay.h"
 #include "ui/CReviewPanel.h"
+#include "ui/CSpeakerDlg.h"
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
-#include "ui/LogicalFont.h"
 #include "ui/HandsFreeSettings.h"
+#include "ui/LogicalFont.h"
 #include "ui/Resources.h"
 #include "ui/StaticText.h"
 #include "ui/WorkbookSettings.h"
 #include "workbook/WorkbookImportThread.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -254,7 +257,13 @@ void CRecordDlg::OnInitDialog() {
         if (m_session.m_verdicts.Find(path)) {
             ShowTakeLine(m_session);
         }
+        // The take on show changed, or its file is complete now: it is read again.
+        if (path == m_strOverviewPath && m_wndMonitor.ShowsOverview()) {
+            m_session.m_verdicts.Overview(path);
+        }
     });
+    connect(&m_session.m_verdicts, &CTakeVerdicts::OverviewReady, this,
+            &CRecordDlg::OnOverviewReady);
     CreateSystemMenu();
     setWindowIcon(m_hIcon);
     m_crStatus = 0;
@@ -285,6 +294,7 @@ void CRecordDlg::CreateSystemMenu() {
     m_pSysMenu->addSeparator();
     m_pReview->AddCommands(*m_pSysMenu);
     m_pSysMenu->addSeparator();
+    m_pActSpeaker = addCommand("&Speaker\u2026", IDM_SPEAKER);
     m_pInputMenu = new CInputMenu(m_session.m_soundServer, m_settings, this);
     m_pSysMenu->addMenu(m_pInputMenu);
     connect(m_pInputMenu, &CInputMenu::InputChanged, this, &CRecordDlg::UseChosenInput);
@@ -380,26 +390,65 @@ void CRecordDlg::ShowTakeFile(const QString& fileName, const QString& folder,
                               const QString& verdict) {
     ShowWorkbookName();
     TakeLine().ShowTakeFile(fileName, folder, verdict);
+    m_wndMonitor.Overview().StopCursor();
+    ShowTakeOverview(folder + u'/' + fileName);
 }
 
 void CRecordDlg::ShowRunningTake(const QString& fileName, const QString& folder,
                                  const QElapsedTimer& since, const QString& listening) {
     ShowWorkbookName();
     TakeLine().ShowRunningTake(fileName, folder, since, listening);
+    // While a take runs the monitor is its live trace.
+    m_strOverviewPath.clear();
+    m_wndMonitor.Overview().StopCursor();
+    m_wndMonitor.ShowOverview(false);
 }
 
 void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
     ShowWorkbookName();
     TakeLine().ShowPlaying(file, length);
+    ShowTakeOverview(QDir(m_session.TakeFolder()).filePath(file));
+    m_wndMonitor.Overview().StartCursor();
 }
 
 void CRecordDlg::ShowReason(const QString& reason) {
     ShowWorkbookName();
     TakeLine().ShowReason(reason, m_session.TakeFolder());
+    // A row that cannot have a take shows none; a key refused on another row leaves the
+    // monitor as it is.
+    const CPromptListCtrl* list = ShownList(m_session);
+    if (!m_session.IsRecording() && !m_session.IsPlaying() &&
+        (list == nullptr || !NoTakeReason(*list, m_session.m_nCurrentRow).isEmpty())) {
+        ShowTakeOverview(QString());
+    }
+}
+
+void CRecordDlg::ShowTakeOverview(const QString& path) {
+    if (m_wndMonitor.ShowsOverview() && path == m_strOverviewPath) {
+        return;
+    }
+    m_strOverviewPath = path;
+    m_wndMonitor.Overview().Show(nullptr);
+    m_wndMonitor.ShowOverview(true);
+    if (!path.isEmpty()) {
+        m_session.m_verdicts.Overview(path);
+    }
+}
+
+void CRecordDlg::OnOverviewReady(const QString& path,
+                                 std::shared_ptr<const TakeOverview> overview) {
+    if (path == m_strOverviewPath && m_wndMonitor.ShowsOverview()) {
+        m_wndMonitor.Overview().Show(std::move(overview));
+    }
 }
 
 void CRecordDlg::ShowWorkbookName() {
-    TakeLine().ShowWorkbook(QFileInfo(ShownWorkbook(m_session)).fileName());
+    const QString workbook = QFileInfo(ShownWorkbook(m_session)).fileName();
+    const SheetEntry* shown = m_session.ShownSheet();
+    TakeLine().ShowWorkbook(
+        shown == nullptr || shown->speaker.isEmpty()
+            ? workbook
+            : QStringLiteral("%1 \u2014 speaker %2").arg(workbook, shown->speaker));
 }
 
 void CRecordDlg::RestartMonitor() {
@@ -467,7 +516,28 @@ void CRecordDlg::ShowHeaderRowItem() {
     const QString workbook = ShownWorkbook(m_session);
     m_pActHeaderRow->setEnabled(!workbook.isEmpty());
     m_pActExport->setEnabled(!workbook.isEmpty() && !m_session.IsRecording());
+    m_pActSpeaker->setEnabled(!workbook.isEmpty() && !m_session.IsRecording());
     m_pActHeaderRow->setChecked(!workbook.isEmpty() && HasHeaderRow(m_session, workbook));
+}
+
+// The speaker holds for every sheet of the workbook on show, also those of it opened again, and
+// is remembered for it. Not while a take runs, whose file stays in the folder it began in.
+void CRecordDlg::OnSpeaker() {
+    const QString workbook = ShownWorkbook(m_session);
+    if (workbook.isEmpty() || m_session.IsRecording()) {
+        return;
+    }
+    CSpeakerDlg dialog(QFileInfo(workbook).fileName(), SpeakerOf(m_session, workbook), this);
+    const QPointer<QWidget> focus = focusWidget();
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    if (focus) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (!chosen || m_session.IsRecording()) {
+        return;
+    }
+    SetSpeaker(m_session, workbook, dialog.Speaker());
+    RememberSpeaker(m_settings, workbook, dialog.Speaker());
 }
 
 void CRecordDlg::OnSysCommand(unsigned command) {
@@ -494,6 +564,9 @@ void CRecordDlg::OnSysCommand(unsigned command) {
         break;
     case IDM_EXPORT_TAKE_LIST:
         OnExportTakeList();
+        break;
+    case IDM_SPEAKER:
+        OnSpeaker();
         break;
     case IDM_ABOUTBOX: {
         CAboutDlg about(this);

@@ -27,6 +27,7 @@ class CTakeLine;
 class CReviewPanel;
 struct ImportedWorkbook;
 struct SheetData;
+class EarlyWorkbookImport;
 class WorkbookImportThread;
 struct TemplateControl;
 class QAction;
@@ -73,6 +74,9 @@ public:
     // next row's begins (remembered), and how long that pause is (remembered).
     static constexpr unsigned IDM_GO_ON_AT_PAUSE = 0x0070;
     static constexpr unsigned IDM_PAUSE_LENGTH = 0x0080;
+    // Window-menu item: asks who reads the shown sheet's workbook; that speaker's takes go to
+    // a folder of their own (remembered per workbook).
+    static constexpr unsigned IDM_SPEAKER = 0x0050;
 
     // settings are what the window remembers between runs; messages: where this window's
     // session tells the user what went wrong; both outlive the dialog.
@@ -120,9 +124,10 @@ public:
     // (except while a take runs, whose status stays). When the reader is done the sheets are
     // added and workbookOpened tells whether the file could be opened. False, with the reason
     // on the take line, when another import is still running; the open button is disabled
-    // meanwhile.
+    // meanwhile. started, when it is the import of the same file begun before the window
+    // was made, is taken over instead of reading the file again.
     void OnOpenFile();
-    bool OpenWorkbook(const QString& path);
+    bool OpenWorkbook(const QString& path, EarlyWorkbookImport* started = nullptr);
     bool Importing() const { return m_pImport != nullptr; }
     // Creates the prompt list of one worksheet, appends it to the open sheets and the tabs
     // and fills it; its takes go to the sheet's take folder. Null, with nothing appended,
@@ -190,12 +195,17 @@ private:
     void PlaceTakeLine();
     // The take line names the workbook on show.
     void ShowWorkbookName();
+    // The monitor shows the take file at path, once a worker has read it (the empty panel
+    // for an empty path or while no take is there), unless it shows that file already.
+    void ShowTakeOverview(const QString& path);
+    void OnOverviewReady(const QString& path, std::shared_ptr<const TakeOverview> overview);
     void ShowIdleLevel();
     // Whether a control that takes input lies at pos (or holds what lies there).
     bool TakesInputAt(QPoint pos) const;
     void ToggleHeaderRow();
     void ShowHeaderRowItem();
     void OnExportTakeList();
+    void OnSpeaker();
     void DoDataExchange(bool bSaveAndValidate);
     void UpdateData(bool bSaveAndValidate);
     void OnInitDialog();
@@ -219,6 +229,7 @@ private:
     CInputMenu* m_pInputMenu = nullptr;
     QAction* m_pActHeaderRow = nullptr;
     QAction* m_pActExport = nullptr;
+    QAction* m_pActSpeaker = nullptr;
     QAction* m_pActRestore = nullptr;
     QAction* m_pActMinimize = nullptr;
     QAction* m_pActMaximize = nullptr;
@@ -230,4 +241,6 @@ private:
     // the focus went then.
     bool m_bOpenHadFocus = false;
     QPointer<QWidget> m_pFocusDuringImport;
+    // The take file the monitor shows while no take runs; empty for the empty panel.
+    QString m_strOverviewPath;
 };

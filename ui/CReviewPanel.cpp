@@ -25,7 +25,8 @@ const QString kChooseHint = QStringLiteral("Space: choose the row");
 } // namespace
 
 CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
-    : QObject(dialog), m_session(session), m_pProgress(new QLabel(dialog)),
+    : QObject(dialog), m_session(session), m_recorded(session.m_verdicts),
+      m_pProgress(new QLabel(dialog)), m_pRecorded(new QLabel(dialog)),
       m_pEarlier(new QLabel(dialog)), m_pKeyHint(new QLabel(dialog)) {
     QFont font = m_pProgress->font();
     font.setPixelSize(kProgressPixels);
@@ -33,17 +34,21 @@ CReviewPanel::CReviewPanel(QWidget* dialog, CRecordingSession& session)
     m_pProgress->setFont(font);
     m_pProgress->setTextFormat(Qt::PlainText);
     m_pProgress->setGeometry(DialogUnitsToPixels(548, 209, 118, 15));
+    m_pRecorded->setTextFormat(Qt::PlainText);
+    m_pRecorded->setGeometry(DialogUnitsToPixels(548, 226, 118, 10));
     m_pEarlier->setTextFormat(Qt::PlainText);
-    m_pEarlier->setGeometry(DialogUnitsToPixels(548, 226, 118, 10));
+    m_pEarlier->setGeometry(DialogUnitsToPixels(548, 237, 118, 10));
     // One line along the foot of the dialog, below the prompt's text.
     m_pKeyHint->setTextFormat(Qt::PlainText);
     m_pKeyHint->setGeometry(DialogUnitsToPixels(7, 441, 656, 8));
     connect(&session.m_reviewEvents, &CReviewEvents::changed, this, &CReviewPanel::Refresh);
+    connect(&m_recorded, &CRecordedTime::changed, this, &CReviewPanel::ShowRecorded);
     Refresh();
 }
 
 void CReviewPanel::AddToLayout(CGrowingLayout& layout) const {
     layout.Add(m_pProgress, Anchor::RightColumn);
+    layout.Add(m_pRecorded, Anchor::RightColumn);
     layout.Add(m_pEarlier, Anchor::RightColumn);
     layout.Add(m_pKeyHint, Anchor::Foot);
 }
@@ -62,8 +67,17 @@ QString CReviewPanel::EarlierTakesLine(CPromptListCtrl* list, int row) const {
     return EarlierTakesText(FindEarlierTakes(TakeOfRow(m_session, *list, row)).count);
 }
 
+void CReviewPanel::ShowRecorded() {
+    m_pRecorded->setText(
+        ShownList(m_session) == nullptr
+            ? QString()
+            : QStringLiteral("%1 recorded").arg(CRecordedTime::Text(m_recorded.Seconds())));
+}
+
 void CReviewPanel::Refresh() {
     CPromptListCtrl* const list = ShownList(m_session);
+    m_recorded.Follow(list == nullptr ? nullptr : list->Marks().Watch());
+    ShowRecorded();
     m_pProgress->setText(ProgressText(list));
     m_pEarlier->setText(EarlierTakesLine(list, m_session.m_nCurrentRow));
     m_pKeyHint->setText(m_session.m_bRowClicked ? kKeyHint : kChooseHint);

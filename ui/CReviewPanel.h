@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/CRecordedTime.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,7 +13,8 @@ class QMenu;
 class QWidget;
 
 // What is left of the shown sheet, in the dialog's free area beside the prompt: the progress
-// "37 / 300" (rows whose take is done / rows with a take name) and how many earlier takes of
+// "37 / 300" (rows whose take is done / rows with a take name) with the time recorded in the
+// sheet's take folder (the speaker's, while one is set) below it, and how many earlier takes of
 // the current row are kept. Kept up to date as takes end, files change, rows are chosen and
 // other sheets are shown; and a one-line hint of the keys ("Space: choose the row" until a row is
 // chosen). It also puts the review commands into the window menu.
@@ -36,14 +39,19 @@ public:
     void AddToLayout(CGrowingLayout& layout) const;
 
     QLabel* Progress() const { return m_pProgress; }
+    QLabel* Recorded() const { return m_pRecorded; }
     QLabel* EarlierTakes() const { return m_pEarlier; }
     QLabel* KeyHint() const { return m_pKeyHint; }
 
 private:
     void Refresh();
+    // The time recorded in the shown list's take folder.
+    void ShowRecorded();
 
     CRecordingSession& m_session;
+    CRecordedTime m_recorded; // of the shown list's take folder
     QLabel* m_pProgress;
+    QLabel* m_pRecorded;
     QLabel* m_pEarlier;
     QLabel* m_pKeyHint;
 };

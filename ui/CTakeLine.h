@@ -57,6 +57,9 @@ private:
     void SetClock(const QElapsedTimer& since, std::chrono::milliseconds length);
     void Render();
     void Tick();
+    QString ShownClock() const;
+    QString HeadWith(const QString& clock) const;
+    qsizetype ClockPlace(const QString& lines, const QString& head) const;
 
     QString m_strHead;       // the file name, what plays, or the reason
     QString m_strAfterClock; // what follows the running take's time
@@ -66,6 +69,7 @@ private:
     QString m_strInput;
     QElapsedTimer m_clock;                  // valid while a take runs or a file plays
     std::chrono::milliseconds m_length{-1}; // of the file that plays; -1 for a take
-    QString m_strShownTime;                 // the time as last drawn
-    QTimer* m_pTimer;                       // a child, so it goes with the line
+    QString m_strShownClock;                // the time as last drawn
+    qsizetype m_nClockAt = -1; // where its digits stand in the text shown; -1: not whole on it
+    QTimer* m_pTimer;          // a child, so it goes with the line
 };

@@ -11,6 +11,17 @@ CWaveMonitor::CWaveMonitor(QWidget* parent) : QWidget(parent) {
     m_paceTimer.setTimerType(Qt::PreciseTimer);
     m_paceTimer.setInterval(kPaintInterval);
     connect(&m_paceTimer, &QTimer::timeout, this, &CWaveMonitor::OnPaceTick);
+    connect(&m_overview, &CTakeOverview::Changed, this, [this] {
+        if (m_bOverview) {
+            update();
+        }
+    });
+}
+
+void CWaveMonitor::ShowOverview(bool on) {
+    if (std::exchange(m_bOverview, on) != on) {
+        update(); // a paint not asked for by the trace: it replays the trace when it shows
+    }
 }
 
 void CWaveMonitor::RequestRepaint() {
@@ -44,6 +55,10 @@ void CWaveMonitor::paintEvent(QPaintEvent*) {
     // (the window uncovered, restored, shown) replays the stored trace first.
     const bool imageCurrent = std::exchange(m_bRepaintRequested, false);
     QPainter painter(this);
+    if (m_bOverview) {
+        m_overview.Paint(painter, width(), height());
+        return;
+    }
     m_trace.Paint(painter, imageCurrent);
 }
 

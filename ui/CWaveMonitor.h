@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/CMonitorTrace.h"
+#include "ui/CTakeOverview.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +26,11 @@ public:
 
     // The samples and the image the panel shows; drawn on from any thread.
     CMonitorTrace& Trace() { return m_trace; }
+    // The finished take the panel shows instead of the trace while ShowOverview is on.
+    // User-interface thread.
+    CTakeOverview& Overview() { return m_overview; }
+    void ShowOverview(bool on);
+    bool ShowsOverview() const { return m_bOverview; }
 
     // At most 30 paints a second: the pace of a display, slower than the buffers arrive.
     static constexpr std::chrono::milliseconds kPaintInterval{34};
@@ -45,4 +51,6 @@ private:
     bool m_bRepaintRequested = false;    // a paint asked for by the tick is on its way
     QTimer m_paceTimer;
     CMonitorTrace m_trace;
+    CTakeOverview m_overview;
+    bool m_bOverview = false;
 };

@@ -1,11 +1,5 @@
 #include "ui/Resources.h"
 
-namespace {
-
-constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
-
-} // namespace
-
 QString LoadString(unsigned id) {
     switch (id) {
     case IDS_ABOUTBOX:
@@ -19,12 +13,4 @@ QString LoadString(unsigned id) {
 
 QString ProgramShortName() {
     return QStringLiteral("Sonimer");
-}
-
-QIcon LoadIcon() {
-    QIcon icon;
-    for (const int size : kIconSizes) {
-        icon.addFile(QString(":/icons/sonimer-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
 }

@@ -1,52 +1,32 @@
 #include "ui/CRecordDlg.h"
 
+#include "check/CDatasetFolder.h"
 #include "check/OutputRefusal.h"
 #include "platform/CSettings.h"
 #include "platform/CUserMessages.h"
 #include "recording/CPromptListCtrl.h"
 #include "recording/CTakeVerdicts.h"
+#include "recording/CorpusList.h"
 #include "recording/HeaderRow.h"
 #include "recording/RecordingControl.h"
-#include "recording/TakeList.h"
+#include "ui/CExportSaveDialog.h"
 #include "ui/CInputHold.h"
+#include "workbook/TakeFolder.h"
 
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QThreadPool>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The save dialog's name filters, in the order of ManifestFormatNames, and the suffix each
-// gives a typed name without one.
-struct FormatFilter {
-    ManifestFormat format;
-    const char* filter;
-    const char* suffix;
-};
-const FormatFilter kFilters[] = {
-    {ManifestFormat::Tsv, "Tab-separated list (*.tsv)", "tsv"},
-    {ManifestFormat::LjSpeech, "LJSpeech metadata (*.csv)", "csv"},
-    {ManifestFormat::JsonLines, "JSON lines for NeMo and Hugging Face (*.jsonl)", "jsonl"},
-    {ManifestFormat::Kaldi, "Kaldi wav.scp and text (*.wav.scp *.text)", ""},
-};
-
 const char* const kFormatSetting = "takeListFormat";
 constexpr int kListedNotes = 10;
-
-const FormatFilter& FilterNamed(const QString& filter) {
-    for (const FormatFilter& each : kFilters) {
-        if (filter == QLatin1String(each.filter)) {
-            return each;
-        }
-    }
-    return kFilters[0];
-}
 
 // A sheet of the workbook as the export hands it to its worker, which finds its rows.
 struct ExportedSheet {
@@ -60,7 +40,7 @@ struct ExportRequest {
     std::vector<ExportedSheet> sheets;
     QString workbook;
     QString takeFolder;
-    QStringList files;
+    QString output; // the tsv list's file, or the dataset folder
     ManifestFormat format = ManifestFormat::Tsv;
     NumberFormat numbers; // how the cells' real numbers are written
 };
@@ -69,28 +49,42 @@ struct ExportRequest {
 struct ExportOutcome {
     std::size_t rows = 0;
     QStringList notes;
+    QString summary;
     QString error;
 };
 
-// The whole export, on a worker thread: the files checked, the list made with the verdicts
-// the marks use (judging the takes not yet in the cache reads them all), its texts made and
-// written.
-ExportOutcome Export(const ExportRequest& request, CVerdictCache& verdicts) {
+// The whole export, on a worker thread: every speaker's takes listed with the verdicts the
+// marks use (judging the takes not yet in the cache reads them all), the texts made and
+// written: a tsv list as one file, any other format as a dataset folder.
+ExportOutcome Export(const ExportRequest& request, const SpeakerVerdicts& verdicts) {
     ExportOutcome outcome;
-    outcome.error = OutputRefusal(request.files, request.workbook, request.takeFolder);
-    if (!outcome.error.isEmpty()) {
-        return outcome;
-    }
     std::vector<PromptSheet> sheets;
     for (const ExportedSheet& sheet : request.sheets) {
         sheets.push_back(SheetPrompts(sheet.title, sheet.cells, sheet.firstRow, request.numbers));
     }
     TakeListOptions options;
     options.format = request.format;
-    const TakeList list = MakeTakeList(sheets, verdicts, options);
-    if (SaveManifest(request.files, ManifestTexts(request.format, list.entries), &outcome.error)) {
+    const CorpusList corpus = MakeCorpusList(
+        sheets, CorpusSpeakers(request.takeFolder, request.workbook), verdicts, options);
+    const TakeList& list = corpus.list;
+    bool written = false;
+    if (AlwaysDataset(request.format)) {
+        const CDatasetFolder dataset(request.output, request.workbook, request.takeFolder);
+        written = dataset.Write(
+            request.format, ManifestTexts(request.format, list.entries, ManifestLayout::Dataset),
+            list.entries, &outcome.error);
+    } else {
+        const QStringList files{request.output};
+        outcome.error = OutputRefusal(files, request.workbook, request.takeFolder);
+        written =
+            outcome.error.isEmpty() &&
+            SaveManifest(files, ManifestTexts(request.format, list.entries, ManifestLayout::List),
+                         &outcome.error);
+    }
+    if (written) {
         outcome.rows = list.entries.size();
-        outcome.notes = list.notes;
+        outcome.notes = list.rowNotes + list.notes;
+        outcome.summary = corpus.Summary(false);
     }
     return outcome;
 }
@@ -101,7 +95,12 @@ ExportOutcome Export(const ExportRequest& request, CVerdictCache& verdicts) {
 // of store's cache of the take folder, which the marks use.
 ExportOutcome ExportAside(QWidget* parent, const ExportRequest& request, CTakeVerdicts& store) {
     const CInputHold hold;
-    const std::shared_ptr<CVerdictCache> verdicts = store.FolderVerdicts(request.takeFolder);
+    // The caches are got here, on the main thread, for every folder the export may list.
+    std::map<QString, std::shared_ptr<CVerdictCache>> caches;
+    for (const CorpusSpeaker& speaker : CorpusSpeakers(request.takeFolder, request.workbook)) {
+        caches[speaker.folder] = store.FolderVerdicts(speaker.folder);
+    }
+    const SpeakerVerdicts verdicts = [&caches](const QString& folder) { return caches.at(folder); };
     QProgressDialog busy(QStringLiteral("Judging the takes\u2026"), QString(), 0, 0, parent);
     busy.setWindowTitle(QStringLiteral("Exporting the take list"));
     busy.setWindowModality(Qt::WindowModal);
@@ -109,33 +108,17 @@ ExportOutcome ExportAside(QWidget* parent, const ExportRequest& request, CTakeVe
     QEventLoop loop;
     ExportOutcome outcome;
     QThreadPool::globalInstance()->start([&] {
-        outcome = Export(request, *verdicts);
+        outcome = Export(request, verdicts);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     return outcome;
 }
 
-// kaldi writes FILE.wav.scp and FILE.text: a name chosen as one of those stands for FILE.
-QString OutputOf(const FormatFilter& filter, QString file) {
-    if (filter.format == ManifestFormat::Kaldi) {
-        for (const char* suffix : {".wav.scp", ".text"}) {
-            if (file.endsWith(QLatin1String(suffix))) {
-                file.chop(qsizetype(qstrlen(suffix)));
-            }
-        }
-    }
-    return file;
-}
-
 // "Wrote 12 rows to takes.tsv", for the take line.
-QString WroteText(std::size_t rows, const QStringList& files) {
-    QStringList names;
-    for (const QString& file : files) {
-        names << QFileInfo(file).fileName();
-    }
+QString WroteText(std::size_t rows, const QString& output) {
     const QString count = rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
-    return QStringLiteral("Wrote %1 to %2").arg(count, names.join(QStringLiteral(" and ")));
+    return QStringLiteral("Wrote %1 to %2").arg(count, QFileInfo(output).fileName());
 }
 
 // The notes of the list for the user, at most kListedNotes of them.
@@ -165,25 +148,15 @@ void CRecordDlg::OnExportTakeList() {
         if (sheet.workbook == workbook) {
             request.sheets.push_back({m_tabSheets.tabText(i), sheet.list->Cells().SharedSheet(),
                                       sheet.list->Marks().HasHeaderRow() ? 1 : 0});
-            request.takeFolder = sheet.takeFolder;
         }
     }
-    QStringList filters;
-    for (const FormatFilter& each : kFilters) {
-        filters << QString::fromLatin1(each.filter);
-    }
-    QFileDialog dialog(this, QStringLiteral("Export the take list"), request.takeFolder,
-                       filters.join(QStringLiteral(";;")));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // The workbook's name without a suffix, which the format chosen adds.
-    dialog.selectFile(QFileInfo(workbook).completeBaseName());
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(QString::fromLatin1(FilterNamed(filter).suffix));
-    });
-    const QString remembered = m_settings.Value(kFormatSetting, filters.first()).toString();
-    dialog.selectNameFilter(remembered);
-    dialog.setDefaultSuffix(QString::fromLatin1(FilterNamed(remembered).suffix));
+    request.takeFolder = TakeFolderOf(workbook);
+    ManifestFormat remembered = ManifestFormat::Tsv;
+    ManifestFormatNamed(m_settings.Value(kFormatSetting, QStringLiteral("tsv")).toString(),
+                        &remembered);
+    // Beside the take folder, which is the workbook's path less its suffix.
+    CExportSaveDialog dialog(this, QFileInfo(workbook).absolutePath(),
+                             QFileInfo(workbook).completeBaseName(), remembered);
     const QPointer<QWidget> focus = focusWidget();
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (focus) {
@@ -192,19 +165,17 @@ void CRecordDlg::OnExportTakeList() {
     if (!chosen) {
         return;
     }
-    const FormatFilter& filter = FilterNamed(dialog.selectedNameFilter());
-    m_settings.SetValue(kFormatSetting, QString::fromLatin1(filter.filter));
-    request.format = filter.format;
-    request.files =
-        ManifestFiles(filter.format, OutputOf(filter, dialog.selectedFiles().constFirst()));
+    request.format = dialog.Format();
+    m_settings.SetValue(kFormatSetting, ManifestFormatNames().at(int(request.format)));
+    request.output = dialog.selectedFiles().constFirst();
     const ExportOutcome outcome = ExportAside(this, request, m_session.m_verdicts);
     if (!outcome.error.isEmpty()) {
         m_session.m_messages.Show(
             QStringLiteral("The take list was not written: %1").arg(outcome.error));
         return;
     }
-    ShowRefusal(m_session, WroteText(outcome.rows, request.files));
+    ShowRefusal(m_session, WroteText(outcome.rows, request.output));
     if (!outcome.notes.isEmpty()) {
-        m_session.m_messages.Show(NotesText(outcome.notes));
+        m_session.m_messages.Show(NotesText(outcome.notes + QStringList{outcome.summary}));
     }
 }

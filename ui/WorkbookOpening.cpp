@@ -6,7 +6,9 @@
 #include "recording/PreparedImport.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
+#include "recording/WorkbookSpeaker.h"
 #include "ui/WorkbookSettings.h"
+#include "workbook/EarlyWorkbookImport.h"
 #include "workbook/ImportProbe.h"
 #include "workbook/TakeFolder.h"
 #include "workbook/WorkbookImport.h"
@@ -37,13 +39,21 @@ const QString kHeaderRowOffer =
     QStringLiteral("第一行像是标题行：右键点击空白处，选 The first row is a header");
 
 // The sheets added from first on are workbook's; its first row is their header when the user
-// said so for it before.
+// said so for it before, and their takes go to the folder of the speaker remembered for it.
 void TakeWorkbook(CRecordingSession& session, const CSettings& settings, const QString& workbook,
                   int first) {
     for (int i = first; i < int(session.m_sheets.size()); ++i) {
         session.m_sheets[i].workbook = workbook;
     }
     SetHeaderRow(session, workbook, HeaderRowSetting(settings, workbook));
+    bool refused = false;
+    SetSpeaker(session, workbook, SpeakerSetting(settings, workbook, &refused));
+    if (refused) {
+        session.m_messages.Show(
+            QStringLiteral("The speaker remembered for %1 is not a speaker id (letters, digits, "
+                           "- and _); no speaker is set")
+                .arg(QFileInfo(workbook).fileName()));
+    }
 }
 
 // Once for each workbook, and while its first row is no header: when that row of one of the
@@ -151,7 +161,7 @@ void CRecordDlg::OnOpenFile() {
     }
 }
 
-bool CRecordDlg::OpenWorkbook(const QString& path) {
+bool CRecordDlg::OpenWorkbook(const QString& path, EarlyWorkbookImport* started) {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     if (m_pImport) {
         ShowRefusal(m_session, QStringLiteral("%1 未打开：%2 正在打开")
@@ -175,15 +185,22 @@ bool CRecordDlg::OpenWorkbook(const QString& path) {
     // none, and is dropped.
     const std::size_t room = SheetRoom(*this);
     const int firstRow = HeaderRowSetting(m_settings, fullPath) ? 1 : 0;
-    m_pImport = std::make_unique<WorkbookImportThread>(
-        fullPath, [this, room, firstRow, numbers = m_session.m_numbers](
-                      const WorkbookImportThread* import, const ImportedWorkbook& workbook) {
+    const WorkbookImportThread::Done done =
+        [this, room, firstRow, numbers = m_session.m_numbers](const WorkbookImportThread* import,
+                                                              const ImportedWorkbook& workbook) {
             auto prepared = std::make_shared<PreparedImport>(
                 PrepareOrNothing(workbook.sheets, room, firstRow, numbers, import->Stopped()));
             QMetaObject::invokeMethod(
                 this, [this, import, prepared] { FinishImport(import, std::move(*prepared)); },
                 Qt::QueuedConnection);
-        });
+        };
+    // A read of this workbook that began before the window existed goes on where it is.
+    if (started != nullptr && started->Path() == fullPath) {
+        m_pImport = started->Take(done);
+    }
+    if (!m_pImport) {
+        m_pImport = std::make_unique<WorkbookImportThread>(fullPath, done);
+    }
     m_pImportProgress->start();
     return true;
 }
@@ -274,7 +291,7 @@ CPromptListCtrl* CRecordDlg::AddSheet(const SheetData& sheet) {
     if (m_session.m_sheets.size() >= kMaxSheets) {
         return nullptr;
     }
-    return AddList(MakeList(sheet, IndexTakeNames(*sheet.sheet, m_session.m_numbers)), sheet);
+    return AddList(MakeList(sheet, IndexTakeNames(sheet.sheet, m_session.m_numbers)), sheet);
 }
 
 std::unique_ptr<CPromptListCtrl> CRecordDlg::MakeList(const SheetData& sheet, TakeNameIndex names) {

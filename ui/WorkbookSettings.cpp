@@ -1,5 +1,6 @@
 #include "ui/WorkbookSettings.h"
 
+#include "check/SpeakerFolder.h"
 #include "platform/CSettings.h"
 
 #include <QCryptographicHash>
@@ -8,6 +9,7 @@ namespace {
 
 const char* const kHeaderRow = "headerRow";
 const char* const kHeaderRowOffered = "headerRowOffered";
+const char* const kSpeaker = "speaker";
 
 QString KeyOf(const QString& workbook, const char* value) {
     const QByteArray hash =
@@ -31,4 +33,20 @@ bool HeaderRowOffered(const CSettings& settings, const QString& workbook) {
 
 void RememberHeaderRowOffered(CSettings& settings, const QString& workbook) {
     settings.SetValue(KeyOf(workbook, kHeaderRowOffered), true);
+}
+
+QString SpeakerSetting(const CSettings& settings, const QString& workbook, bool* refused) {
+    const QString key = KeyOf(workbook, kSpeaker);
+    const QVariant stored = settings.Value(key);
+    const QString speaker = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    *refused = settings.Contains(key) && !IsSpeakerId(speaker);
+    return *refused ? QString() : speaker;
+}
+
+void RememberSpeaker(CSettings& settings, const QString& workbook, const QString& speaker) {
+    if (speaker.isEmpty()) {
+        settings.Remove(KeyOf(workbook, kSpeaker));
+    } else {
+        settings.SetValue(KeyOf(workbook, kSpeaker), speaker);
+    }
 }

@@ -15,3 +15,10 @@ void RememberHeaderRow(CSettings& settings, const QString& workbook, bool on);
 // Whether the user has been told once that the workbook's first row looks like a header.
 bool HeaderRowOffered(const CSettings& settings, const QString& workbook);
 void RememberHeaderRowOffered(CSettings& settings, const QString& workbook);
+
+// The speaker remembered for the workbook: a speaker id (IsSpeakerId), or empty for none. A
+// stored value that is no speaker id (the file edited by hand) is ignored: empty, with
+// *refused set.
+QString SpeakerSetting(const CSettings& settings, const QString& workbook, bool* refused);
+// An empty speaker forgets the one remembered.
+void RememberSpeaker(CSettings& settings, const QString& workbook, const QString& speaker);

@@ -27,6 +27,11 @@ public:
     // The bits that carry the sample: full scale is ±2^(bits−1) in them.
     unsigned ValidBits() const { return m_nValidBits; }
 
+    // The whole frames not read yet, as far as the file holds them.
+    std::uint64_t FramesLeft() const {
+        return m_nChannels ? m_nBytesLeft / (std::uint64_t(m_nBytesPerSample) * m_nChannels) : 0;
+    }
+
     // Reads the next whole frames, interleaved, into samples (at most count of them), each
     // scaled to 32 bits: the sample times 2^(32 − its bits), so full scale is that of a
     // 32-bit sample whatever the file holds. Returns the samples read: 0 at the end of the

@@ -65,7 +65,8 @@ TEST(CommandLine, HelpAndTheManualPageListTheModesTheKeysAndTheTakeFolder) {
     }
     for (const char* mode :
          {"Usage: sonimer [WORKBOOK]", "\n  sonimer [WORKBOOK]  the window",
-          "\n  sonimer --record NAME [--seconds S] [--until-pause] [--pause S] [--input SOURCE]\n",
+          "\n  sonimer --record NAME [--seconds S] [--until-pause] [--pause S] [--input SOURCE] "
+          "[--speaker ID]\n",
           "\n  sonimer --list-inputs\n", "\n  sonimer --check PATH...\n",
           "\n  sonimer --dump WORKBOOK\n"}) {
         EXPECT_TRUE(help.contains(mode)) << mode;
@@ -134,10 +135,10 @@ TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
         {{"--manifest", "--", "-odd.ods"}, 1, "sonimer: cannot open "},
         {{"--dump", "--"}, 2, "sonimer: --dump needs a workbook"},
         {{"--dump", "--", "a.xls", "--format"}, 2, "sonimer: unexpected argument --format"},
-        // Standard output as --output is what no --output gives; Kaldi's two files need files.
+        // Standard output as --output is what no --output gives; Kaldi's folder needs a folder.
         {{"--manifest", "a.ods", "--format", "kaldi", "--output", "/dev/stdout"},
          2,
-         "sonimer: --format kaldi writes two files, so --output cannot be standard output"},
+         "sonimer: --format kaldi writes a folder of files, so --output cannot be standard output"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -199,7 +199,11 @@ TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
     QElapsedTimer timer;
     timer.start();
     StartTake("x", "6");
+    // A fresh null sink's monitor may hand out its first sound well after the take starts;
+    // the input goes away once some of it is on the disk, 2 s or more after the start.
+    ASSERT_TRUE(WaitForBytes("x.wav", 46 + 4410));
     QThread::msleep(std::max<qint64>(2000 - timer.elapsed(), 0));
+    const double goneAt = double(timer.elapsed()) / 1000;
     module.Unload();
     ASSERT_TRUE(m_process.waitForFinished(20000));
     EXPECT_EQ(m_process.exitCode(), 1);
@@ -211,10 +215,10 @@ TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
     EXPECT_EQ(match.captured(1), description);
     // The take runs from its key, or from the input's first sound when that came later.
     const double late = LateStart(said);
-    EXPECT_NEAR(match.captured(2).toDouble() + late, 2.0, 0.3);
+    EXPECT_NEAR(match.captured(2).toDouble() + late, goneAt, 0.3) << said.toStdString();
     const QByteArray take = ReadFileBytes(m_dir.filePath("x.wav"));
     ExpectCompleteTake(take);
-    EXPECT_NEAR(double(take.size() - 46) / 88200 + late, 2.0, 0.3);
+    EXPECT_NEAR(double(take.size() - 46) / 88200 + late, goneAt, 0.3);
 }
 
 // A source suspended mid-take, or from before the take until after it, delivers nothing for
@@ -277,6 +281,31 @@ TEST_F(HeadlessTakeTest, ANameEndingInWavIsTheFileName) {
     ASSERT_TRUE(match.hasMatch());
     EXPECT_EQ(match.captured(1), m_dir.filePath("given.wav"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"given.wav"});
+}
+
+// --speaker puts the take into the speaker's folder beside NAME, made when missing; an id that
+// is none is a usage error that records nothing and makes no folder.
+TEST_F(HeadlessTakeTest, ASpeakersTakeGoesToTheSpeakersFolder) {
+    m_process.start(SONIMER_EXECUTABLE, {"--record", m_dir.filePath("given"), "--seconds", "0.5",
+                                         "--speaker", "ana-2"});
+    ASSERT_TRUE(m_process.waitForFinished(20000));
+    EXPECT_EQ(m_process.exitCode(), 0) << Errors().toStdString();
+    const QRegularExpressionMatch match = kReport.match(Output());
+    ASSERT_TRUE(match.hasMatch()) << Output().toStdString();
+    EXPECT_EQ(match.captured(1), m_dir.filePath("ana-2/given.wav"));
+    ExpectCompleteTake(m_dir.filePath("ana-2/given.wav"));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+
+    for (const char* id : {"previous", "a b", "../up", "", "x/y"}) {
+        QProcess refused;
+        refused.start(SONIMER_EXECUTABLE,
+                      {"--record", m_dir.filePath("other"), "--seconds", "0.5", "--speaker", id});
+        ASSERT_TRUE(refused.waitForFinished(20000));
+        EXPECT_EQ(refused.exitCode(), 2) << id;
+        EXPECT_TRUE(refused.readAllStandardError().startsWith("sonimer: --speaker needs")) << id;
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"ana-2"});
 }
 
 TEST_F(HeadlessTakeTest, NoSoundServerGivesAClearMessageAndNoFile) {

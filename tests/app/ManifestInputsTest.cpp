@@ -69,11 +69,11 @@ TEST_P(ManifestInputs, ListsTheTakesAsTheyAreAndRebuildsTheCache) {
     ASSERT_EQ(run.status, 1) << "-1: the list hung or crashed";
     EXPECT_LT(run.peakKilobytes - unplanted.peakKilobytes, 64L << 10);
     const QString list = QString::fromUtf8(ReadFileBytes(m_root.filePath("list.tsv")));
-    EXPECT_TRUE(list.contains("clipped.wav\tprompt clipped\t1.60\tlist\t2\tclipped 882×\n"))
+    EXPECT_TRUE(list.contains("clipped.wav\tprompt clipped\t1.60\tlist\t2\tclipped 882×\t"))
         << list.toStdString();
     if (input.goodVerdict) {
         EXPECT_TRUE(list.contains("good.wav\tprompt good\t1.60\tlist\t1\t" +
-                                  QString::fromUtf8(input.goodVerdict) + '\n'))
+                                  QString::fromUtf8(input.goodVerdict) + '\t'))
             << list.toStdString();
     } else {
         EXPECT_FALSE(list.contains("good.wav")) << list.toStdString();

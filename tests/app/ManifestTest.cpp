@@ -165,21 +165,21 @@ std::vector<std::pair<QString, QString>> ReadBack(const QString& format, const Q
         const QString& line = lines[i];
         if (format == "tsv") {
             const QStringList cells = line.split('\t');
-            EXPECT_EQ(cells.size(), 6) << line.toStdString();
+            EXPECT_EQ(cells.size(), 7) << line.toStdString();
             read.emplace_back(cells[0].chopped(4), Unescaped(cells[1]));
         } else if (format == "ljspeech") {
             const QStringList cells = line.split('|');
             EXPECT_EQ(cells.size(), 3) << line.toStdString();
             EXPECT_EQ(cells[1], cells[2]);
-            read.emplace_back(cells[0], cells[1]);
+            read.emplace_back(cells[0].section('-', 1), cells[1]);
         } else if (format == "jsonl") {
             QJsonParseError error;
             const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
             EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-            read.emplace_back(object["audio_filepath"].toString().chopped(4),
+            read.emplace_back(object["file_name"].toString().section('-', 1).chopped(4),
                               object["text"].toString());
         } else {
-            read.emplace_back(line.section(' ', 0, 0), line.section(' ', 1));
+            read.emplace_back(line.section(' ', 0, 0).section('-', 1), line.section(' ', 1));
         }
     }
     return read;
@@ -207,11 +207,17 @@ TEST_F(ManifestTest, EachFormatMatchesItsFixtureAndKeepsThePrompts) {
         const QString output = m_dir.filePath(QStringLiteral("out-%1").arg(c.format));
         EXPECT_EQ(Manifest({"--format", c.format, "--output", output}), 1);
         EXPECT_EQ(m_out, "");
-        const QStringList files = c.fixtures.size() == 1
-                                      ? QStringList{output}
-                                      : QStringList{output + ".wav.scp", output + ".text"};
+        // tsv as one file, the others as the dataset folder; absolute paths in the take folder
+        // read as TAKES/.
+        const QStringList files =
+            QString(c.format) == "tsv"        ? QStringList{output}
+            : QString(c.format) == "ljspeech" ? QStringList{output + "/metadata.csv"}
+            : QString(c.format) == "jsonl"    ? QStringList{output + "/metadata.jsonl"}
+                                              : QStringList{output + "/wav.scp", output + "/text"};
+        const QString takeFolder = QFileInfo(m_dir.filePath("prompts")).canonicalFilePath();
         for (std::size_t i = 0; i < c.fixtures.size(); ++i) {
-            const QString written = QString::fromUtf8(ReadFileBytes(files[qsizetype(i)]));
+            const QString written =
+                QString::fromUtf8(ReadFileBytes(files[qsizetype(i)])).replace(takeFolder, "TAKES");
             EXPECT_EQ(written, Fixture(c.fixtures[i])) << c.fixtures[i];
         }
         const QString text = QString::fromUtf8(ReadFileBytes(files.last()));
@@ -280,16 +286,17 @@ TEST_F(ManifestTest, AnOutputThatIsStandardOutputWritesThere) {
 // doubt, both lists exit 0.
 TEST_F(ManifestTest, MissingRowsAndACompleteWorkbookExitZero) {
     EXPECT_EQ(Manifest({"--missing"}), 1);
-    EXPECT_EQ(m_out, "file\tprompt\tsheet\trow\nutt05.wav\tno take yet\tday1\t5\n");
+    EXPECT_EQ(m_out,
+              "file\tprompt\tsheet\trow\tspeaker\nutt05.wav\tno take yet\tday1\t5\tprompts\n");
     EXPECT_EQ(Manifest({"--missing", "--format", "jsonl"}), 1);
-    EXPECT_EQ(m_out, "{\"audio_filepath\": \"utt05.wav\", \"text\": \"no take yet\", \"sheet\": "
-                     "\"day1\", \"row\": 5}\n");
+    EXPECT_EQ(m_out, "{\"audio_filepath\": \"utt05.wav\", \"text\": \"no take yet\", \"speaker\": "
+                     "\"prompts\", \"sheet\": \"day1\", \"row\": 5}\n");
 
     WriteFile(Workbook(), QByteArray::fromStdString(Ods(OdsTable("day1", kDay1))));
     WriteTakeFile(Take("utt03"), GoodTake());
     WriteTakeFile(Take("utt05"), GoodTake());
     EXPECT_EQ(Manifest({"--missing"}), 0);
-    EXPECT_EQ(m_out, "file\tprompt\tsheet\trow\n");
+    EXPECT_EQ(m_out, "file\tprompt\tsheet\trow\tspeaker\n");
     EXPECT_EQ(Manifest({"--format", "jsonl"}), 0) << m_errors.toStdString();
     EXPECT_EQ(Lines(m_out).size(), 5);
 }
@@ -311,7 +318,8 @@ TEST_F(ManifestTest, UsageErrorsAndUnwritableOutput) {
     WriteFile(m_dir.filePath("plain"), "not a folder");
     for (const char* format : {"tsv", "kaldi"}) {
         EXPECT_EQ(Manifest({"--format", format, "--output", m_dir.filePath("plain/list")}), 1);
-        EXPECT_TRUE(m_errors.contains("cannot write " + m_dir.filePath("plain/list")))
+        const QString verb = QString(format) == "tsv" ? "cannot write " : "cannot make ";
+        EXPECT_TRUE(m_errors.contains(verb + m_dir.filePath("plain/list")))
             << m_errors.toStdString();
     }
     // Neither the workbook nor a take is ever written over.
@@ -339,8 +347,9 @@ TEST_F(ManifestTest, KaldiLeavesOutWhiteSpaceAndWritesIntoAFolder) {
     WriteTakeFile(Take("utt 01"), GoodTake());
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("data"));
     EXPECT_EQ(Manifest({"--format", "kaldi", "--output", m_dir.filePath("data")}), 1);
-    EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/wav.scp")), "utt02 utt02.wav\n");
-    EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/text")), "utt02 b\n");
+    EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/wav.scp")),
+              "prompts-utt02 " + QFileInfo(Take("utt02")).canonicalFilePath().toUtf8() + '\n');
+    EXPECT_EQ(ReadFileBytes(m_dir.filePath("data/text")), "prompts-utt02 b\n");
     EXPECT_TRUE(m_errors.contains("day1 row 1, utt 01.wav: the take name holds white space"))
         << m_errors.toStdString();
 }
@@ -369,7 +378,7 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     };
     const QString cold = list(0);
     ASSERT_EQ(Lines(cold).size(), 1001);
-    EXPECT_TRUE(cold.contains("t0999.wav\tprompt t0999\t0.62\tlist\t1000\tok\n"));
+    EXPECT_TRUE(cold.contains("t0999.wav\tprompt t0999\t0.62\tlist\t1000\tok\t"));
     const QString folder = m_dir.filePath("list");
     ForgeVerdictCache(folder,
                       [](QList<QByteArray>& fields) { fields[kCacheSecondsField] = "9.5"; });
@@ -377,7 +386,7 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     EXPECT_EQ(list(0), forged.replace("\t0.62\t", "\t9.50\t"));
 
     WriteTakeFile(m_dir.filePath("list/t0001.wav"), ClippedTake());
-    EXPECT_TRUE(list(1).contains("t0001.wav\tprompt t0001\t1.60\tlist\t2\tclipped 882×\n"));
+    EXPECT_TRUE(list(1).contains("t0001.wav\tprompt t0001\t1.60\tlist\t2\tclipped 882×\t"));
 
     // One changed figure, the checksum left as it was: the whole file is ignored, so the
     // takes are read again and their true length is back.
@@ -389,7 +398,7 @@ TEST_F(ManifestTest, VerdictsAreReadOnceAndJudgedAgainWhenTheTakeChanges) {
     const QString tampered = list(1);
     EXPECT_TRUE(tampered.contains("t0000.wav\tprompt t0000\t0.62\t"));
     EXPECT_TRUE(tampered.contains("clipped 882×"));
-    EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 2\n"));
+    EXPECT_TRUE(ReadFileBytes(cache).startsWith("sonimer take verdicts 3\n"));
     EXPECT_FALSE(ReadFileBytes(cache).contains("\t881\t"));
 }
 
@@ -413,8 +422,8 @@ TEST_F(ManifestTest, TheHeaderRowTheWindowWasToldOfIsLeftOut) {
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
-              "file\tprompt\tseconds\tsheet\trow\tverdict\n"
-              "utt01.wav\tHello, world.\t1.60\tday1\t2\tok\n");
+              "file\tprompt\tseconds\tsheet\trow\tverdict\tspeaker\n"
+              "utt01.wav\tHello, world.\t1.60\tday1\t2\tok\tprompts\n");
 }
 
 // What stands under the output's name before a run of the table below, planted in the test
@@ -563,10 +572,12 @@ const PlantedOutput kPlantedOutputs[] = {
      nullptr, 8192},
     {"KaldiPairUnderTheFileSizeLimit",
      [](const QDir& d) {
-         WriteFile(d.filePath("list.wav.scp"), "earlier\n");
-         WriteFile(d.filePath("list.text"), "earlier\n");
+         ASSERT_TRUE(d.mkdir("list"));
+         for (const char* file : {"wav.scp", "text", "utt2spk", "spk2utt", "utt2dur"}) {
+             WriteFile(d.filePath(QStringLiteral("list/%1").arg(file)), "earlier\n");
+         }
      },
-     kKaldi, nullptr, 1, "cannot write list.text: File too large", nullptr, 8192},
+     kKaldi, nullptr, 1, "cannot write list/text: File too large", nullptr, 8192},
     {"ShortListToAFullDevice",
      Nothing,
      {"--manifest", "prompts.ods", "--missing"},

@@ -160,7 +160,10 @@ TEST(SettingsSharedTest, TheManifestLeavesOutTheHeaderRowTheWindowWasToldOf) {
     process.setProcessEnvironment(environment);
     process.start(SONIMER_EXECUTABLE, {"--manifest", workbook, "--missing"});
     ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.readAllStandardError(), "");
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(errors.startsWith("sonimer: ") && errors.endsWith(" listed\n") &&
+                errors.count('\n') == 1)
+        << "only the figures: " << errors.toStdString();
     const QString list = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_FALSE(list.contains("编号")) << list.toStdString();
     EXPECT_TRUE(list.contains("utt_0001.wav\t")) << list.toStdString();

@@ -13,7 +13,8 @@ const char* const kFormatNames[] = {"tsv", "ljspeech", "jsonl", "kaldi"};
 ManifestEntry EntryWithPrompt(const QString& prompt) {
     TakeVerdict verdict;
     verdict.seconds = 1;
-    return {"utt01.wav", "utt01", prompt, "day1", 1, verdict};
+    return {"utt01.wav", "ann-utt01", "utt01", "ann",  "/t/ann/utt01.wav",
+            prompt,      "day1",      1,       verdict};
 }
 
 // The line a format writes for utt01 with the prompt written as prompt (already escaped as the
@@ -21,16 +22,17 @@ ManifestEntry EntryWithPrompt(const QString& prompt) {
 QByteArray LineFor(ManifestFormat format, const QByteArray& prompt) {
     switch (format) {
     case ManifestFormat::Tsv:
-        return "utt01.wav\t" + prompt + "\t1.00\tday1\t1\tok\n";
+        return "utt01.wav\t" + prompt + "\t1.00\tday1\t1\tok\tann\n";
     case ManifestFormat::LjSpeech:
-        return "utt01|" + prompt + '|' + prompt + '\n';
+        return "ann-utt01|" + prompt + '|' + prompt + '\n';
     case ManifestFormat::JsonLines:
         return "{\"audio_filepath\": \"utt01.wav\", \"duration\": 1, \"text\": \"" + prompt +
-               "\", \"sheet\": \"day1\", \"row\": 1, \"verdict\": \"ok\"}\n";
+               "\", \"speaker\": \"ann\", \"sheet\": \"day1\", \"row\": 1, \"verdict\": "
+               "\"ok\"}\n";
     case ManifestFormat::Kaldi:
         break;
     }
-    return "utt01 " + prompt + '\n';
+    return "ann-utt01 " + prompt + '\n';
 }
 
 // A prompt "a", one character, "b" in each format: written with the character as the format
@@ -66,6 +68,15 @@ TEST(TakeManifestText, EachCharacterIsHeldEscapedOrTheRowIsLeftOutAndNamed) {
         {"TAB", u'\t', {"\\t", "\t", "\\t", "\t"}, ""},
         {"|", u'|', {"|", out, "|", "|"}, "a \"|\""},
         {"backslash", u'\\', {"\\\\", "\\", "\\\\", "\\"}, ""},
+        {"SOH", 0x01, {"\x01", "\x01", "\\u0001", out}, "a control character (U+0001)"},
+        {"NO-BREAK SPACE",
+         0xA0,
+         {"\xC2\xA0", "\xC2\xA0", "\xC2\xA0", out},
+         "white space other than a space or a tab (U+00A0)"},
+        {"IDEOGRAPHIC SPACE",
+         0x3000,
+         {"\xE3\x80\x80", "\xE3\x80\x80", "\xE3\x80\x80", out},
+         "white space other than a space or a tab (U+3000)"},
     };
     for (const Case& c : cases) {
         const ManifestEntry entry = EntryWithPrompt(QStringLiteral("a") + QChar(c.unit) + u'b');
@@ -78,7 +89,8 @@ TEST(TakeManifestText, EachCharacterIsHeldEscapedOrTheRowIsLeftOutAndNamed) {
                 continue;
             }
             EXPECT_EQ(reason, "");
-            const QByteArray text = ManifestTexts(kFormats[f], {entry}).last();
+            const QByteArray text =
+                ManifestTexts(kFormats[f], {entry}, ManifestLayout::List).value(f == 3 ? 1 : 0);
             EXPECT_TRUE(text.endsWith(LineFor(kFormats[f], "a" + *c.written[f] + "b")))
                 << text.toStdString();
         }
@@ -99,6 +111,38 @@ TEST(TakeManifestText, TheNameAndTheSheetTitleAreCheckedToo) {
     EXPECT_EQ(UnwritableReason(ManifestFormat::LjSpeech, entry),
               "the take name holds a line break (U+2028), which LJSpeech's metadata.csv cannot "
               "hold");
+}
+
+// What Kaldi's readers take apart or refuse leaves a take out of kaldi alone: a "|" ending
+// a path makes it a command, a leading "~" is refused by its data check, and a text of no
+// words breaks readers of the text file; the path checked is the take's own, which wav.scp
+// names.
+TEST(TakeManifestText, KaldiLeavesOutWhatItsReadersMisread) {
+    struct Case {
+        const char* name;
+        const char* prompt;
+        const char* take;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a|b", "x", "/t/ann/a|b.wav", "the take name holds a \"|\""},
+        {"~a", "x", "/t/ann/~a.wav", "the take name begins with \"~\""},
+        {"q", "", "/t/ann/q.wav", "the prompt is empty"},
+        {"q", " \t ", "/t/ann/q.wav", "the prompt is empty"},
+        {"q", "x", "/t/my takes/q.wav", "the take's path holds white space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManifestEntry entry = EntryWithPrompt(QString::fromUtf8(c.prompt));
+        entry.name = QString::fromUtf8(c.name);
+        entry.id = "ann-" + entry.name;
+        entry.take = QString::fromUtf8(c.take);
+        EXPECT_TRUE(UnwritableReason(ManifestFormat::Kaldi, entry).startsWith(c.reason))
+            << UnwritableReason(ManifestFormat::Kaldi, entry).toStdString();
+        if (entry.name != "a|b") {
+            EXPECT_EQ(UnwritableReason(ManifestFormat::JsonLines, entry), "");
+        }
+    }
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_F(DialogsTest, KeysPressedAsTheExportBeginsDoNotReachTheList) {
         << "no take list written" << Program().Errors().toStdString();
     const QString message = Program().AwaitWindow(kMessageTitle);
     ASSERT_FALSE(message.isEmpty()) << "the export told nothing";
-    EXPECT_EQ(ReadFileBytes(list), "file\tprompt\tseconds\tsheet\trow\tverdict\n");
+    EXPECT_EQ(ReadFileBytes(list), "file\tprompt\tseconds\tsheet\trow\tverdict\tspeaker\n");
     EXPECT_TRUE(QDir(TakeFolder("million.csv")).entryList({"*.wav"}).isEmpty())
         << "a take was started by a key meant for the save dialog";
     PressKeys({"Return"});

@@ -1,5 +1,7 @@
 #include "recording/DuplicateTakeNames.h"
 #include "recording/CReportList.h"
+#include "recording/RecordingControl.h"
+#include "recording/TakeNameUnits.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -44,13 +46,58 @@ TEST(DuplicateTakeNamesTest, RowsBeforeTheFirstRowOfAListAreLeftOut) {
         list.Cells().SetCellText(1, 1, u"utt_0001");
         list.Cells().EndFill();
     }
+    const TakeNameIndex names[2] = {IndexTakeNames(lists[0].Cells().SharedSheet(), {}),
+                                    IndexTakeNames(lists[1].Cells().SharedSheet(), {})};
     const std::vector<DuplicateTakeName> duplicates =
-        FindDuplicateTakeNames({SheetPrompts("a", lists[0].Cells().SharedSheet(), 1, {}),
-                                SheetPrompts("b", lists[1].Cells().SharedSheet(), 1, {})});
+        FindDuplicateTakeNames({{"a", &names[0]}, {"b", &names[1]}}, 1);
     ASSERT_EQ(duplicates.size(), 1u);
     EXPECT_EQ(duplicates[0].name, "utt_0001");
     EXPECT_EQ(duplicates[0].uses[1].title, "b");
     EXPECT_EQ(duplicates[0].uses[1].row, 2);
+}
+
+// The stored texts are compared as characters: an 8-bit and a UTF-16 text of the same name
+// are one name; a text that differs in one character is another.
+TEST(DuplicateTakeNamesTest, NamesAreTheSameCharactersWhateverTheirStoredUnits) {
+    const std::u16string wide = u"caf\u00e9";
+    const std::string narrow = "caf\xe9";
+    EXPECT_EQ(TakeNameUnits(std::u16string_view(wide)), TakeNameUnits(std::string_view(narrow)));
+    EXPECT_EQ(TakeNameUnits(std::u16string_view(wide)).Hash(),
+              TakeNameUnits(std::string_view(narrow)).Hash());
+    EXPECT_FALSE(TakeNameUnits(std::u16string_view(u"cafe")) ==
+                 TakeNameUnits(std::string_view(narrow)));
+
+    CReportList list;
+    list.Cells().BeginFill(4, 2);
+    list.Cells().SetCellText(0, 1, u"7");
+    list.Cells().SetCellText(1, 1, u"7");
+    list.Cells().SetCellText(2, 1, u"x");
+    list.Cells().SetCellText(3, 1, u"7 ");
+    list.Cells().EndFill();
+    const TakeNameIndex names = IndexTakeNames(list.Cells().SharedSheet(), {});
+    const std::vector<DuplicateTakeName> duplicates = FindDuplicateTakeNames({{"s", &names}}, 0);
+    ASSERT_EQ(duplicates.size(), 1u);
+    EXPECT_EQ(duplicates[0].name, "7");
+    ASSERT_EQ(duplicates[0].uses.size(), 2u);
+    EXPECT_EQ(duplicates[0].uses[1].row, 2);
+    EXPECT_EQ(names.FirstOf(u"7"), 0);
+    EXPECT_EQ(names.next[0], 1);
+    EXPECT_EQ(names.FirstOf(u"7 "), 3);
+    EXPECT_EQ(names.FirstOf(u"8"), -1);
+}
+
+// The check of the stored units says what the check of the shown text says.
+TEST(DuplicateTakeNamesTest, StoredUnitsNameATakeExactlyWhenTheirTextDoes) {
+    const std::u16string texts[] = {u"utt_1",   u"          ", u"",
+                                    u"a/b",     u"a\\b",       u"c:d",
+                                    u"...",     u"..a",        std::u16string(u"a\0b", 3),
+                                    u"\xd800x", u"x\xdc00",    u"\U0001F600",
+                                    u"\u00a0",  u"名字"};
+    for (const std::u16string& text : texts) {
+        const QString shown = QString::fromStdU16String(text);
+        EXPECT_EQ(IsTakeName(TakeNameUnits(std::u16string_view(text))), IsTakeName(shown))
+            << shown.toStdString();
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@ TEST(HeaderRowLookTest, AFirstRowLooksLikeAHeaderWhenItsNameStandsApartFromTheSh
         {{"id", "hello", "world"}, false}, // no digits: nothing marks a pattern
         {{"          ", "1", "2"}, false},
         {{"名/号", "1", "名/号", "2"}, false}, // its name is used again below
+        {{"编号", "1", "编号", "2"}, false},   // and so is a header that is a take name
         {{"id1", "utt_1", "utt_2", "utt_3"}, true},
         {{"utt_", "utt_1", "utt_2"}, true},
     };
@@ -46,13 +47,13 @@ TEST(HeaderRowLookTest, AFirstRowLooksLikeAHeaderWhenItsNameStandsApartFromTheSh
             list.Cells().SetCellText(row, 1, c.names[row]);
         }
         list.Cells().EndFill();
-        EXPECT_EQ(LooksLikeHeaderRow(list.Cells().SharedSheet(), {}), c.looks)
+        EXPECT_EQ(LooksLikeHeaderRow(IndexTakeNames(list.Cells().SharedSheet(), {}), {}), c.looks)
             << c.names.join(", ").toStdString();
     }
     CReportList oneColumn;
     oneColumn.Cells().BeginFill(3, 1);
     oneColumn.Cells().EndFill();
-    EXPECT_FALSE(LooksLikeHeaderRow(oneColumn.Cells().SharedSheet(), {}));
+    EXPECT_FALSE(LooksLikeHeaderRow(IndexTakeNames(oneColumn.Cells().SharedSheet(), {}), {}));
 }
 
 // The main dialog with a text list whose first row is 文本 / 编号 above utt_0001 to utt_0003,

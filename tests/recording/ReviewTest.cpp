@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -166,7 +167,16 @@ TEST_F(ReviewTest, MarksFollowFilesDeletedAndAddedOutsideTheProgram) {
     ASSERT_TRUE(QFile::rename(Take("take04"), Take("take01")));
     ExpectMarks(list, {N, D, N, N, N, D, D});
 
-    // The whole folder goes: no row is done; the take that makes it again is marked.
+    // The whole folder goes: no row is done; the take that makes it again is marked. The new
+    // takes are judged in the background first (for the recorded time), whose verdict cache
+    // would otherwise be written into the folder while it is being removed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Session().m_verdicts.MarkVerdict(Take("take01")) &&
+                   Session().m_verdicts.MarkVerdict(Take("take06"));
+        },
+        5000));
+    QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(QDir(Takes()).removeRecursively());
     ExpectMarks(list, {N, N, N, N, N, N, N});
     RecordTake(list, 2);

@@ -121,7 +121,7 @@ inline void ExpectCacheRebuilt(const QString& folder, const PlantedVerdictInput&
     ASSERT_EQ(::lstat(QFile::encodeName(VerdictCacheOf(folder)).constData(), &cache), 0);
     ASSERT_TRUE(S_ISREG(cache.st_mode));
     EXPECT_LT(cache.st_size, 4096);
-    EXPECT_TRUE(ReadFileBytes(VerdictCacheOf(folder)).startsWith("sonimer take verdicts 2\n"));
+    EXPECT_TRUE(ReadFileBytes(VerdictCacheOf(folder)).startsWith("sonimer take verdicts 3\n"));
     if (!input.goodVerdict) {
         return; // a take that cannot be read is judged again once it can
     }

@@ -14,6 +14,7 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CTakeLine.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -89,6 +90,7 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
                                   "Pre&vious row to do\tShift+N",
                                   "Res&tore the earlier take",
                                   "-",
+                                  "&Speaker\u2026",
                                   "&Input",
                                   "Keep the &half second before each Enter",
                                   "&Go on at each pause",
@@ -317,51 +319,65 @@ TEST_F(RecordDlgTest, EndingTheSessionClosesTheBoxesAboveTheDialogToo) {
 }
 
 // "Export the take list…" asks in a save dialog where to write the list of the workbook on
-// show, its filters the formats; it writes the list in the format chosen, the take line says
-// how many rows went in, and what could not be listed is told. The format chosen is offered
-// first the next time, with the workbook's name as the file's.
+// show, its filters the formats. The name offered follows the format chosen in the dialog's
+// own list of types: "day.tsv", then "day-ljspeech" and "day-jsonl" as the format changes, so
+// no two formats share a name. Save writes the chosen format's dataset folder, the take line
+// says how many rows went in, and what could not be listed is told. The format chosen is
+// offered first the next time, under its own name.
 TEST_F(RecordDlgTest, TheExportItemWritesTheTakeListInTheFormatChosen) {
     QTemporaryDir root;
     WriteFile(root.filePath("day.csv"), "one \"1\",a\ntwo,b\n");
     ASSERT_TRUE(OpenAndWait(Dialog(), root.filePath("day.csv")));
     WriteTakeFile(root.filePath("day/a.wav"), synthetic::Framed(synthetic::Sine(1, -6)));
     messages.Clear();
-    const QString jsonl = QStringLiteral("JSON lines for NeMo and Hugging Face (*.jsonl)");
     QStringList filters;
+    QStringList offered; // the name in the dialog after each change of format
     ChooseFromPopup("Export the take &list\u2026");
     WhenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
               [&](QWidget* widget) {
                   auto* dialog = static_cast<QFileDialog*>(widget);
                   filters = dialog->nameFilters();
-                  dialog->selectNameFilter(jsonl);
                   auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                  auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
                   ASSERT_NE(name, nullptr);
-                  name->setText(root.filePath("day.jsonl"));
+                  ASSERT_NE(types, nullptr);
+                  offered << name->text();
+                  for (int step = 0; step < 2; ++step) {
+                      QTest::keyClick(types, Qt::Key_Down);
+                      offered << name->text();
+                  }
                   QTest::keyClick(name, Qt::Key_Return);
               });
     RightClick(&Dialog(), kFreeArea);
-    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(root.filePath("day.jsonl")); }));
-    EXPECT_EQ(filters, QStringList({"Tab-separated list (*.tsv)", "LJSpeech metadata (*.csv)",
-                                    jsonl, "Kaldi wav.scp and text (*.wav.scp *.text)"}));
-    EXPECT_EQ(ReadFileBytes(root.filePath("day.jsonl")),
-              "{\"audio_filepath\": \"a.wav\", \"duration\": 1.6, \"text\": \"one \\\"1\\\"\", "
-              "\"sheet\": \"day\", \"row\": 1, \"verdict\": \"ok\"}\n");
-    EXPECT_EQ(Dialog().TakeLine().Head(), "Wrote 1 row to day.jsonl");
-    EXPECT_EQ(messages.Texts(), QStringList({"1 row has no take yet"}));
+    EXPECT_EQ(offered, QStringList({"day.tsv", "day-ljspeech", "day-jsonl"}));
+    const QString jsonl = root.filePath("day-jsonl/metadata.jsonl");
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(jsonl); }));
+    ASSERT_EQ(filters.size(), 4);
+    EXPECT_EQ(filters[0], "Tab-separated list (*.tsv)");
+    const QString take = QFileInfo(root.filePath("day/a.wav")).canonicalFilePath();
+    EXPECT_EQ(ReadFileBytes(jsonl), "{\"file_name\": \"wavs/day-a.wav\", \"audio_filepath\": \"" +
+                                        take.toUtf8() +
+                                        "\", \"duration\": 1.6, \"text\": \"one \\\"1\\\"\", "
+                                        "\"speaker\": \"day\", \"sheet\": \"day\", \"row\": 1, "
+                                        "\"verdict\": \"ok\"}\n");
+    EXPECT_EQ(QFileInfo(root.filePath("day-jsonl/wavs/day-a.wav")).symLinkTarget(), take);
+    EXPECT_EQ(Dialog().TakeLine().Head(), "Wrote 1 row to day-jsonl");
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].startsWith("1 row has no take yet"))
+        << messages.Texts()[0].toStdString();
 
-    QString offered;
+    QString offeredFilter;
     QString offeredName;
     ChooseFromPopup("Export the take &list\u2026");
     WhenShown([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
               [&](QWidget* widget) {
-                  offered = static_cast<QFileDialog*>(widget)->selectedNameFilter();
+                  offeredFilter = static_cast<QFileDialog*>(widget)->selectedNameFilter();
                   offeredName = widget->findChild<QLineEdit*>("fileNameEdit")->text();
                   static_cast<QFileDialog*>(widget)->reject();
               });
     RightClick(&Dialog(), kFreeArea);
-    EXPECT_EQ(offered, jsonl);
-    // The workbook's name, to which the format's suffix is added.
-    EXPECT_EQ(offeredName, "day");
+    EXPECT_EQ(offeredFilter, filters[2]);
+    EXPECT_EQ(offeredName, "day-jsonl");
 }
 
 // This process's peak resident memory in kilobytes since ResetPeakMemory, which sets it to

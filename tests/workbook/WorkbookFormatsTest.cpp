@@ -11,6 +11,11 @@
 
 #include <iconv.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -74,6 +79,61 @@ TEST(CellTextTest, ARealTakesTheSeparatorItIsHanded) {
         EXPECT_EQ(CellText(Cell::FromReal(c.value), NumberFormat{c.decimalPoint}), c.text);
     }
     EXPECT_EQ(CellText(Cell::FromInteger(1234), NumberFormat{u","}), u"1234");
+}
+
+// printf's "%.6f" of value in the C locale, widened.
+std::u16string Printf(double value) {
+    char buffer[400];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    return std::u16string(buffer, buffer + length);
+}
+
+// Every real number reads as printf writes it: ties between two millionths (0.0078125 is
+// 2^-7), signs of zero and of numbers that round to it, the smallest and largest doubles, and
+// numbers on either side of 2^53 and 2^63; then a sweep over every binary exponent.
+TEST(CellTextTest, ARealReadsAsPrintfWritesIt) {
+    const double awkward[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -1.0,
+                              0.1,
+                              2.0 / 3.0,
+                              0.0000005,
+                              0.0000015,
+                              0.0078125,
+                              -0.0078125,
+                              0.0234375,
+                              1.0000005,
+                              999999.9999995,
+                              -1e-9,
+                              4.9e-324,
+                              -4.9e-324,
+                              2.2250738585072014e-308,
+                              9007199254740993.0,
+                              9223372036854774784.0,
+                              9223372036854775808.0,
+                              1e19,
+                              -1e300,
+                              1.7976931348623157e308,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : awkward) {
+        EXPECT_EQ(CellText(Cell::FromReal(value)), Printf(value)) << value;
+    }
+    std::mt19937_64 random(35);
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        for (int i = 0; i < 8; ++i) {
+            const double value = std::ldexp(1.0 + double(random() >> 11) * 0x1p-53, exponent);
+            ASSERT_EQ(CellText(Cell::FromReal(i % 2 == 0 ? value : -value)),
+                      Printf(i % 2 == 0 ? value : -value))
+                << value;
+        }
+    }
+    for (const std::int32_t value : {0, -7, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(CellText(Cell::FromInteger(value)),
+                  Printf(value).substr(0, Printf(value).find(u'.')));
+    }
 }
 
 TEST_P(SpreadsheetFixture, GivesTheCellsAsTyped) {
@@ -196,6 +256,52 @@ TEST(TextWorkbook, CharactersCutByTheEndOfAReadBlockReadWhole) {
             }
         }
     }
+}
+
+// Lines of 1,000 bytes and two comma-separated fields up to offset bytes into the file, then
+// tail: what tail holds is split across the end of the first 1 MiB block read.
+std::string PaddedTo(std::size_t offset, const std::string& tail) {
+    std::string text;
+    while (text.size() + 1000 < offset) {
+        text += std::string(998, 'p') + ",\n";
+    }
+    return text + std::string(offset - text.size() - 2, 'p') + ",\n" + tail;
+}
+
+// The last rows of a sheet, as Render gives them.
+std::vector<std::u16string> LastRows(const Workbook& workbook, std::uint32_t count) {
+    const std::vector<std::u16string> lines = Render(workbook);
+    return {lines.end() - count, lines.end()};
+}
+
+// Quotes, doubled quotes, separators, CR LF and a four-byte character read the same wherever
+// the end of a block cuts them.
+TEST(TextWorkbook, FieldsCutByTheEndOfAReadBlockSplitAsWhole) {
+    const std::string tail = "\"q;\r\n\"\"\xF0\x9F\x98\x80\",z\r\nx\"y\",\"\"\r";
+    const std::vector<std::u16string> rows = {u"q;\r\n\"😀|z", u"x\"y\"|" + kEmpty};
+    for (std::size_t cut = 0; cut <= tail.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const auto workbook = OpenText(PaddedTo((1u << 20) - cut, tail));
+        ASSERT_EQ(workbook->Error(), WorkbookError::None);
+        EXPECT_EQ(LastRows(*workbook, 2), rows);
+    }
+}
+
+// The separator, the encoding and a zero byte are found in the whole file, not in its first
+// block alone.
+TEST(TextWorkbook, BytesPastTheFirstBlockDecideTheWholeFile) {
+    const std::string longRecord = "a;" + std::string(3u << 19, 'b') + "\nc;d\n";
+    const auto separated = OpenText(longRecord);
+    ASSERT_EQ(separated->Error(), WorkbookError::None);
+    EXPECT_EQ(separated->SheetAt(0)->ColumnCount(), 2u);
+    EXPECT_EQ(CellText(separated->SheetAt(0)->CellAt(1, 1)), u"d");
+
+    const auto gb18030 = OpenText(PaddedTo(3u << 19, "\xC4\xE3\xBA\xC3,1\n"));
+    ASSERT_EQ(gb18030->Error(), WorkbookError::None);
+    EXPECT_EQ(LastRows(*gb18030, 1), std::vector<std::u16string>{u"你好|1"});
+
+    EXPECT_EQ(OpenText(PaddedTo(3u << 19, std::string("x\0y", 3)))->Error(),
+              WorkbookError::NotText);
 }
 
 // A source that is told to stop once all of it has been read, as the window tells an import

@@ -30,9 +30,13 @@ Cell Sheet::CellAt(std::uint32_t row, std::uint32_t column) const {
     if (row >= m_rowCount || column >= m_columnCount) {
         return {};
     }
-    const auto found =
-        std::lower_bound(m_rows.begin(), m_rows.end(), row,
-                         [](const RowStart& start, std::uint32_t r) { return start.row < r; });
+    // Where no row before it is missing, a row is found at its own index without a search.
+    const auto found = row < m_rows.size() && m_rows[row].row == row
+                           ? m_rows.begin() + std::ptrdiff_t(row)
+                           : std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                              [](const RowStart& start, std::uint32_t r) {
+                                                  return start.row < r;
+                                              });
     if (found == m_rows.end() || found->row != row) {
         return {};
     }

@@ -15,38 +15,6 @@ constexpr std::size_t kBlockBytes = 1u << 20;
 // What a block decoder returns for bytes that are not of its encoding.
 constexpr std::size_t kFault = std::size_t(-1);
 
-void AppendCodePoint(std::u16string& out, char32_t code) {
-    if (code < 0x10000) {
-        out.push_back(static_cast<char16_t>(code));
-        return;
-    }
-    code -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-}
-
-// The length of the sequence a lead byte begins and the smallest code point it may encode;
-// 0 for a byte that cannot lead.
-int SequenceLength(unsigned char lead, char32_t& minimum) {
-    if (lead < 0x80) {
-        minimum = 0;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead < 0xE0) {
-        minimum = 0x80;
-        return 2;
-    }
-    if (lead >= 0xE0 && lead < 0xF0) {
-        minimum = 0x800;
-        return 3;
-    }
-    if (lead >= 0xF0 && lead < 0xF5) {
-        minimum = 0x10000;
-        return 4;
-    }
-    return 0;
-}
-
 // Feeds the source's bytes from offset on to decode, a block at a time. decode(bytes, last)
 // returns how many of bytes it decoded, or kFault; bytes it left (a sequence cut by the end of
 // a block) begin the next block, and the last block must be decoded whole.
@@ -82,7 +50,7 @@ std::size_t WholeUtf8Sequences(std::string_view bytes) {
             continue; // a continuation byte: its lead lies further back
         }
         char32_t minimum = 0;
-        const int length = SequenceLength(byte, minimum);
+        const int length = Utf8SequenceLength(byte, minimum);
         return std::size_t(length) > back ? bytes.size() - back : bytes.size();
     }
     return bytes.size();
@@ -164,26 +132,19 @@ bool ReadByteOrderMark(const ByteSource& source, ByteOrderMark& mark) {
 } // namespace
 
 bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t minimum = 0;
-        const int length = SequenceLength(static_cast<unsigned char>(utf8[i]), minimum);
-        if (length == 0 || utf8.size() - i < static_cast<std::size_t>(length)) {
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data(); at != end;) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            out.push_back(static_cast<unsigned char>(*at++));
+            continue;
+        }
+        char16_t units[2];
+        const int length = DecodeUtf8Sequence(at, end, units);
+        if (length <= 0) {
             return false;
         }
-        char32_t code = length == 1 ? static_cast<unsigned char>(utf8[i])
-                                    : static_cast<unsigned char>(utf8[i]) & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        AppendCodePoint(out, code);
-        i += static_cast<std::size_t>(length);
+        out.append(units, length == 4 ? 2 : 1);
+        at += length;
     }
     return true;
 }

@@ -6,6 +6,10 @@
 class ByteSource;
 class TextArena;
 
+// Decodes the UTF-8 sequence that begins at at (a lead byte of 0x80 or more) into one or two
+// UTF-16 units at out: the number of its bytes, 0 when it is not valid UTF-8 (an overlong
+// form, a surrogate, a stray continuation byte), -1 when end cuts it.
+inline int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out);
 // Appends UTF-8 text as UTF-16; false, with out holding what came before the fault, when the
 // bytes are not valid UTF-8 (an overlong form, a surrogate, a cut sequence).
 bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
@@ -20,3 +24,56 @@ enum class TextFileDecoding { Decoded, NotText, Unreadable };
 // cannot give them. The bytes are read a block at a time, so that only the decoded text is
 // ever held whole.
 TextFileDecoding DecodeTextFile(const ByteSource& source, std::u16string& out);
+
+// The length of the sequence a lead byte begins and the smallest code point it may encode;
+// 0 for a byte that cannot lead.
+inline int Utf8SequenceLength(unsigned char lead, char32_t& minimum) {
+    if (lead < 0x80) {
+        minimum = 0;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead < 0xE0) {
+        minimum = 0x80;
+        return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0) {
+        minimum = 0x800;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead < 0xF5) {
+        minimum = 0x10000;
+        return 4;
+    }
+    return 0;
+}
+
+inline int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out) {
+    char32_t minimum = 0;
+    const int length = Utf8SequenceLength(static_cast<unsigned char>(*at), minimum);
+    if (length == 0) {
+        return 0;
+    }
+    const auto lead = static_cast<unsigned char>(*at);
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if (at + k == end) {
+            return -1;
+        }
+        const auto next = static_cast<unsigned char>(at[k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (next & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    if (code < 0x10000) {
+        out[0] = static_cast<char16_t>(code);
+    } else {
+        code -= 0x10000;
+        out[0] = static_cast<char16_t>(0xD800 + (code >> 10));
+        out[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    }
+    return length;
+}
