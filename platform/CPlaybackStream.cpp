@@ -209,8 +209,11 @@ SoundFailure CPlaybackStream::OpenStream(std::uint32_t blockBytes) {
     attr.minreq = half;
     attr.fragsize = std::uint32_t(-1);
     m_nWriteIndex = 0;
-    if (pa_stream_connect_playback(m_pStream, SinkName(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                   nullptr) < 0) {
+    // The server's reports of where the stream is come by themselves and are carried on
+    // between them, so that HeardTime reads the place heard without asking the server.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(m_pStream, SinkName(), &attr, flags, nullptr, nullptr) < 0) {
         SoundFailure failure = m_pConnection->Fail(SoundError::serverRefused);
         CloseStream();
         return failure;
@@ -254,6 +257,19 @@ pa_usec_t CPlaybackStream::TimeToHeard() {
         return 0;
     }
     return latency;
+}
+
+std::optional<std::chrono::microseconds> CPlaybackStream::HeardTime() const {
+    if (!m_pConnection) {
+        return std::nullopt;
+    }
+    CLockedConnection lock(*m_pConnection);
+    pa_usec_t heard = 0;
+    if (!m_pStream || pa_stream_get_state(m_pStream) != PA_STREAM_READY ||
+        pa_stream_get_time(m_pStream, &heard) < 0) {
+        return std::nullopt;
+    }
+    return std::chrono::microseconds(heard);
 }
 
 void CPlaybackStream::CloseStream() {

@@ -3,10 +3,12 @@
 #include "platform/CPulseConnection.h"
 #include "platform/CSoundServer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A block of sound to play; the memory belongs to whoever queued it, and comes back with it.
 struct SoundBlock {
@@ -47,6 +49,12 @@ public:
     // lets the stream and the connection go. False while blocks are queued.
     bool Close();
     bool IsOpen() const { return m_pConnection != nullptr; }
+    // How far into the stream the sound being heard now lies: what the server has read of it
+    // less what its sink holds ahead of the ear, as the server last reported it and moved on
+    // at the pace of the sound since. None before the server has said, and while no stream
+    // plays (before the first write, after a reset). Any thread; it never waits for the
+    // server.
+    std::optional<std::chrono::microseconds> HeardTime() const;
 
 private:
     struct Queued {

@@ -187,7 +187,7 @@ void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
     m_strHead = fileName;
     SetFolder(folder);
     m_strVerdict = verdict;
-    SetClock({}, std::chrono::milliseconds(-1));
+    SetClock({});
 }
 
 void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
@@ -195,22 +195,21 @@ void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
     m_strHead = fileName;
     SetFolder(folder);
     m_strVerdict.clear();
-    SetClock(since, std::chrono::milliseconds(-1));
+    SetClock(since);
 }
 
-void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
+void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length,
+                            HeardTimeSource heard) {
     m_strHead = QStringLiteral("playing %1").arg(file);
     m_strVerdict.clear();
-    QElapsedTimer now;
-    now.start();
-    SetClock(now, length);
+    SetClock({}, std::move(heard), length);
 }
 
 void CTakeLine::ShowReason(const QString& reason, const QString& folder) {
     m_strHead = reason;
     SetFolder(folder);
     m_strVerdict.clear();
-    SetClock({}, std::chrono::milliseconds(-1));
+    SetClock({});
 }
 
 void CTakeLine::ShowWorkbook(const QString& fileName) {
@@ -232,10 +231,14 @@ void CTakeLine::SetFolder(const QString& folder) {
 }
 
 // The timer runs only while there is a time to show.
-void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds length) {
+void CTakeLine::SetClock(const QElapsedTimer& since, HeardTimeSource heard,
+                         std::chrono::milliseconds length) {
     m_clock = since;
+    m_heard = std::move(heard);
+    m_heardTime = std::chrono::milliseconds(0);
     m_length = length;
-    if (m_clock.isValid()) {
+    ReadHeardTime();
+    if (m_clock.isValid() || m_heard) {
         m_pTimer->start();
     } else {
         m_pTimer->stop();
@@ -244,19 +247,29 @@ void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds l
 }
 
 QString CTakeLine::Head() const {
+    if (m_heard) {
+        return QStringLiteral("%1 %2 / %3")
+            .arg(m_strHead, ClockText(std::min(m_heardTime, m_length)), ClockText(m_length));
+    }
     if (!m_clock.isValid()) {
         return m_strHead;
     }
-    const std::chrono::milliseconds elapsed(m_clock.elapsed());
-    if (m_length.count() < 0) {
-        return m_strHead + u' ' + ClockText(elapsed);
+    return m_strHead + u' ' + ClockText(std::chrono::milliseconds(m_clock.elapsed()));
+}
+
+// A moment the output has not said where it is keeps the time shown last.
+void CTakeLine::ReadHeardTime() {
+    if (!m_heard) {
+        return;
     }
-    return QStringLiteral("%1 %2 / %3")
-        .arg(m_strHead, ClockText(std::min(elapsed, m_length)), ClockText(m_length));
+    if (const std::optional<std::chrono::microseconds> heard = m_heard()) {
+        m_heardTime = std::chrono::duration_cast<std::chrono::milliseconds>(*heard);
+    }
 }
 
 // Redrawn only when the time shown changes, a tenth of a second at a time.
 void CTakeLine::Tick() {
+    ReadHeardTime();
     if (Head() != m_strShownTime) {
         Render();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/HeardTime.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -31,9 +33,9 @@ public:
     // The running take's file, with the time by since.
     void ShowRunningTake(const QString& fileName, const QString& folder,
                          const QElapsedTimer& since);
-    // "playing FILE m:ss.s / m:ss.s", from this moment on, the time at most length; the take
-    // folder stays.
-    void ShowPlaying(const QString& file, std::chrono::milliseconds length);
+    // "playing FILE m:ss.s / m:ss.s", the time where heard says the sound is heard, at most
+    // length, and 0:00.0 until it has said; the take folder stays.
+    void ShowPlaying(const QString& file, std::chrono::milliseconds length, HeardTimeSource heard);
     // folder: the take folder of the workbook on show, empty when none is open.
     void ShowReason(const QString& reason, const QString& folder = {});
     // The workbook's file name; empty when none is on show.
@@ -53,8 +55,10 @@ protected:
 
 private:
     void SetFolder(const QString& folder);
-    void SetClock(const QElapsedTimer& since, std::chrono::milliseconds length);
+    void SetClock(const QElapsedTimer& since, HeardTimeSource heard = {},
+                  std::chrono::milliseconds length = std::chrono::milliseconds(-1));
     void Render();
+    void ReadHeardTime();
     void Tick();
 
     QString m_strHead;   // the file name, what plays, or the reason
@@ -62,8 +66,10 @@ private:
     QString m_strVerdict;
     QString m_strWorkbook;
     QString m_strInput;
-    QElapsedTimer m_clock;                  // valid while a take runs or a file plays
-    std::chrono::milliseconds m_length{-1}; // of the file that plays; -1 for a take
-    QString m_strShownTime;                 // the time as last drawn
-    QTimer* m_pTimer;                       // a child, so it goes with the line
+    QElapsedTimer m_clock;                    // valid while a take runs
+    HeardTimeSource m_heard;                  // set while a file plays
+    std::chrono::milliseconds m_heardTime{0}; // where it was heard at the last tick
+    std::chrono::milliseconds m_length{-1};   // of the file that plays
+    QString m_strShownTime;                   // the time as last drawn
+    QTimer* m_pTimer;                         // a child, so it goes with the line
 };
