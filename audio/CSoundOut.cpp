@@ -222,7 +222,7 @@ CPlaybackStream* CSoundOut::TakeDrainedDevice() {
 
 std::optional<std::chrono::microseconds> CSoundOut::HeardTime() const {
     std::lock_guard lock(m_deviceLock);
-    const CPlaybackStream* device = m_pDevice;
+    CPlaybackStream* device = m_pDevice;
     return device ? device->HeardTime() : std::nullopt;
 }
 
