@@ -92,6 +92,20 @@ TEST_F(TakeOverviewTest, TheChosenTakeShowsItsFindingsWhereTheyLieAndACursorWhil
     EXPECT_EQ(cutOff.back(), width - 1);
     EXPECT_NEAR(cutOff.front(), width - 1 - width / 60, 1) << "the last 50 ms of 3 s";
     EXPECT_FALSE(CursorColumn(shown)) << "no cursor while nothing plays";
+    // The live trace's level lines lie under the quiet first second as they lie under the
+    // trace: the same rows, and no others; the centre line is under the waveform.
+    const QImage trace = dialog->m_wndMonitor.Trace().Image();
+    ASSERT_EQ(trace.size(), shown.size());
+    const int quiet = width / 6;
+    int levelLines = 0;
+    for (int y = kOverviewStripRows; y < shown.height(); ++y) {
+        const bool grid = trace.pixel(quiet, y) == kMonitorGridPen;
+        levelLines += grid;
+        if (y != shown.height() / 2) {
+            EXPECT_EQ(shown.pixel(quiet, y) == kMonitorGridPen, grid) << "row " << y;
+        }
+    }
+    EXPECT_GT(levelLines, 2);
 
     Click(List(), 0);
     EXPECT_TRUE(
