@@ -114,6 +114,17 @@ private:
     Copied Copy(const Unit* at, const Unit* end, char16_t* out, const Stops& stops) const;
     // The same for UTF-8 bytes, decoded as they are copied.
     static Copied CopyBytes(const char* at, const char* end, char16_t* out, const Stops& stops);
+#if defined(__SSE2__)
+    // How many bytes must lie ahead for SplitBytes to take a window: a window's 64 and the 32
+    // that its widening copies may read and write past the last stop in it.
+    static constexpr std::ptrdiff_t kWindowBytes = 64;
+    static constexpr std::ptrdiff_t kSlackBytes = kWindowBytes + 32;
+    enum class Outcome : std::uint8_t { Near, Fault, Stopped };
+    // Splits UTF-8 bytes from at, in the state Unquoted or Quoted, a 64-byte window at a time,
+    // until fewer than kSlackBytes are left (Near, with at moved on and the state kept), a
+    // fault in the bytes or a sink that said stop.
+    template <typename Sink> Outcome SplitBytes(const char*& at, const char* end, Sink& sink);
+#endif
     template <typename Sink> bool EndField(bool endsRecord, Sink& sink) {
         const std::size_t length = std::size_t(m_out - m_fieldStart);
         m_fieldStart = m_out;
@@ -209,6 +220,107 @@ typename FieldSplitter<Unit>::Copied FieldSplitter<Unit>::Copy(const Unit* at, c
     }
 }
 
+#if defined(__SSE2__)
+template <typename Unit>
+template <typename Sink>
+typename FieldSplitter<Unit>::Outcome FieldSplitter<Unit>::SplitBytes(const char*& at,
+                                                                      const char* end, Sink& sink) {
+    const __m128i separators = _mm_set1_epi8(static_cast<char>(m_separator));
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i returns = _mm_set1_epi8('\r');
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i zero = _mm_setzero_si128();
+    const auto mask = [](__m128i matches, int chunk) {
+        return std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(matches))) << (16 * chunk);
+    };
+    // Widens length bytes to out, sixteen at a time. The first 32 are written whatever the
+    // length, so that the copy of a field's usual length takes no branch on it.
+    const auto widenSixteen = [zero](const char* from, char16_t* to) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
+    const auto widen = [widenSixteen](const char* from, std::ptrdiff_t length, char16_t* to) {
+        widenSixteen(from, to);
+        widenSixteen(from + 16, to + 16);
+        for (std::ptrdiff_t i = 32; i < length; i += 16) {
+            widenSixteen(from + i, to + i);
+        }
+    };
+    bool quoted = m_state == State::Quoted;
+    char16_t* out = m_out;
+    const auto leave = [&](Outcome outcome) {
+        m_out = out;
+        m_state = quoted ? State::Quoted : State::Unquoted;
+        return outcome;
+    };
+    while (end - at >= kSlackBytes) {
+        // Where in the window the bytes lie that end a stretch outside quotes, the quotes, and
+        // the bytes of 0x80 or more, which begin a longer sequence.
+        const char* const window = at;
+        std::uint64_t ends = 0;
+        std::uint64_t quoteMask = 0;
+        std::uint64_t highs = 0;
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16 * chunk));
+            ends |= mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, separators),
+                                                   _mm_cmpeq_epi8(bytes, lineFeeds)),
+                                      _mm_cmpeq_epi8(bytes, returns)),
+                         chunk);
+            quoteMask |= mask(_mm_cmpeq_epi8(bytes, quotes), chunk);
+            highs |= mask(bytes, chunk);
+        }
+        while (at - window < kWindowBytes) {
+            const std::uint64_t stops =
+                ((quoted ? quoteMask : ends) | highs) & (~std::uint64_t(0) << (at - window));
+            const char* const stop =
+                stops == 0 ? window + kWindowBytes : window + std::countr_zero(stops);
+            widen(at, stop - at, out);
+            out += stop - at;
+            at = stop;
+            if (stops == 0) {
+                break;
+            }
+            const auto byte = static_cast<unsigned char>(*at);
+            if (byte >= 0x80) {
+                // A run of longer sequences, as in text of a script other than Latin, is
+                // decoded on; no sequence is cut this far from the end.
+                do {
+                    const int length = DecodeUtf8Sequence(at, end, out);
+                    if (length <= 0) {
+                        return leave(Outcome::Fault);
+                    }
+                    out += length == 4 ? 2 : 1;
+                    at += length;
+                } while (static_cast<unsigned char>(*at) >= 0x80 && at - window < kWindowBytes);
+                continue;
+            }
+            ++at;
+            if (quoted) {
+                // A doubled quote stands for one; a single one closes the quotes, and what
+                // follows it joins the field.
+                if (*at == '"') {
+                    *out++ = u'"';
+                    ++at;
+                } else {
+                    quoted = false;
+                }
+                continue;
+            }
+            m_out = out;
+            if (!EndField(byte != static_cast<unsigned char>(m_separator), sink)) {
+                return leave(Outcome::Stopped);
+            }
+            at += byte == '\r' && *at == '\n' ? 1 : 0;
+            quoted = *at == '"';
+            at += quoted ? 1 : 0;
+        }
+    }
+    return leave(Outcome::Near);
+}
+#endif
+
 template <typename Unit>
 template <typename Sink>
 std::size_t FieldSplitter<Unit>::Split(std::basic_string_view<Unit> units, bool last, Sink& sink) {
@@ -225,6 +337,17 @@ std::size_t FieldSplitter<Unit>::Split(std::basic_string_view<Unit> units, bool 
             break;
         case State::Unquoted:
         case State::Quoted: {
+#if defined(__SSE2__)
+            if constexpr (sizeof(Unit) == 1) {
+                if (end - at >= kSlackBytes) {
+                    const Outcome outcome = SplitBytes(at, end, sink);
+                    if (outcome != Outcome::Near) {
+                        return outcome == Outcome::Fault ? kFault : kStopped;
+                    }
+                    break;
+                }
+            }
+#endif
             const bool quoted = m_state == State::Quoted;
             const Copied copied = Copy(at, end, m_out, m_stops[quoted ? 1 : 0]);
             m_out = copied.out;
