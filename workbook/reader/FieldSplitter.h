@@ -247,10 +247,14 @@ typename FieldSplitter<Unit>::Outcome FieldSplitter<Unit>::SplitBytes(const char
             widenSixteen(from + i, to + i);
         }
     };
+    // Kept here rather than in members, which the sink's writes might alias.
+    const auto separator = static_cast<unsigned char>(m_separator);
     bool quoted = m_state == State::Quoted;
     char16_t* out = m_out;
+    char16_t* fieldStart = m_fieldStart;
     const auto leave = [&](Outcome outcome) {
         m_out = out;
+        m_fieldStart = fieldStart;
         m_state = quoted ? State::Quoted : State::Unquoted;
         return outcome;
     };
@@ -308,8 +312,9 @@ typename FieldSplitter<Unit>::Outcome FieldSplitter<Unit>::SplitBytes(const char
                 }
                 continue;
             }
-            m_out = out;
-            if (!EndField(byte != static_cast<unsigned char>(m_separator), sink)) {
+            const std::size_t length = std::size_t(out - fieldStart);
+            fieldStart = out;
+            if (!sink.Field(length, byte != separator)) {
                 return leave(Outcome::Stopped);
             }
             at += byte == '\r' && *at == '\n' ? 1 : 0;
