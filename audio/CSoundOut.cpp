@@ -33,6 +33,7 @@ CSoundOut::~CSoundOut() {
     {
         std::lock_guard lock(m_lock);
         m_bPlaying = false;
+        m_bDraining = false;
         m_bStartPending = false;
         if (CPlaybackStream* device = m_pDevice) {
             device->Reset();
@@ -58,7 +59,7 @@ bool CSoundOut::Start(const WAVEFORMATEX* format) {
     }
     m_worker.Start(); // on first use; a running thread is kept
     std::lock_guard lock(m_lock);
-    if (m_bPlaying || m_bStartPending) {
+    if (m_bPlaying || m_bDraining || m_bStartPending) {
         return false;
     }
     if (format) {
@@ -86,16 +87,16 @@ bool CSoundOut::Open() {
                 ReleaseBlock(block.data);
             }
         },
-        [this](const SoundFailure&) { m_worker.Post([this] { OnWOM_FAILED(); }); });
+        [this](const SoundFailure&) { m_worker.Post([this] { OnWOM_FAILED(); }); },
+        [this] { m_worker.Post([this] { OnStreamDrained(); }); });
     if (const SoundFailure failure = device->Open(spec)) {
         Report(failure, "in start()");
         return false;
     }
     m_pDevice = device.release();
     m_bPlaying = true;
-    m_bRefilled = false;
     if (!QueueFirstBuffers()) {
-        EndOfSource();
+        EndOfSource(m_nQueuedBuffers > 0);
     } else if (m_nQueuedBuffers == 0) {
         m_bPlaying = false; // the stream took none of the buffers
     }
@@ -133,22 +134,15 @@ void CSoundOut::AddOutputBufferToQueue(CBuffer* buffer) {
     ++m_nQueuedBuffers;
 }
 
-// The stream that the last buffer back leaves drained closes outside the lock, since the
-// close waits until its sound is heard, and then a start kept meanwhile opens a new one.
 void CSoundOut::OnWOM_DONE(SoundBlock block) {
-    CPlaybackStream* drained = nullptr;
     {
         std::lock_guard lock(m_lock);
         --m_nQueuedBuffers;
         if (!Refill(block)) {
             ReleaseBlock(block.data);
         }
-        drained = TakeDrainedDevice();
     }
-    if (drained) {
-        CloseDevice(drained);
-        StartKeptPlayback();
-    }
+    CloseWhenOver();
 }
 
 // The server or its sink went away: the buffers have come back (or are on their way), and
@@ -157,10 +151,40 @@ void CSoundOut::OnWOM_FAILED() {
     bool ended = false;
     {
         std::lock_guard lock(m_lock);
-        ended = m_bPlaying.exchange(false);
+        ended = m_bPlaying.exchange(false) | m_bDraining.exchange(false);
     }
     if (ended && m_pEnded) {
         m_pEnded(m_pOwner);
+    }
+    CloseWhenOver();
+}
+
+// The server has played all of the playback: the owner learns that it has ended, while the
+// stream still tells where the sound heard lies (its end), and then the stream closes.
+void CSoundOut::OnStreamDrained() {
+    bool ended = false;
+    {
+        std::lock_guard lock(m_lock);
+        ended = m_bDraining.exchange(false);
+    }
+    if (ended && m_pEnded) {
+        m_pEnded(m_pOwner);
+    }
+    CloseWhenOver();
+}
+
+// The stream, once its playback is over and every buffer is back, closes outside the lock,
+// since the close waits until its sound is heard, and then a start kept meanwhile opens a new
+// one.
+void CSoundOut::CloseWhenOver() {
+    CPlaybackStream* over = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        over = TakeDrainedDevice();
+    }
+    if (over) {
+        CloseDevice(over);
+        StartKeptPlayback();
     }
 }
 
@@ -187,10 +211,9 @@ bool CSoundOut::Refill(SoundBlock block) {
     CBuffer buffer(block.data, block.length);
     m_pCallback(&buffer, m_pOwner);
     if (!m_bPlaying || !HasSound(buffer)) {
-        EndOfSource();
+        EndOfSource(true);
         return false;
     }
-    m_bRefilled = true;
     AddOutputBufferToQueue(&buffer);
     if (m_nQueuedBuffers == 0) {
         m_bPlaying = false; // the stream took none of the buffers back: nothing is left to play
@@ -198,22 +221,21 @@ bool CSoundOut::Refill(SoundBlock block) {
     return true;
 }
 
-// When all the source had went into the first buffers, they play to their end (the stream
-// hands the last back once the server has played it all) and the last one back closes the
-// stream. Otherwise the stream stops at once, cutting off the sound still queued.
-void CSoundOut::EndOfSource() {
-    if (m_bRefilled) {
-        Stop();
-        return;
+// The sound given to the stream plays to its end: the stream drains, and the playback ends
+// once the server reports all of it heard. A playback that gave the stream nothing (sent
+// false) ends here.
+void CSoundOut::EndOfSource(bool sent) {
+    const bool playing = m_bPlaying.exchange(false);
+    if (playing && sent) {
+        m_bDraining = true;
+        m_pDevice.load()->Finish();
     }
-    m_bPlaying = false;
-    m_pDevice.load()->Finish();
 }
 
 // The stream, once its playback is over and every buffer is back; it is no longer this
 // object's then.
 CPlaybackStream* CSoundOut::TakeDrainedDevice() {
-    if (m_bPlaying || m_nQueuedBuffers != 0) {
+    if (m_bPlaying || m_bDraining || m_nQueuedBuffers != 0) {
         return nullptr;
     }
     std::lock_guard lock(m_deviceLock);
@@ -234,11 +256,14 @@ void CSoundOut::CloseDevice(CPlaybackStream* device) {
     delete device;
 }
 
+// A playback that drains is cut off as well; its stream may hold no buffer to come back, so
+// this thread is asked to close it.
 void CSoundOut::Stop() {
     std::lock_guard lock(m_lock);
     m_bStartPending = false;
-    if (!m_bPlaying.exchange(false)) {
+    if (!(m_bPlaying.exchange(false) | m_bDraining.exchange(false))) {
         return;
     }
     m_pDevice.load()->Reset();
+    m_worker.Post([this] { CloseWhenOver(); });
 }

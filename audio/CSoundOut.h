@@ -14,11 +14,10 @@
 // owner one buffer at a time through m_pCallback, which puts the bytes into the buffer and
 // sets its length (0 when there is no more). Three buffers circulate between the playback
 // stream and this thread; each one that comes back is refilled on this thread, which reads
-// the file, so the server's thread never waits for a disk. When a refill
-// gives nothing the playback stops, cutting off what is still queued, unless all the sound
-// went into the first three buffers: then they play to their end, and the last comes back
-// once the server has played all of it. The thread starts with the first playback and runs
-// until the object is destroyed.
+// the file, so the server's thread never waits for a disk. When a fill gives nothing the
+// stream is drained: what is queued plays to its end, and the playback ends (m_pEnded) once
+// the server reports all of it heard; a Stop meanwhile cuts it off at once. The thread
+// starts with the first playback and runs until the object is destroyed.
 class CSoundOut : public CWaveFormat {
 public:
     // Plays on server, which must outlive it.
@@ -27,11 +26,13 @@ public:
     CSoundOut(const CSoundOut&) = delete;
     CSoundOut& operator=(const CSoundOut&) = delete;
 
-    // Ends the playback: the stream goes silent and hands back its buffers, which this
-    // thread releases; the last one closes the stream. No fill runs once it returns.
+    // Ends the playback, or cuts off one whose stream drains: the stream goes silent and hands
+    // back its buffers, which this thread releases, and this thread closes the stream. No fill
+    // runs and m_pEnded is not called for it once it returns.
     void Stop();
     // Opens the device with format copied in first (or the current one for null) and
-    // queues the first three buffers. Refused (false) while playing or while a start is kept,
+    // queues the first three buffers. Refused (false) while playing (draining included) or
+    // while a start is kept,
     // and before the callback and owner are set. True when sound plays; false also when the
     // source had nothing to play. It never waits: while the buffers of an earlier playback
     // are still on their way back, the start is kept (true) and this thread opens the device
@@ -44,18 +45,22 @@ public:
 
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;
-    // Called with m_pOwner on this thread when a playback ends before its source ran out: a
-    // kept start could not play after all (the stream would not open or the source had
-    // nothing), or the server or its sink went away; may be null.
+    // Called with m_pOwner on this thread when a playback ends by itself: the server has
+    // played all of its sound, a kept start could not play after all (the stream would not
+    // open or the source had nothing), or the server or its sink went away; may be null.
+    // While it runs, HeardTime still tells where the sound heard lies.
     void (*m_pEnded)(void* owner) = nullptr;
 
 protected:
     void OnWOM_DONE(SoundBlock block);
     void OnWOM_FAILED();
+    void OnStreamDrained();
     void AddOutputBufferToQueue(CBuffer* buffer);
 
     // Returned buffers are refilled while this is set.
     std::atomic<bool> m_bPlaying{false};
+    // The source has ended and the stream drains: the playback ends when it has been heard.
+    std::atomic<bool> m_bDraining{false};
     // Open from Start until the last buffer of that playback has come back.
     std::atomic<CPlaybackStream*> m_pDevice{nullptr};
     std::atomic<int> m_nQueuedBuffers{0};
@@ -66,7 +71,8 @@ private:
     bool Open();
     bool QueueFirstBuffers();
     bool Refill(SoundBlock block);
-    void EndOfSource();
+    void EndOfSource(bool sent);
+    void CloseWhenOver();
     CPlaybackStream* TakeDrainedDevice();
     void CloseDevice(CPlaybackStream* device);
     void StartKeptPlayback();
@@ -79,8 +85,6 @@ private:
     // Held while HeardTime reads the device and while the device is taken away to be closed,
     // so that a reader never meets one being deleted; a reader does not wait for a fill.
     mutable std::mutex m_deviceLock;
-    // A returned buffer has been refilled since Start.
-    bool m_bRefilled = false;
     // Declared last, so it ends first: no call runs on it once the rest goes.
     CWorkerThread m_worker;
 };

@@ -446,18 +446,12 @@ void CSoundRecorder::PlaybackDataCallback(CBuffer* buffer, void* owner) {
     static_cast<CSoundRecorder*>(owner)->OnPlaybackData(*buffer);
 }
 
+// At the end of the file the buffer comes back empty: the output plays what it holds to its
+// end, and the playback ends (EndPlayback) once that has been heard.
 void CSoundRecorder::OnPlaybackData(CBuffer& buffer) {
-    bool more = false;
-    {
-        std::lock_guard lock(m_playbackLock);
-        if (!m_pPlaybackFile) {
-            buffer.m_dwLength = 0; // nothing to play: the playback ends
-            return;
-        }
-        more = m_pPlaybackFile->Read(buffer);
-    }
-    if (!more) {
-        EndPlayback();
+    std::lock_guard lock(m_playbackLock);
+    if (!m_pPlaybackFile || !m_pPlaybackFile->Read(buffer)) {
+        buffer.m_dwLength = 0;
     }
 }
 
@@ -465,7 +459,7 @@ void CSoundRecorder::PlaybackEndedCallback(void* owner) {
     static_cast<CSoundRecorder*>(owner)->EndPlayback();
 }
 
-// On the playback thread: the file has nothing more to play.
+// On the playback thread: the file has been heard to its end, or the playback failed.
 void CSoundRecorder::EndPlayback() {
     OnPlaybackEnd();
     ReleasePlaybackFile();

@@ -120,13 +120,14 @@ public:
     // lags the file's reading by the output's latency. None while nothing plays or the server
     // has not said yet. Any thread.
     std::optional<std::chrono::microseconds> HeardTime() const;
-    // True from a PlayFile that plays until the file has no more sound or StopPlaying.
+    // True from a PlayFile that plays until the file has been heard to its end or StopPlaying.
     bool IsPlaying() const { return m_bPlaying.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.
     void StopPlaying();
-    // Called when the played file has no more sound, a playback that waited for an earlier
-    // one could not start, or the sound server went away, on the thread that found it: the one
-    // that started the playback or the playback thread.
+    // Called when the sound server has played the file to its end (HeardTime stands at its
+    // end while this runs), a playback that waited for an earlier one could not start, or the
+    // sound server went away, on the thread that found it: the one that started the playback
+    // or the playback thread. Not after StopPlaying.
     virtual void OnPlaybackEnd() {}
     // Called on the writer thread when a playback queued behind its take begins; PlayLength
     // tells its length from then on.
@@ -135,8 +136,8 @@ public:
     static void PlaybackDataCallback(CBuffer* buffer, void* owner);
     // Fills the buffer from the played file; its length becomes the bytes read, 0 at the end.
     void OnPlaybackData(CBuffer& buffer);
-    // A playback ended before its file did: a playback that waited for the one before it
-    // could not start after all, or the server went away.
+    // A playback ended by itself: the server played it to its end, a playback that waited
+    // for the one before it could not start after all, or the server went away.
     static void PlaybackEndedCallback(void* owner);
 
 protected:

@@ -1,5 +1,7 @@
 #include "platform/CPlaybackStream.h"
 
+#include <pulse/rtclock.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -26,8 +28,10 @@ const char* SinkName() {
 } // namespace
 
 CPlaybackStream::CPlaybackStream(CSoundServer& server, std::function<void(SoundBlock)> played,
-                                 std::function<void(const SoundFailure&)> failed)
-    : m_played(std::move(played)), m_failed(std::move(failed)), m_server(server) {}
+                                 std::function<void(const SoundFailure&)> failed,
+                                 std::function<void()> drained)
+    : m_played(std::move(played)), m_failed(std::move(failed)), m_drained(std::move(drained)),
+      m_server(server) {}
 
 CPlaybackStream::~CPlaybackStream() {
     if (m_pConnection) {
@@ -112,7 +116,7 @@ void CPlaybackStream::Progress() {
 // it holds: a server that plays in whole periods (PipeWire) plays the last part shorter
 // than one only when drained.
 void CPlaybackStream::DrainWhenAllWritten() {
-    if (m_bFinishing && !m_pDrain && AllWritten()) {
+    if (m_bFinishing && !m_pDrain && (m_queue.empty() || AllWritten())) {
         m_pDrain = pa_stream_drain(m_pStream, &CPlaybackStream::OnDrained, this);
         if (!m_pDrain) {
             Fail(m_pConnection->Fail(SoundError::serverRefused));
@@ -120,14 +124,74 @@ void CPlaybackStream::DrainWhenAllWritten() {
     }
 }
 
-// All the sound of the stream has been played: the blocks still queued go back. A drain that
-// failed (the stream or the connection went) finds them handed back already.
-void CPlaybackStream::OnDrained(pa_stream*, int, void* self) {
+// The server has read all the sound of the stream: the blocks still queued go back, and the
+// sound its sink still holds is waited for. A drain the server refused fails the stream; one
+// that ended with the stream or the connection finds the blocks handed back already.
+void CPlaybackStream::OnDrained(pa_stream*, int success, void* self) {
     auto* stream = static_cast<CPlaybackStream*>(self);
     pa_operation_unref(stream->m_pDrain);
     stream->m_pDrain = nullptr;
     stream->m_bFinishing = false;
+    if (!success) {
+        stream->Fail(stream->m_pConnection->Fail(SoundError::serverRefused));
+        return;
+    }
     stream->HandBackAll();
+    stream->AwaitHeardToEnd();
+}
+
+// Asks the server how far the sink has played; the answer tells how long until the stream's
+// last sound is heard.
+void CPlaybackStream::AwaitHeardToEnd() {
+    m_pEndTiming = pa_stream_update_timing_info(m_pStream, &CPlaybackStream::OnEndTiming, this);
+    if (!m_pEndTiming) {
+        Fail(m_pConnection->Fail(SoundError::serverRefused));
+    }
+}
+
+// What the sink held ahead of the ear at the report and whatever of the stream the server had
+// not read then, less the report's age: once that has passed, all of it is heard, and the
+// drained handler is told. (The sink's latency stays as it was, since the sink plays on.)
+void CPlaybackStream::OnEndTiming(pa_stream* stream, int success, void* self) {
+    auto* playback = static_cast<CPlaybackStream*>(self);
+    pa_operation_unref(playback->m_pEndTiming);
+    playback->m_pEndTiming = nullptr;
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (!timing) {
+        playback->Fail(playback->m_pConnection->Fail(SoundError::serverRefused));
+        return;
+    }
+    const std::int64_t unread =
+        timing->read_index_corrupt
+            ? 0
+            : std::max<std::int64_t>(playback->m_nWriteIndex - timing->read_index, 0);
+    const pa_usec_t ahead =
+        timing->sink_usec + pa_bytes_to_usec(std::uint64_t(unread), &playback->m_spec);
+    const pa_usec_t age = pa_timeval_age(&timing->timestamp);
+    if (ahead <= age) {
+        playback->ReportDrained();
+        return;
+    }
+    playback->m_pHeardWait =
+        pa_context_rttime_new(playback->m_pConnection->Context(), pa_rtclock_now() + ahead - age,
+                              &CPlaybackStream::OnHeardWait, playback);
+    if (!playback->m_pHeardWait) {
+        playback->Fail(playback->m_pConnection->Fail(SoundError::serverRefused));
+    }
+}
+
+void CPlaybackStream::OnHeardWait(pa_mainloop_api* api, pa_time_event* event, const struct timeval*,
+                                  void* self) {
+    auto* playback = static_cast<CPlaybackStream*>(self);
+    api->time_free(event);
+    playback->m_pHeardWait = nullptr;
+    playback->ReportDrained();
+}
+
+// All of the stream has been heard: HeardTime stands at its end from here on.
+void CPlaybackStream::ReportDrained() {
+    m_nHeardTime = std::max(m_nHeardTime, pa_bytes_to_usec(std::uint64_t(m_nWriteIndex), &m_spec));
+    m_drained();
 }
 
 void CPlaybackStream::OnWrite(pa_stream*, size_t, void* self) {
@@ -288,12 +352,17 @@ void CPlaybackStream::CloseStream() {
     if (!m_pStream) {
         return;
     }
-    for (pa_operation** operation : {&m_pTimingUpdate, &m_pDrain}) {
+    for (pa_operation** operation : {&m_pTimingUpdate, &m_pDrain, &m_pEndTiming}) {
         if (*operation) {
             pa_operation_cancel(*operation);
             pa_operation_unref(*operation);
             *operation = nullptr;
         }
+    }
+    if (m_pHeardWait) {
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_pConnection->Loop());
+        api->time_free(m_pHeardWait);
+        m_pHeardWait = nullptr;
     }
     m_bFinishing = false;
     ReleaseStream(m_pStream);
@@ -307,7 +376,7 @@ SoundFailure CPlaybackStream::Write(SoundBlock block) {
     if (m_failure) {
         return m_failure;
     }
-    if (m_bFinishing) {
+    if (IsEnding()) {
         return {SoundError::invalid, {}};
     }
     if (!m_pStream) {
@@ -335,7 +404,11 @@ void CPlaybackStream::Finish() {
         return;
     }
     CLockedConnection lock(*m_pConnection);
-    if (m_failure || m_queue.empty()) {
+    if (m_failure || IsEnding()) {
+        return;
+    }
+    if (!m_pStream) {
+        m_drained(); // nothing plays, so nothing is left to hear
         return;
     }
     m_bFinishing = true;

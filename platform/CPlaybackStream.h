@@ -19,17 +19,18 @@ struct SoundBlock {
 // A playback stream on the server's default sink (or PULSE_SINK's), on the session's one
 // connection to the server (CSoundServer). Queued blocks play one after another in the order
 // queued; each goes back through the played handler once the server has taken all of its sound
-// for playing. Finish says no block follows: the last one goes back once the server has played
-// all of the stream's sound. Reset stops the sound at once and hands every queued block back
-// before it returns. When the server or the sink goes away the queued blocks come back, the
-// failed handler is told why, and later writes fail. A block plays whole frames: a partial
-// frame at its end is not played.
+// for playing. Finish says no block follows: the stream is drained, the blocks still queued go
+// back once the server has read all of its sound, and the drained handler is told once the
+// server reports all of it heard. Reset stops the sound at once and hands every queued block
+// back before it returns; no drained handler follows it. When the server or the sink goes away the
+// queued blocks come back, the failed handler is told why, and later writes fail. A block plays
+// whole frames: a partial frame at its end is not played.
 class CPlaybackStream {
 public:
     // Both handlers run with the connection's lock held, on the loop thread or the caller's:
     // they only hand the word on.
     CPlaybackStream(CSoundServer& server, std::function<void(SoundBlock)> played,
-                    std::function<void(const SoundFailure&)> failed);
+                    std::function<void(const SoundFailure&)> failed, std::function<void()> drained);
     // Closes it: a block still queued is handed back first.
     ~CPlaybackStream();
     CPlaybackStream(const CPlaybackStream&) = delete;
@@ -41,8 +42,10 @@ public:
     SoundFailure Open(const pa_sample_spec& spec);
     SoundFailure Write(SoundBlock block);
     // No more blocks follow: the queued ones play to their end, the stream is drained, and
-    // only then does the last one come back. Returns at once; writes are refused until it
-    // has come back (or a reset).
+    // only then does the last one come back; the drained handler follows once the server
+    // reports the stream's sound heard to its end (at once when no stream plays). Returns at
+    // once; writes are refused until then (or a reset). A failure meanwhile goes to the
+    // failed handler instead.
     void Finish();
     void Reset();
     // Waits until the sound given to the server has been heard (at once after a reset), and
@@ -69,6 +72,8 @@ private:
     }
     // True when blocks are queued and the server has been given all of them.
     bool AllWritten() const { return !m_queue.empty() && m_queue.back().end >= 0; }
+    // Finish has been called and the drained handler not yet told.
+    bool IsEnding() const { return m_bFinishing || m_pEndTiming || m_pHeardWait; }
     void Progress();
     void DrainWhenAllWritten();
     void WriteQueued();
@@ -80,6 +85,11 @@ private:
     void CloseStream();
     void AskReadIndex();
     static void OnDrained(pa_stream* stream, int success, void* self);
+    void AwaitHeardToEnd();
+    static void OnEndTiming(pa_stream* stream, int success, void* self);
+    static void OnHeardWait(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv,
+                            void* self);
+    void ReportDrained();
     static void OnWrite(pa_stream* stream, size_t size, void* self);
     static void OnUnderflow(pa_stream* stream, void* self);
     static void OnTimingInfo(pa_stream* stream, int success, void* self);
@@ -87,6 +97,7 @@ private:
 
     const std::function<void(SoundBlock)> m_played;
     const std::function<void(const SoundFailure&)> m_failed;
+    const std::function<void()> m_drained;
     CSoundServer& m_server;
     std::shared_ptr<CPulseConnection> m_pConnection;
     // Everything below under the connection's lock.
@@ -102,4 +113,7 @@ private:
     bool m_bAskAgain = false;
     bool m_bFinishing = false; // no block follows: the stream drains, then the last goes back
     pa_operation* m_pDrain = nullptr;
+    // Drained: the server is asked, and waited for, until it reports the last sound heard.
+    pa_operation* m_pEndTiming = nullptr;
+    pa_time_event* m_pHeardWait = nullptr;
 };

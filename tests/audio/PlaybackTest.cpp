@@ -9,13 +9,19 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace {
 
 class Recorder : public CSoundRecorder {
 public:
-    void OnPlaybackEnd() override { ++m_nPlaybackEnds; }
+    // Notes where the server reports the sound heard as the playback ends.
+    void OnPlaybackEnd() override {
+        m_nHeardAtEnd = HeardTime().value_or(std::chrono::microseconds(-1)).count();
+        ++m_nPlaybackEnds;
+    }
     std::atomic<int> m_nPlaybackEnds{0};
+    std::atomic<std::int64_t> m_nHeardAtEnd{-1};
 };
 
 // A tone rising from 300 Hz to 3000 Hz, so every stretch of it is found at one place only.
@@ -88,7 +94,6 @@ protected:
 struct ToneCase {
     const char* name;
     int samples;
-    int mayBeCut; // samples the stop may cut off the end
 };
 
 class PlaybackTones : public PlaybackTest, public ::testing::WithParamInterface<ToneCase> {
@@ -96,7 +101,7 @@ protected:
     PrivateSink m_sink;
 };
 
-TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedLessTheTailTheStopCutsOff) {
+TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedToItsEnd) {
     const ToneCase& c = GetParam();
     const std::vector<std::int16_t> tone = Sweep(c.samples);
     WriteTake(QStringLiteral("sound1.wav"), tone);
@@ -111,7 +116,7 @@ TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedLessTheTailTheStopCutsOff) {
     ASSERT_TRUE(WaitFor([&] { return listener.HeardBytes() >= atEnd + 2 * 13230; }));
     const Heard heard = Compare(listener.Stop(), tone);
     EXPECT_LT(heard.missedHead, 1000u) << "the first buffer was not heard";
-    EXPECT_GE(heard.missedHead + heard.played + size_t(c.mayBeCut), tone.size());
+    EXPECT_EQ(heard.missedHead + heard.played, tone.size());
     EXPECT_TRUE(heard.onlySilenceAround)
         << "something else was played after " << heard.played << " samples of the file";
     EXPECT_EQ(recorder.m_nPlaybackEnds, 1);
@@ -120,13 +125,13 @@ TEST_P(PlaybackTones, TheSinkHearsTheFileUnchangedLessTheTailTheStopCutsOff) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PlaybackTones,
     ::testing::Values(
-        // The first empty refill stops the device and cuts off the two buffers still queued.
-        ToneCase{"ThreeSecondsOfTone", 3 * 44100, 2 * 1000},
-        ToneCase{"AnOddLastBuffer", 20 * 1000 + 357, 2 * 1000},
-        // A file that fits in the first three buffers plays to its end. The shortest one is
-        // still long enough that the head the monitor may miss cannot hide all of it.
-        ToneCase{"ThreeBuffers", 3000, 0}, ToneCase{"TwoAndAHalfBuffers", 2500, 0},
-        ToneCase{"LessThanABuffer", 900, 0}),
+        // Longer than the first three buffers: the buffers still queued at the end of the file
+        // are heard too.
+        ToneCase{"ThreeSecondsOfTone", 3 * 44100}, ToneCase{"AnOddLastBuffer", 20 * 1000 + 357},
+        // A file that fits in the first three buffers. The shortest one is still long enough
+        // that the head the monitor may miss cannot hide all of it.
+        ToneCase{"ThreeBuffers", 3000}, ToneCase{"TwoAndAHalfBuffers", 2500},
+        ToneCase{"LessThanABuffer", 900}),
     [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 struct UnplayableCase {
@@ -170,10 +175,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnplayableCase{"NoFile", QByteArray(), 0, "No such file or directory"},
                       UnplayableCase{"NotAWaveFile", QByteArray("plain text, not RIFF"), 0,
                                      "Error descending into file"},
-                      UnplayableCase{"NoSamples", EmptyTake(), 1, ""}),
+                      UnplayableCase{"NoSamples", EmptyTake(), 0, ""}),
     [](const ::testing::TestParamInfo<UnplayableCase>& info) {
         return std::string(info.param.name);
     });
+
+// A null sink that nobody listens to plays in long blocks, rendered seconds ahead: the whole
+// file has been read long before it is heard. The playback ends only once the server reports
+// all of it heard; a stop ends it at once, heard or not, and the next playback starts at once.
+TEST_F(PlaybackTest, APlaybackEndsWhenTheServerHasPlayedAllOfItOrAtOnceWhenStopped) {
+    PrivateSink sink;
+    ASSERT_TRUE(sink.IsLoaded());
+    const int samples = 44100 + 357;
+    const std::int64_t length = std::int64_t(samples) * 1'000'000 / 44100;
+    WriteTake(QStringLiteral("sound1.wav"), Sweep(samples));
+    Recorder recorder;
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "played to its end");
+        recorder.Play();
+        ASSERT_TRUE(recorder.IsPlaying());
+        std::optional<std::chrono::microseconds> heard;
+        ASSERT_TRUE(WaitFor([&] { return (heard = recorder.HeardTime()).has_value(); }));
+        if (stop) {
+            EXPECT_LT(heard->count(), length);
+            recorder.StopPlaying();
+            EXPECT_FALSE(recorder.IsPlaying());
+            EXPECT_FALSE(recorder.HeardTime());
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return recorder.m_nPlaybackEnds > 0; }, 30000));
+        EXPECT_GE(recorder.m_nHeardAtEnd, length - 23) << "ended before it was heard";
+        EXPECT_FALSE(recorder.IsPlaying());
+    }
+    QThread::msleep(300);
+    EXPECT_EQ(recorder.m_nPlaybackEnds, 1) << "the stopped playback ended later as well";
+}
 
 // The recorder uses one file at a time: playing ends a running take, whose file is then
 // completed, and a take ends the playback; the played file is never written.
