@@ -65,16 +65,17 @@ ctest --preset debug -j "$(nproc)" --timeout 900 -E 'ToneMarkedTakes.*blocks'
 # which the sanitizer slows past their bounds (the same threads run in every other test), and
 # those that start a sound server of their own: after a fork the sanitizer no longer sees the
 # program's locks and reports races under them. For the same reason the audio program leaves
-# out the playback tests that listen on a sink of their own (PlaybackTones): once they have
-# had the server's command-line client load that sink, the sanitizer sees none of the main
-# thread's locks any more and reports races under the loop's lock and under the worker
-# thread's mutex alike; the same playback code runs under it in the other playback tests.
+# out the playback tests that play into a sink of their own (PlaybackTones, and the end of a
+# playback on a sink with a long latency): once they have had the server's command-line client
+# load that sink, the sanitizer sees none of the main thread's locks any more and reports races
+# under the loop's lock and under the worker thread's mutex alike; the same playback code runs
+# under it in the other playback tests.
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target test_platform test_audio test_recording
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
 left_out="*ToneMarkedTakes*:*ContinuousKeysEndEachTakeAtTheNextKey*:SoundServerConnectionTest.*:*TheServerGoingAway*"
 for program in platform audio recording; do
-    build/tsan/tests/test_$program --gtest_shuffle --gtest_filter="-$left_out:Files/PlaybackTones.*"
+    build/tsan/tests/test_$program --gtest_shuffle --gtest_filter="-$left_out:Files/PlaybackTones.*:PlaybackTest.APlaybackEnds*"
 done
 $pipewire || exit 0
 

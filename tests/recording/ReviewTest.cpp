@@ -362,14 +362,17 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
-// Space never holds the window while an earlier playback ends. A take shorter than the first
-// buffers plays on to its end after a Space stops it; a Space meanwhile is kept and plays once
+// Space never holds the window while an earlier playback ends. A Space cuts the playback off
+// at once; one pressed while its stream still closes is kept, and plays the whole take once
 // that playback has ended. Forty presses and Escape close the window (the time it took is
 // printed).
 TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
     ASSERT_NO_FATAL_FAILURE(Listen());
-    constexpr double kSeconds = 0.03; // 1323 samples: within two buffers of 1000
+    constexpr double kSeconds = 0.3;
     const auto takeSamples = size_t(kSeconds * 44100);
+    // The monitor may miss the head of a playback, which the sink mixed in ahead of what it
+    // had already delivered.
+    constexpr size_t kMissedHead = 1000;
     WriteFile(Take("take01"), ConstantTake('x', kSeconds));
     CPromptListCtrl* list = Open();
     Click(list, 1);
@@ -380,8 +383,8 @@ TEST_F(ReviewTest, SpacePressedWhileAPlaybackEndsIsKeptAndNeverHoldsTheWindow) {
     EXPECT_TRUE(dialog->TakeLine().Head().startsWith("playing take01.wav "))
         << dialog->TakeLine().Head().toStdString();
     EXPECT_TRUE(WaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "已停止"; }));
-    // More samples of the take than one playback holds: both were heard.
-    EXPECT_TRUE(WaitFor([&] { return HeardOf(ears->raw, 'x') > takeSamples; }))
+    // The kept playback was heard to its end.
+    EXPECT_TRUE(WaitFor([&] { return HeardOf(ears->raw, 'x') + kMissedHead >= takeSamples; }))
         << "heard " << HeardOf(ears->raw, 'x') << " samples of takes of " << takeSamples;
 
     QElapsedTimer clock;
