@@ -167,12 +167,13 @@ TEST_F(SoundOutTest, StopWhileIdleDoesNothingAndStopEndsAPlaybackAtOnce) {
 
 // The buffers of the first playback are still on their way back when the second starts:
 // Start does not wait for them, and the second still runs its full course on a device of its
-// own. A start kept so is dropped by a Stop, and one that then cannot play says so.
+// own, to its end, which its owner is told of; the stopped one is never told of. A start kept
+// so is dropped by a Stop, and one that then cannot play says so.
 TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
-    static std::atomic<int> failedStarts;
-    failedStarts = 0;
+    static std::atomic<int> ends;
+    ends = 0;
     SoundOut soundOut(m_server);
-    soundOut.m_pEnded = [](void*) { ++failedStarts; };
+    soundOut.m_pEnded = [](void*) { ++ends; };
     PlannedSource endless(FullBuffers(100000));
     for (int run = 0; run < 3; ++run) {
         const int before = endless.Count();
@@ -184,6 +185,7 @@ TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
         EXPECT_FALSE(Start(soundOut, next)) << "a second start while one plays or is kept";
         ASSERT_TRUE(WaitForIdle(soundOut));
         EXPECT_EQ(next.Count(), 7);
+        EXPECT_EQ(ends, run + 1);
     }
     ASSERT_TRUE(Start(soundOut, endless));
     soundOut.Stop();
@@ -191,7 +193,7 @@ TEST_F(SoundOutTest, StartRightAfterStopIsKeptUntilTheEarlierBuffersAreBack) {
     const bool kept = Start(soundOut, silent);
     ASSERT_TRUE(WaitForIdle(soundOut));
     EXPECT_EQ(silent.Count(), 1);
-    EXPECT_EQ(failedStarts, kept ? 1 : 0);
+    EXPECT_EQ(ends, kept ? 4 : 3);
 }
 
 TEST_F(SoundOutTest, DestroyingAPlayingThreadReleasesEverything) {
