@@ -145,27 +145,23 @@ void CSoundOut::OnWOM_DONE(SoundBlock block) {
     CloseWhenOver();
 }
 
-// The server or its sink went away: the buffers have come back (or are on their way), and
-// the owner learns that the playback has ended.
+// The server or its sink went away: the buffers have come back (or are on their way).
 void CSoundOut::OnWOM_FAILED() {
-    bool ended = false;
-    {
-        std::lock_guard lock(m_lock);
-        ended = m_bPlaying.exchange(false) | m_bDraining.exchange(false);
-    }
-    if (ended && m_pEnded) {
-        m_pEnded(m_pOwner);
-    }
-    CloseWhenOver();
+    EndByItself(true);
 }
 
-// The server has played all of the playback: the owner learns that it has ended, while the
-// stream still tells where the sound heard lies (its end), and then the stream closes.
+// The server has played all of the playback.
 void CSoundOut::OnStreamDrained() {
+    EndByItself(false);
+}
+
+// The owner learns that the playback has ended, unless a Stop ended it first, while the stream
+// still tells where the sound heard lies; then the stream closes once its buffers are back.
+void CSoundOut::EndByItself(bool failed) {
     bool ended = false;
     {
         std::lock_guard lock(m_lock);
-        ended = m_bDraining.exchange(false);
+        ended = (failed && m_bPlaying.exchange(false)) | m_bDraining.exchange(false);
     }
     if (ended && m_pEnded) {
         m_pEnded(m_pOwner);

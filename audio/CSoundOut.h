@@ -72,6 +72,7 @@ private:
     bool QueueFirstBuffers();
     bool Refill(SoundBlock block);
     void EndOfSource(bool sent);
+    void EndByItself(bool failed);
     void CloseWhenOver();
     CPlaybackStream* TakeDrainedDevice();
     void CloseDevice(CPlaybackStream* device);

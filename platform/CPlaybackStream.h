@@ -109,7 +109,8 @@ private:
     std::int64_t m_nTargetLength = 0; // the fill the server keeps the stream's buffer at
     SoundFailure m_failure;
     pa_operation* m_pTimingUpdate = nullptr; // a question for the read index on its way
-    pa_usec_t m_nHeardTime = 0;              // the latest place HeardTime gave in this stream
+    // The latest place HeardTime gave in this stream; its end once all of it has been heard.
+    pa_usec_t m_nHeardTime = 0;
     bool m_bAskAgain = false;
     bool m_bFinishing = false; // no block follows: the stream drains, then the last goes back
     pa_operation* m_pDrain = nullptr;
