@@ -161,7 +161,9 @@ void CSoundOut::EndByItself(bool failed) {
     bool ended = false;
     {
         std::lock_guard lock(m_lock);
-        ended = (failed && m_bPlaying.exchange(false)) | m_bDraining.exchange(false);
+        const bool played = failed && m_bPlaying.exchange(false);
+        const bool drained = m_bDraining.exchange(false);
+        ended = played || drained;
     }
     if (ended && m_pEnded) {
         m_pEnded(m_pOwner);
@@ -257,7 +259,9 @@ void CSoundOut::CloseDevice(CPlaybackStream* device) {
 void CSoundOut::Stop() {
     std::lock_guard lock(m_lock);
     m_bStartPending = false;
-    if (!(m_bPlaying.exchange(false) | m_bDraining.exchange(false))) {
+    const bool playing = m_bPlaying.exchange(false);
+    const bool draining = m_bDraining.exchange(false);
+    if (!playing && !draining) {
         return;
     }
     m_pDevice.load()->Reset();
