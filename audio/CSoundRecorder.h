@@ -39,13 +39,14 @@ public:
     virtual ~CSoundRecorder();
 
     // Records into path + ".wav" from this moment. A take of this recorder still running
-    // ends first. True when the new take runs; an earlier file of that name is then kept
-    // in the folder's previous/ (see CTakeFile). On false any earlier file of that name is
-    // left untouched and StartFailureText says why. It never waits for an earlier take of
-    // the same name that is still taking its last sound: the new take records from this
-    // moment, its sound waits in the input's ring, and its file is made on the writer thread
-    // once the earlier one is complete; a file that cannot be made then ends the take by
-    // itself, and its outcome says the take was not written.
+    // ends first. True when the new take runs; on false nothing was made and
+    // StartFailureText says why. The take's file is made on the writer thread, never on the
+    // caller's: an earlier file of that name is then kept in the folder's previous/ (see
+    // CTakeFile), and a file that cannot be made or named ends the take by itself (OnTakeEnded)
+    // with an outcome whose fileFailure says why, any earlier file of that name untouched. It
+    // never waits for an earlier take of the same name that is still taking its last sound:
+    // the new take records from this moment, its sound waits in the input's ring, and its
+    // file is made once the earlier one is complete.
     // followsOn: the take begins exactly where the take that ended last (on any recorder)
     // ended, when that was a moment ago, as when the key that ended it starts this one; a take
     // of this recorder still running is always followed on from. The take records from the
@@ -61,8 +62,8 @@ public:
     void ListenForPauses(std::optional<PauseSettings> settings) {
         m_SoundIn.ListenForPauses(settings);
     }
-    // A text naming the take's file and the reason when the file could not be made or
-    // could not take its name, otherwise one naming the sound input and the reason.
+    // Why the last StartRecording failed: a text naming the take's file, the sound input and
+    // the reason.
     QString StartFailureText() const;
     // Ends the take at this moment and returns at once (and ends any playback). The take
     // keeps the sound up to this moment: its file is completed on the capture thread once
@@ -149,17 +150,18 @@ private:
         bool failed = false;      // nothing more is written: a write failed, or the size limit
         bool writeFailed = false; // bytes of the take did not reach the file
         bool sizeLimit = false;   // the file reached the 4 GiB limit of a WAV file
-        bool discard = false; // a start that failed late: the file, never named, goes unreported
+        bool started = false;     // its capture runs: its file may be made
+        QString fileFailure;      // why its file could not be made or take the name
     };
 
     std::chrono::milliseconds FlushTakes();
     // Writes part of a span into the take; false once the take writes no more.
     bool WritePart(Take& take, CSoundIn::CaptureId capture, const char* data, size_t size);
-    // Whether capture's take can take its sound: its file is there, or it writes no more.
+    // Whether capture's take can take its sound: its file is there (made here when the name
+    // is free), or it writes no more.
     bool IsReady(CSoundIn::CaptureId capture);
-    // On the writer thread, once the take of fileName that held the name is complete: makes
-    // the file of the next take of that name that waits for it.
-    void OpenQueuedTake(const QString& fileName);
+    // On the writer thread: makes the file of capture's take and gives it the name.
+    void OpenTakeFile(CSoundIn::CaptureId capture, const QString& fileName);
     void OnCaptureEnd(const CSoundIn::CaptureEnd& end);
     TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
     void FailTake(Take& take, CSoundIn::CaptureId capture, bool writeFailure);
