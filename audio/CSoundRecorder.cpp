@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -28,8 +29,16 @@ CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundSe
                            [this] { return FlushTakes(); },
                            [this](CSoundIn::CaptureId capture) { return IsReady(capture); },
                            [this](CSoundIn::CaptureId capture) { NotePause(capture); }}) {
+    m_pMonitorPace = std::make_unique<QTimer>();
+    m_pMonitorPace->setInterval(kMonitorPace);
+    QObject::connect(m_pMonitorPace.get(), &QTimer::timeout, [this] {
+        if (!m_SoundIn.DrawNewSound()) {
+            m_pMonitorPace->stop(); // no take to watch: the window stays idle
+        }
+    });
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
+        m_pMonitorPace->moveToThread(app->thread());
     }
     m_SoundOut.m_pCallback = &CSoundRecorder::PlaybackDataCallback;
     m_SoundOut.m_pOwner = this;
@@ -70,6 +79,14 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
         // Only a take that runs makes its file and replaces the file under the name.
         std::lock_guard lock(m_takesLock);
         m_takes[capture].started = true;
+    }
+    if (m_bMonitored) {
+        QTimer* const pace = m_pMonitorPace.get();
+        QMetaObject::invokeMethod(pace, [pace] {
+            if (!pace->isActive()) {
+                pace->start();
+            }
+        });
     }
     return true;
 }

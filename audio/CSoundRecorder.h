@@ -17,6 +17,7 @@
 class CWaveFile;
 class CTakeFile;
 class QObject;
+class QTimer;
 
 // Records the sound input into one WAV file per take, between StartRecording and
 // StopRecording, and plays a WAV file through the sound output. It uses one file at a
@@ -78,9 +79,15 @@ public:
     TakeOutcome StopRecording(std::chrono::milliseconds wait = kStopWait);
     // True while a take captures into its file.
     bool IsRecording() const;
-    // What the takes' sound is drawn on, from the capture thread; null (the default) draws
-    // nothing. It must outlive the recorder, or be replaced first.
-    void SetMonitor(CMonitorTarget* monitor) { m_SoundIn.SetMonitor(monitor); }
+    // What the takes' sound is drawn on, on the main thread: while a take runs or finishes,
+    // what has arrived of it is drawn kMonitorPace apart (nothing when nothing came); null
+    // (the default) draws nothing. It must outlive the recorder, or be replaced first.
+    void SetMonitor(CMonitorTarget* monitor) {
+        m_SoundIn.SetMonitor(monitor);
+        m_bMonitored = monitor != nullptr;
+    }
+    // About 30 looks a second: the pace of a display, far slower than the sound arrives.
+    static constexpr std::chrono::milliseconds kMonitorPace{33};
 
     // How long StopRecording waits by default for the sound up to the end of a take, and how
     // long a take still held when the recorder goes may wait.
@@ -218,6 +225,10 @@ private:
     // A take captures into its file (the file is its entry's in m_takes).
     std::atomic<bool> m_bTakeRunning{false};
     CSoundIn m_SoundIn;
+    // Draws the takes' new sound on the monitor at its pace, on the main thread, while there
+    // is a take to watch (declared after m_SoundIn, which it draws from).
+    std::unique_ptr<QTimer> m_pMonitorPace;
+    std::atomic<bool> m_bMonitored{false};
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;

@@ -165,6 +165,7 @@ bool CCapture::Position() {
     }
     m_bPositioned = true;
     m_nCursor = m_stream.StartPosition(*m_pStartMark);
+    m_nWatched = m_nCursor;
     m_nLateStartBytes = m_pStartMark->beforeStream;
     return true;
 }
@@ -259,6 +260,24 @@ SoundSpan CCapture::Peek(size_t most) {
     SoundSpan span = m_stream.Span(m_nPeeked, size);
     m_nPeeked += size;
     return span;
+}
+
+bool CCapture::Watch(std::vector<char>& into) {
+    std::lock_guard lock(m_stream.Mutex());
+    if (!m_bStarted || !Position()) {
+        return false;
+    }
+    m_nWatched = std::max(m_nWatched, m_stream.Oldest());
+    const std::uint64_t reach = Reach();
+    if (reach <= m_nWatched) {
+        return false;
+    }
+    const SoundSpan span = m_stream.Span(m_nWatched, size_t(reach - m_nWatched));
+    for (int part = 0; part < 2; ++part) {
+        into.insert(into.end(), span.parts[part], span.parts[part] + span.sizes[part]);
+    }
+    m_nWatched = reach;
+    return true;
 }
 
 void CCapture::Release(const SoundSpan& span) {

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThread>
 
 #include <utility>
 
@@ -25,6 +26,12 @@ void CWaveMonitor::ShowOverview(bool on) {
 }
 
 void CWaveMonitor::RequestRepaint() {
+    if (QThread::currentThread() == thread()) {
+        // Drawn at the display's pace already (the recorder's looks): shown with the next paint.
+        m_bRepaintRequested = true;
+        update();
+        return;
+    }
     m_bChanged = true;
     if (!m_bPacing.exchange(true)) {
         QMetaObject::invokeMethod(this, &CWaveMonitor::StartPacing, Qt::QueuedConnection);

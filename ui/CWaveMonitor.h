@@ -19,9 +19,9 @@ public:
     explicit CWaveMonitor(QWidget* parent = nullptr);
 
     // Asks for a repaint from any thread; the image is already current, so the paint only
-    // shows it. The first request is shown at once; while requests keep coming (a capture
-    // draws every buffer) the panel repaints once every kPaintInterval, showing all that was
-    // drawn meanwhile.
+    // shows it. On the panel's thread the request is shown with the next paint. From another
+    // thread the first request is shown at once; while requests keep coming the panel
+    // repaints once every kPaintInterval, showing all that was drawn meanwhile.
     void RequestRepaint();
 
     // The samples and the image the panel shows; drawn on from any thread.

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 // What the take line says, what it shows and the whole texts its tooltip holds of what it
@@ -132,13 +134,20 @@ protected:
         return Session().m_sheets.back().list;
     }
     QString Take(const QString& name) const { return root.filePath("prompts/" + name + ".wav"); }
-    // Starts the row's take and lets it run until a second of sound is in its file.
+    // Starts the row's take and lets it run until a second of sound is in its file, which
+    // the recorder makes a moment after the start (an earlier take of the name is another).
     void StartTake(CPromptListCtrl* list, int row) {
+        const QString file = Take(list->GetItemText(row, 1));
+        const auto inode = [&file] {
+            struct stat status {};
+            return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+        };
+        const ino_t earlier = inode();
         Click(list, row);
         Press(list, Qt::Key_Return);
         ASSERT_TRUE(Session().IsRecording());
-        const QString file = Take(list->GetItemText(row, 1));
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo(file).size() > 46 + 88200; }, 15000))
+        ASSERT_TRUE(WaitFor(
+            [&] { return inode() != earlier && QFileInfo(file).size() > 46 + 88200; }, 15000))
             << file.toStdString();
     }
     // The amplitude of the tone of hz in the middle of the take.
