@@ -25,11 +25,11 @@ void CWaveMonitor::ShowOverview(bool on) {
     }
 }
 
-void CWaveMonitor::RequestRepaint() {
+void CWaveMonitor::RequestRepaint(const QRect& changed) {
     if (QThread::currentThread() == thread()) {
         // Drawn at the display's pace already (the recorder's looks): shown with the next paint.
         m_bRepaintRequested = true;
-        update();
+        update(changed.isEmpty() ? rect() : changed);
         return;
     }
     m_bChanged = true;

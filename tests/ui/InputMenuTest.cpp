@@ -2,6 +2,7 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileIdentity.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/OpenAndWait.h"
 #include "tests/support/ServerModule.h"
@@ -18,8 +19,6 @@
 
 #include <memory>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -138,16 +137,13 @@ protected:
     // the recorder makes a moment after the start (an earlier take of the name is another).
     void StartTake(CPromptListCtrl* list, int row) {
         const QString file = Take(list->GetItemText(row, 1));
-        const auto inode = [&file] {
-            struct stat status {};
-            return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
-        };
-        const ino_t earlier = inode();
+        const ino_t earlier = FileIdentity(file);
         Click(list, row);
         Press(list, Qt::Key_Return);
         ASSERT_TRUE(Session().IsRecording());
         ASSERT_TRUE(WaitFor(
-            [&] { return inode() != earlier && QFileInfo(file).size() > 46 + 88200; }, 15000))
+            [&] { return FileIdentity(file) != earlier && QFileInfo(file).size() > 46 + 88200; },
+            15000))
             << file.toStdString();
     }
     // The amplitude of the tone of hz in the middle of the take.
