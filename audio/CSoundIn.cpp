@@ -75,7 +75,8 @@ bool CSoundIn::Start(const WAVEFORMATEX* format, bool following, const std::stri
     if (!m_writer.joinable()) {
         m_writer = std::thread(&CSoundIn::Run, this);
     }
-    auto capture = std::make_unique<CCapture>(m_server.Input(input), [this] { Wake(); });
+    auto capture = std::make_unique<CCapture>(
+        m_server.Input(input), [this] { Wake(); }, m_handlers.onArrival);
     if (SoundFailure failure = capture->Open(spec)) {
         ReportDiagnostic("capture: %s in Start()", failure.Text().c_str());
         m_lastStartFailure = std::move(failure);
@@ -252,12 +253,10 @@ bool CSoundIn::DrawNewSound() {
         return false;
     }
     std::vector<char> sound;
-    bool watching = false;
     {
         std::lock_guard lock(m_capturesLock);
         sound = std::exchange(m_watchedTail, {});
-        watching = m_pWatched != nullptr;
-        if (watching) {
+        if (m_pWatched) {
             m_pWatched->Watch(sound);
         }
     }
@@ -265,13 +264,14 @@ bool CSoundIn::DrawNewSound() {
         monitor->DrawSamples(reinterpret_cast<const short*>(sound.data()),
                              unsigned(sound.size() / sizeof(short)));
     }
-    return watching || !sound.empty();
+    return !sound.empty();
 }
 
 // Every span of the capture is handed over: it lets the stream go, the owner learns that it is
 // over, and only then is it no longer listed, so AwaitCaptures returns after that.
 void CSoundIn::EndCapture(CaptureId id) {
     std::unique_ptr<CCapture> over;
+    bool tail = false;
     {
         std::lock_guard lock(m_capturesLock);
         const auto found = std::find_if(m_captures.begin(), m_captures.end(),
@@ -280,11 +280,15 @@ void CSoundIn::EndCapture(CaptureId id) {
         if (m_pWatched == over.get()) {
             over->Watch(m_watchedTail); // the monitor's next look draws the last of it
             m_pWatched = nullptr;
+            tail = !m_watchedTail.empty();
         }
         if (m_pRunning == over.get()) {
             m_pRunning = nullptr; // it ended by itself
             m_bRecording = false;
         }
+    }
+    if (tail && m_handlers.onArrival) {
+        m_handlers.onArrival();
     }
     const CaptureEnd end{id, over->GetStatus()};
     if (end.status.failure) {

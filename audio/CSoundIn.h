@@ -49,6 +49,10 @@ public:
         // A capture listened to has ended by itself at a pause after speech; the next capture
         // that follows on begins where it ended. Null: none is listened to.
         std::function<void(CaptureId capture)> onPause;
+        // New sound of a capture has reached the input stream's ring: on the server's loop
+        // thread, with the stream's lock held, so it only signals (DrawNewSound draws it).
+        // Null: nobody watches.
+        std::function<void()> onArrival;
     };
 
     // Records from server's inputs; server must outlive it.
@@ -81,7 +85,7 @@ public:
     // On the monitor's thread, at its pace: draws on the monitor the sound of the newest
     // capture that has arrived since the last call (straight from the input stream's ring, as
     // it arrives, ahead of the owner when the capture is listened to), and the last of it once
-    // it is over. False once there is nothing more to draw: no capture to watch.
+    // it is over. True when it drew any sound.
     bool DrawNewSound();
     // With settings, every capture from the next Start on is listened to: it ends by itself
     // at the first pause after speech (CPauseDetector), and its sound reaches the owner that

@@ -28,14 +28,11 @@ CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundSe
                            [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
                            [this] { return FlushTakes(); },
                            [this](CSoundIn::CaptureId capture) { return IsReady(capture); },
-                           [this](CSoundIn::CaptureId capture) { NotePause(capture); }}) {
+                           [this](CSoundIn::CaptureId capture) { NotePause(capture); },
+                           [this] { NoteNewSound(); }}) {
     m_pMonitorPace = std::make_unique<QTimer>();
     m_pMonitorPace->setInterval(kMonitorPace);
-    QObject::connect(m_pMonitorPace.get(), &QTimer::timeout, [this] {
-        if (!m_SoundIn.DrawNewSound()) {
-            m_pMonitorPace->stop(); // no take to watch: the window stays idle
-        }
-    });
+    QObject::connect(m_pMonitorPace.get(), &QTimer::timeout, [this] { LookAtNewSound(); });
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
         m_pMonitorPace->moveToThread(app->thread());
@@ -80,20 +77,41 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
         std::lock_guard lock(m_takesLock);
         m_takes[capture].started = true;
     }
-    if (m_bMonitored) {
-        QTimer* const pace = m_pMonitorPace.get();
-        QMetaObject::invokeMethod(pace, [pace] {
-            if (!pace->isActive()) {
-                pace->start();
-            }
-        });
-    }
     return true;
 }
 
 // On the writer thread, before each hand-over of capture's sound. A take whose capture runs
 // gets its file here, once no earlier take of its name holds the name any more; until then
 // its sound waits in the input's ring.
+void CSoundRecorder::NoteNewSound() {
+    if (!m_bMonitored.load()) {
+        return;
+    }
+    m_bNewSound = true;
+    if (!m_bPacing.exchange(true)) {
+        QMetaObject::invokeMethod(
+            m_pMonitorPace.get(),
+            [this] {
+                m_pMonitorPace->start();
+                LookAtNewSound();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CSoundRecorder::LookAtNewSound() {
+    m_bNewSound = false;
+    if (m_SoundIn.DrawNewSound()) {
+        return;
+    }
+    m_pMonitorPace->stop();
+    m_bPacing = false;
+    // Sound that arrived since the look found the timer running and started nothing.
+    if (m_bNewSound.load() && !m_bPacing.exchange(true)) {
+        m_pMonitorPace->start();
+    }
+}
+
 bool CSoundRecorder::IsReady(CSoundIn::CaptureId capture) {
     QString fileName;
     {

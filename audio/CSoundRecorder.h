@@ -79,9 +79,10 @@ public:
     TakeOutcome StopRecording(std::chrono::milliseconds wait = kStopWait);
     // True while a take captures into its file.
     bool IsRecording() const;
-    // What the takes' sound is drawn on, on the main thread: while a take runs or finishes,
-    // what has arrived of it is drawn kMonitorPace apart (nothing when nothing came); null
-    // (the default) draws nothing. It must outlive the recorder, or be replaced first.
+    // What the takes' sound is drawn on, on the main thread: the first sound to arrive after
+    // a pause at once, and while sound keeps arriving what came meanwhile every kMonitorPace;
+    // nothing while none comes. Null (the default) draws nothing. It must outlive the
+    // recorder, or be replaced first.
     void SetMonitor(CMonitorTarget* monitor) {
         m_SoundIn.SetMonitor(monitor);
         m_bMonitored = monitor != nullptr;
@@ -175,6 +176,11 @@ private:
     void EndTakeFromCapture();
     // On the writer thread: capture's take ended at a pause; its owner hears of it.
     void NotePause(CSoundIn::CaptureId capture);
+    // Any thread: new sound of a take has arrived. The monitor's first look after a pause
+    // comes at once, and the next every kMonitorPace while sound keeps coming.
+    void NoteNewSound();
+    // Main thread, each look: draws what arrived; the pace stops once nothing did.
+    void LookAtNewSound();
     void AwaitTakes(std::chrono::milliseconds wait);
     // Keeps the outcome of capture's take for its owner, who gets it on the main thread.
     void QueueOutcome(CSoundIn::CaptureId capture, const TakeOutcome& outcome);
@@ -224,11 +230,15 @@ private:
     CSoundOut m_SoundOut;
     // A take captures into its file (the file is its entry's in m_takes).
     std::atomic<bool> m_bTakeRunning{false};
-    CSoundIn m_SoundIn;
-    // Draws the takes' new sound on the monitor at its pace, on the main thread, while there
-    // is a take to watch (declared after m_SoundIn, which it draws from).
+    // Draws the takes' new sound on the monitor at its pace, on the main thread, while sound
+    // keeps arriving (declared before m_SoundIn, so no capture can signal a timer that has
+    // gone). m_bNewSound: sound arrived since the last look; m_bPacing: the timer runs, or its
+    // start is on its way.
     std::unique_ptr<QTimer> m_pMonitorPace;
     std::atomic<bool> m_bMonitored{false};
+    std::atomic<bool> m_bNewSound{false};
+    std::atomic<bool> m_bPacing{false};
+    CSoundIn m_SoundIn;
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
     QString m_strStartFailure;

@@ -16,8 +16,8 @@ std::chrono::milliseconds FinishWait(CInputStream& stream) {
 
 } // namespace
 
-CCapture::CCapture(CInputStream& stream, std::function<void()> wake)
-    : m_stream(stream), m_wake(std::move(wake)) {}
+CCapture::CCapture(CInputStream& stream, std::function<void()> wake, std::function<void()> arrived)
+    : m_stream(stream), m_wake(std::move(wake)), m_arrived(std::move(arrived)) {}
 
 CCapture::~CCapture() {
     m_stream.LockLoop();
@@ -217,6 +217,9 @@ void CCapture::WakeAtEnd() {
 void CCapture::OnSound() {
     if (m_bFinishing && m_bStarted) {
         WakeAtEnd();
+    }
+    if (m_arrived && m_bStarted) {
+        m_arrived();
     }
 }
 

@@ -38,7 +38,9 @@ public:
     };
 
     // wake runs with the stream's Mutex() held, on any thread: it only signals the reader.
-    CCapture(CInputStream& stream, std::function<void()> wake);
+    // arrived, when not null, runs likewise on the loop thread each time new sound of the
+    // running capture reaches the ring: it only signals whoever watches it (Watch).
+    CCapture(CInputStream& stream, std::function<void()> wake, std::function<void()> arrived = {});
     ~CCapture();
     CCapture(const CCapture&) = delete;
     CCapture& operator=(const CCapture&) = delete;
@@ -93,6 +95,7 @@ private:
 
     CInputStream& m_stream;
     const std::function<void()> m_wake;
+    const std::function<void()> m_arrived;
     bool m_bAttached = false;
     bool m_bStarted = false;
     bool m_bPositioned = false; // the start mark is placed and the cursor set

@@ -72,6 +72,7 @@ struct Deliveries {
                 },
                 {},
                 {},
+                {},
                 {}};
     }
 };
