@@ -99,11 +99,20 @@ void CSoundRecorder::NoteNewSound() {
     }
 }
 
+// A source whose sound becomes ready a little after it arrives (a monitor whose sink renders
+// ahead) has looks that find nothing between ones that do: the pace stops only after a few
+// empty looks in a row, so such a source is looked at on the pace rather than at each arrival.
 void CSoundRecorder::LookAtNewSound() {
+    constexpr int kEmptyLooksBeforeRest = 3;
     m_bNewSound = false;
     if (m_SoundIn.DrawNewSound()) {
+        m_nEmptyLooks = 0;
         return;
     }
+    if (++m_nEmptyLooks < kEmptyLooksBeforeRest) {
+        return;
+    }
+    m_nEmptyLooks = 0;
     m_pMonitorPace->stop();
     m_bPacing = false;
     // Sound that arrived since the look found the timer running and started nothing.

@@ -238,6 +238,7 @@ private:
     std::atomic<bool> m_bMonitored{false};
     std::atomic<bool> m_bNewSound{false};
     std::atomic<bool> m_bPacing{false};
+    int m_nEmptyLooks = 0; // looks in a row that found no new sound; main thread
     CSoundIn m_SoundIn;
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};
