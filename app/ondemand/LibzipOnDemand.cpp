@@ -51,7 +51,13 @@ SONIMER_CALL_ON_DEMAND(kLibzip, zip_source_seek_compute_offset, zip_int64_t,
                        (offset, length, data, dataLength, error))
 
 // A list of commands ended by -1 cannot be handed on to the library's function: the bitmap is
-// made here, one bit per command as <zip.h>'s ZIP_SOURCE_MAKE_COMMAND_BITMASK gives it.
+// made here, one bit per command as <zip.h>'s ZIP_SOURCE_MAKE_COMMAND_BITMASK gives it. The
+// last named parameter is the header's enum, which clang warns of in va_start; it has the size
+// of the int it is promoted to, so it is passed as one.
+static_assert(sizeof(zip_source_cmd_t) == sizeof(int));
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" zip_int64_t zip_source_make_command_bitmap(zip_source_cmd_t command, ...) {
     zip_int64_t bitmap = 0;
     std::va_list rest;
