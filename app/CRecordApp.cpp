@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 #include <cstdio>
 
 namespace {
@@ -64,8 +68,13 @@ int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine,
     // are made.
     std::shared_ptr<PreparedImport> ahead =
         started != nullptr ? CRecordDlg::PrepareAhead(*started, numbers) : nullptr;
+    // The font configuration, which the first text drawn needs, is read on a thread of its
+    // own while the application object connects to the display; fontconfig keeps the first
+    // configuration made, so Qt's own look-up then finds it.
+    std::thread fonts([] { FcInit(); });
     // QApplication takes Qt's own options out of argc and argv.
     CRecordApp app(argc, argv);
+    fonts.join();
     return app.InitInstance(QFile::decodeName(commandLine.Workbook()), numbers, started,
                             std::move(ahead));
 }
