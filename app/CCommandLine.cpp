@@ -61,6 +61,27 @@ std::vector<OptionRow> MakeRows() {
          false,
          "the length of the take",
          QStringLiteral("length of that take in seconds, %1; default 5)").arg(TakeSecondsRange())},
+        {"until-pause",
+         {},
+         {},
+         false,
+         Mode::Record,
+         false,
+         {},
+         "end that take at the first pause after speech, a tail of 0.3 s after the speech "
+         "(a way to script a list); --seconds, when given, is then the longest it may run"},
+        {"pause",
+         {},
+         "S",
+         true,
+         Mode::Record,
+         false,
+         "the length of the pause",
+         QStringLiteral("the seconds of quiet after speech that end the take with "
+                        "--until-pause, %1 to %2; default %3")
+             .arg(PauseSettings::kShortestPause)
+             .arg(PauseSettings::kLongestPause)
+             .arg(PauseSettings{}.pauseSeconds)},
         {"input",
          {},
          "SOURCE",
@@ -573,10 +594,39 @@ QString CCommandLine::TakeValues(const Parsed& parsed) {
                 .arg(TakeSecondsRange(), text);
         }
     }
+    if (const QString pause = PauseValues(parser); !pause.isEmpty()) {
+        return pause;
+    }
     if (parser.isSet(QStringLiteral("dump"))) {
         m_workbook = parsed.BytesOf(parser.value(QStringLiteral("dump")));
     }
     return m_mode == Mode::Manifest ? ManifestValues(parsed) : QString();
+}
+
+// With --until-pause the take runs until the pause, or as long as a take may, unless --seconds
+// says otherwise.
+QString CCommandLine::PauseValues(const QCommandLineParser& parser) {
+    m_bUntilPause = parser.isSet(QStringLiteral("until-pause"));
+    if (m_bUntilPause && !parser.isSet(QStringLiteral("seconds"))) {
+        m_takeSeconds = kLongestTakeSeconds;
+    }
+    if (!parser.isSet(QStringLiteral("pause"))) {
+        return {};
+    }
+    if (!m_bUntilPause) {
+        return QStringLiteral("--pause needs --until-pause");
+    }
+    const QString text = parser.value(QStringLiteral("pause"));
+    bool ok = false;
+    m_pause.pauseSeconds = text.toDouble(&ok);
+    if (!ok || !(m_pause.pauseSeconds >= PauseSettings::kShortestPause) ||
+        m_pause.pauseSeconds > PauseSettings::kLongestPause) {
+        return QStringLiteral("--pause needs a number of seconds from %1 to %2, not %3")
+            .arg(PauseSettings::kShortestPause)
+            .arg(PauseSettings::kLongestPause)
+            .arg(text);
+    }
+    return {};
 }
 
 QString CCommandLine::ManifestValues(const Parsed& parsed) {

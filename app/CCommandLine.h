@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/PauseSettings.h"
 #include "check/TakeManifest.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QStringList>
 
 #include <cstdio>
+
+class QCommandLineParser;
 
 // The program's command line: one table of options for every mode, the mode the arguments
 // ask for, the values that mode runs with, or what is wrong with them. Reading it needs no
@@ -16,8 +19,10 @@
 class CCommandLine {
 public:
     enum class Mode {
-        Window,     // sonimer [WORKBOOK]
-        Record,     // sonimer --record NAME [--seconds S] [--input SOURCE] [--speaker ID]
+        Window, // sonimer [WORKBOOK]
+        // sonimer --record NAME [--seconds S] [--until-pause [--pause S]] [--input SOURCE]
+        //     [--speaker ID]
+        Record,
         ListInputs, // sonimer --list-inputs
         Check,      // sonimer --check PATH...
         Dump,       // sonimer --dump WORKBOOK
@@ -36,6 +41,10 @@ public:
     const QString& TakeName() const { return m_takeName; }
     // --seconds' S: above 0 and at most kLongestTakeSeconds, 5 when not given.
     double TakeSeconds() const { return m_takeSeconds; }
+    // --until-pause: the take ends at the first pause after speech, one of --pause's length
+    // (and the default tail).
+    bool UntilPause() const { return m_bUntilPause; }
+    const PauseSettings& Pause() const { return m_pause; }
     // --input's SOURCE, the name of the sound server's source to record from; empty for the
     // default.
     const QString& Input() const { return m_input; }
@@ -77,12 +86,15 @@ private:
     QString TakeValues(const Parsed& parsed);
     QString TakePositionals(const Parsed& parsed);
     QString ManifestValues(const Parsed& parsed);
+    QString PauseValues(const QCommandLineParser& parser);
 
     Mode m_mode = Mode::Window;
     QString m_error; // what is wrong with the command line; empty unless the mode is UsageError
     QString m_takeName;
     double m_takeSeconds = 5.0;
     QString m_input;
+    bool m_bUntilPause = false;
+    PauseSettings m_pause;
     QString m_speaker;
     QStringList m_paths;
     QByteArray m_workbook;

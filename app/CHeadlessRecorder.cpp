@@ -6,3 +6,8 @@ void CHeadlessRecorder::OnTakeEnded() {
     m_bEndedByItself = true;
     m_app.quit();
 }
+
+void CHeadlessRecorder::OnTakePaused() {
+    m_bEndedAtPause = true;
+    m_app.quit();
+}

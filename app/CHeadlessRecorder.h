@@ -13,10 +13,14 @@ public:
         : CSoundRecorder(server), m_app(app) {}
 
     void OnTakeEnded() override;
-    // Whether the running take stopped by itself.
+    // A take listened to ended at the pause: the loop ends, as the take is done.
+    void OnTakePaused() override;
+    // Whether the running take stopped by itself (a pause is no such stop).
     bool EndedByItself() const { return m_bEndedByItself; }
+    bool EndedAtPause() const { return m_bEndedAtPause; }
 
 private:
     QCoreApplication& m_app;
     bool m_bEndedByItself = false;
+    bool m_bEndedAtPause = false;
 };

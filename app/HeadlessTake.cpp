@@ -135,6 +135,9 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     CSoundServer sound;
     CHeadlessRecorder recorder(app, sound);
     recorder.SetInput(input);
+    if (commandLine.UntilPause()) {
+        recorder.ListenForPauses(commandLine.Pause());
+    }
     if (!commandLine.Speaker().isEmpty()) {
         MakeFolderIfMissing(TakeName::OfFile(stem).Folder()); // one level, as a take folder is
     }
@@ -144,5 +147,8 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     }
     const bool endedByItself = RunTake(app, recorder, commandLine.TakeSeconds());
     const TakeOutcome outcome = recorder.StopRecording();
+    if (commandLine.UntilPause() && !recorder.EndedAtPause() && !endedByItself) {
+        ShowTakeMessage(fileName, QStringLiteral("no pause after speech was heard"));
+    }
     return ReportTake(fileName, outcome, endedByItself) ? 0 : 1;
 }

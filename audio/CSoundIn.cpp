@@ -1,6 +1,7 @@
 #include "audio/CSoundIn.h"
 
 #include "audio/CMonitorTarget.h"
+#include "audio/CPauseDetector.h"
 #include "platform/ReportDiagnostic.h"
 
 #include <algorithm>
@@ -14,6 +15,15 @@ constexpr std::chrono::milliseconds kWriteStep{250};
 constexpr std::chrono::milliseconds kMonitorStep{40};
 // How long the destructor lets ended captures take the sound still on its way.
 constexpr std::chrono::milliseconds kEndWait{1000};
+
+// How much of a capture listened to is held back from its owner: the pause, and the time a
+// burst after the speech takes to be told from speech, so the end found, a tail after the
+// speech, still lies ahead of what was handed over.
+std::uint64_t HeldBackBytes(const WAVEFORMATEX& format, const PauseSettings& settings) {
+    const double seconds = settings.Bounded().pauseSeconds + CPauseDetector::kShortestSpeech +
+                           CPauseDetector::kBridgeSeconds + 2 * CPauseDetector::kBlockSeconds;
+    return std::uint64_t(seconds * format.nSamplesPerSec) * format.nBlockAlign;
+}
 
 } // namespace
 
@@ -74,10 +84,16 @@ bool CSoundIn::Start(const WAVEFORMATEX* format, bool following, const std::stri
         return false;
     }
     CCapture* const started = capture.get();
+    std::unique_ptr<CPauseDetector> listener;
+    if (m_listen && m_handlers.onPause) {
+        listener = std::make_unique<CPauseDetector>(m_Format.nSamplesPerSec, m_Format.nChannels,
+                                                    *m_listen);
+        started->HoldBack(HeldBackBytes(m_Format, *m_listen));
+    }
     {
         // Listed before it starts, so that its first sound finds it.
         std::lock_guard lock(m_capturesLock);
-        m_captures.push_back({++m_nGeneration, std::move(capture)});
+        m_captures.push_back({++m_nGeneration, std::move(capture), std::move(listener)});
         m_pRunning = started;
         m_bRecording = true;
     }
@@ -171,41 +187,76 @@ void CSoundIn::Run() {
 }
 
 void CSoundIn::OnWIM_DATA() {
-    std::vector<std::pair<CaptureId, CCapture*>> captures;
+    std::vector<Capture*> captures;
     {
         std::lock_guard lock(m_capturesLock);
-        for (const Capture& each : m_captures) {
-            captures.emplace_back(each.id, each.capture.get());
+        for (Capture& each : m_captures) {
+            captures.push_back(&each);
         }
     }
-    for (const auto& [id, capture] : captures) {
-        if (m_handlers.isReady && !m_handlers.isReady(id)) {
+    for (Capture* each : captures) {
+        if (m_handlers.isReady && !m_handlers.isReady(each->id)) {
             continue;
         }
-        HandOver(id, *capture);
-        if (capture->IsOver()) {
-            EndCapture(id);
+        HandOver(*each);
+        if (each->capture->IsOver()) {
+            EndCapture(each->id);
         }
     }
 }
 
-// The spans go over at most a second at a time, each drawn on the monitor first.
-void CSoundIn::HandOver(CaptureId id, CCapture& capture) {
+// The spans go over at most a second at a time, each drawn on the monitor first (or as it was
+// heard, when the capture is listened to).
+void CSoundIn::HandOver(Capture& each) {
+    if (each.listener) {
+        Listen(each);
+    }
+    CCapture& capture = *each.capture;
     for (;;) {
         const SoundSpan span = capture.Take(m_Format.nAvgBytesPerSec);
         if (span.Empty()) {
             return;
         }
-        if (CMonitorTarget* monitor = m_pMonitor.load()) {
-            for (int part = 0; part < 2 && span.sizes[part] > 0; ++part) {
-                monitor->DrawSamples(reinterpret_cast<const short*>(span.parts[part]),
-                                     unsigned(span.sizes[part] / sizeof(short)));
-            }
+        if (!each.listened) {
+            Draw(span);
         }
         if (m_handlers.onSound) {
-            m_handlers.onSound(id, span);
+            m_handlers.onSound(each.id, span);
         }
         capture.Release(span);
+    }
+}
+
+void CSoundIn::Listen(Capture& each) {
+    each.listened = true;
+    const std::uint64_t frame = std::max<std::uint64_t>(m_Format.nBlockAlign, 1);
+    for (;;) {
+        const SoundSpan span = each.capture->Peek(m_Format.nAvgBytesPerSec);
+        if (span.Empty()) {
+            return;
+        }
+        Draw(span);
+        std::uint64_t position = span.position;
+        for (int part = 0; part < 2 && span.sizes[part] > 0; ++part) {
+            const std::optional<std::uint64_t> end =
+                each.listener->Listen(reinterpret_cast<const std::int16_t*>(span.parts[part]),
+                                      span.sizes[part] / frame, position / frame);
+            position += span.sizes[part];
+            if (end && each.capture->EndAt(*end * frame)) {
+                each.listener.reset();
+                m_handlers.onPause(each.id);
+                return;
+            }
+        }
+    }
+}
+
+void CSoundIn::Draw(const SoundSpan& span) {
+    if (CMonitorTarget* monitor = m_pMonitor.load()) {
+        for (int part = 0; part < 2 && span.sizes[part] > 0; ++part) {
+            monitor->DrawSamples(reinterpret_cast<const short*>(span.parts[part]),
+                                 unsigned(span.sizes[part] / sizeof(short)));
+        }
     }
 }
 

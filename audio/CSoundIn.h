@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/PauseSettings.h"
 #include "platform/CCapture.h"
 #include "wave/CWaveFormat.h"
 
@@ -8,13 +9,16 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CMonitorTarget;
+class CPauseDetector;
 
 // The capture: records from a sound input and hands the sound, span by span with its stream
 // position, to its owner on the writer thread, which writes it. A capture begins at the moment
@@ -42,6 +46,9 @@ public:
         std::function<void(const CaptureEnd& end)> onEnd;
         std::function<std::chrono::milliseconds()> onIdle;
         std::function<bool(CaptureId capture)> isReady;
+        // A capture listened to has ended by itself at a pause after speech; the next capture
+        // that follows on begins where it ended. Null: none is listened to.
+        std::function<void(CaptureId capture)> onPause;
     };
 
     // Records from server's inputs; server must outlive it.
@@ -71,6 +78,10 @@ public:
     // drawn on it before it is handed over; null draws nothing. The monitor must outlive this
     // object, or be replaced first.
     void SetMonitor(CMonitorTarget* monitor) { m_pMonitor = monitor; }
+    // With settings, every capture from the next Start on is listened to: it ends by itself
+    // at the first pause after speech (CPauseDetector), and its sound reaches the owner that
+    // much later, so the end still lies ahead of what was handed over. Owner's thread.
+    void ListenForPauses(std::optional<PauseSettings> settings) { m_listen = settings; }
     // Why the last Start failed; none after a successful one. Owner's thread.
     const SoundFailure& LastStartFailure() const { return m_lastStartFailure; }
     // With preRollMs above 0: the sound input opens now and stays open, and every capture
@@ -87,11 +98,17 @@ private:
     struct Capture {
         CaptureId id;
         std::unique_ptr<CCapture> capture;
+        // Hears the capture's sound ahead of the owner; gone once it has found the pause.
+        std::unique_ptr<CPauseDetector> listener;
+        bool listened = false; // its sound was drawn on the monitor as it was heard
     };
 
     void Run();
     void Wake();
-    void HandOver(CaptureId id, CCapture& capture);
+    void HandOver(Capture& each);
+    // Hears what has arrived of a capture listened to, drawing it on the monitor.
+    void Listen(Capture& each);
+    void Draw(const SoundSpan& span);
     void EndCapture(CaptureId id);
     bool IsWriterThread() const { return std::this_thread::get_id() == m_writerId.load(); }
 
@@ -100,12 +117,13 @@ private:
     std::atomic<bool> m_bRecording{false};
     std::atomic<CMonitorTarget*> m_pMonitor{nullptr};
     SoundFailure m_lastStartFailure;
+    std::optional<PauseSettings> m_listen;
     std::atomic<CaptureId> m_nGeneration{0};
     // Every capture that is not over, the running one among them. Only the writer thread
     // removes one, so it may use them without the lock.
     std::mutex m_capturesLock;
     std::condition_variable m_capturesChanged;
-    std::vector<Capture> m_captures;
+    std::list<Capture> m_captures;  // stable: the writer works on them unlocked
     CCapture* m_pRunning = nullptr; // m_capturesLock
     // The writer thread and what wakes it.
     std::mutex m_wakeLock;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 
 #include <algorithm>
@@ -25,7 +26,8 @@ CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundSe
                            },
                            [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
                            [this] { return FlushTakes(); },
-                           [this](CSoundIn::CaptureId capture) { return IsReady(capture); }}) {
+                           [this](CSoundIn::CaptureId capture) { return IsReady(capture); },
+                           [this](CSoundIn::CaptureId capture) { NotePause(capture); }}) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
     }
@@ -259,6 +261,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         m_takes.erase(end.capture);
     }
     OpenQueuedTake(take.fileName); // the name is free for the next take of it
+    PlayQueued();
     if (take.discard) {
         return;
     }
@@ -325,16 +328,45 @@ void CSoundRecorder::EndTakeFromCapture() {
         Qt::QueuedConnection);
 }
 
+// The notice is stale once the take has been ended or another started meanwhile.
+void CSoundRecorder::NotePause(CSoundIn::CaptureId capture) {
+    QMetaObject::invokeMethod(
+        m_pMainThreadContext.get(),
+        [this, capture] {
+            if (capture == m_nRunningCapture.load() && m_bTakeRunning.load()) {
+                OnTakePaused();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void CSoundRecorder::Play() {
     PlayFile(QStringLiteral("sound1.wav"));
 }
 
+// A take of that file that has ended but is still taking its last sound holds the file: the
+// playback is queued behind it rather than waited for, and begins on the writer thread once
+// the file is complete.
 bool CSoundRecorder::PlayFile(const QString& fileName) {
-    StopRecording();
+    EndRecording();
     m_strPlayFailure.clear();
+    {
+        std::lock_guard queue(m_queuedPlayLock);
+        std::lock_guard lock(m_takesLock);
+        if (HoldsFile(fileName)) {
+            m_strQueuedPlay = fileName;
+            m_nPlayLengthMs = 0;
+            m_bPlaying = true;
+            return true;
+        }
+    }
+    return StartPlayback(fileName, &m_strPlayFailure);
+}
+
+bool CSoundRecorder::StartPlayback(const QString& fileName, QString* failure) {
     std::unique_ptr<CWaveFile> file(new (std::nothrow) CWaveFile(fileName, nullptr));
     if (!file || !file->IsOK()) {
-        m_strPlayFailure = file ? file->ReadFailureText() : QString();
+        *failure = file ? file->ReadFailureText() : QString();
         ReportDiagnostic("Unable to open file");
         return false;
     }
@@ -353,12 +385,50 @@ bool CSoundRecorder::PlayFile(const QString& fileName) {
     return true;
 }
 
+// m_takesLock held.
+bool CSoundRecorder::HoldsFile(const QString& fileName) const {
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    return std::any_of(m_takes.begin(), m_takes.end(), [&](const auto& take) {
+        return QFileInfo(take.second.fileName).absoluteFilePath() == path;
+    });
+}
+
+// On the writer thread, once a take's file is complete: the playback queued behind it begins.
+void CSoundRecorder::PlayQueued() {
+    std::lock_guard queue(m_queuedPlayLock);
+    {
+        std::lock_guard lock(m_takesLock);
+        if (m_strQueuedPlay.isEmpty() || HoldsFile(m_strQueuedPlay)) {
+            return;
+        }
+    }
+    const QString fileName = std::exchange(m_strQueuedPlay, {});
+    QString failure;
+    if (StartPlayback(fileName, &failure)) {
+        OnPlaybackStart();
+        return;
+    }
+    m_bPlaying = false;
+    OnPlaybackEnd();
+}
+
 std::chrono::milliseconds CSoundRecorder::PlayLength() const {
     return std::chrono::milliseconds(m_bPlaying ? m_nPlayLengthMs.load() : 0);
 }
 
+std::optional<std::chrono::microseconds> CSoundRecorder::HeardTime() const {
+    if (!m_bPlaying) {
+        return std::nullopt;
+    }
+    return m_SoundOut.HeardTime();
+}
+
 // Once Stop has returned no fill runs, so the file can go.
 void CSoundRecorder::StopPlaying() {
+    {
+        std::lock_guard queue(m_queuedPlayLock);
+        m_strQueuedPlay.clear();
+    }
     m_SoundOut.Stop();
     ReleasePlaybackFile();
 }

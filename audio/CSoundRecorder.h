@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CWaveFile;
@@ -54,6 +55,12 @@ public:
     // server's default input. A running take keeps the input it began with.
     void SetInput(std::string source) { m_strInput = std::move(source); }
     const std::string& Input() const { return m_strInput; }
+    // With settings, the takes from now on are listened to: each ends by itself inside the
+    // first pause after speech (see CPauseDetector), on the input's timeline, and
+    // OnTakePaused tells the owner; none (the default) records until told to stop.
+    void ListenForPauses(std::optional<PauseSettings> settings) {
+        m_SoundIn.ListenForPauses(settings);
+    }
     // A text naming the take's file and the reason when the file could not be made or
     // could not take its name, otherwise one naming the sound input and the reason.
     QString StartFailureText() const;
@@ -87,6 +94,10 @@ public:
     // of it; not for a take that never started. It comes after OnTakeEnded for a take that
     // stopped by itself.
     virtual void OnTakeComplete(const TakeOutcome& outcome) { (void)outcome; }
+    // Called on the main thread when the running take, listened to, has ended at a pause
+    // after speech: a take that follows on now (StartRecording with followsOn) begins exactly
+    // where it ended, however long after the pause this is; StopRecording completes it.
+    virtual void OnTakePaused() {}
 
     // On the writer thread: a span of the sound of capture's take, written into its file.
     void OnCaptureData(CSoundIn::CaptureId capture, const SoundSpan& span);
@@ -96,13 +107,19 @@ public:
     // plays nothing.
     void Play();
     // Plays fileName as Play plays "sound1.wav"; true when it plays, or will as soon as an
-    // earlier playback has ended (it never waits for that). On false,
-    // PlayFailureText says why the file could not be read (empty when the sound output
-    // would not play it).
+    // earlier playback has ended or an ended take of that file is complete (it never waits
+    // for either). On false, PlayFailureText says why the file could not be read (empty when
+    // the sound output would not play it). A playback queued behind its take begins with
+    // OnPlaybackStart, or ends with OnPlaybackEnd when its file cannot be played.
     bool PlayFile(const QString& fileName);
     QString PlayFailureText() const { return m_strPlayFailure; }
     // How long the file being played lasts, by its data chunk; 0 when none plays.
     std::chrono::milliseconds PlayLength() const;
+    // How far into the played file the sound being heard now lies, as the sound server
+    // reports it: it stands at the start until the server has played the first sound, and
+    // lags the file's reading by the output's latency. None while nothing plays or the server
+    // has not said yet. Any thread.
+    std::optional<std::chrono::microseconds> HeardTime() const;
     // True from a PlayFile that plays until the file has no more sound or StopPlaying.
     bool IsPlaying() const { return m_bPlaying.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.
@@ -111,6 +128,9 @@ public:
     // one could not start, or the sound server went away, on the thread that found it: the one
     // that started the playback or the playback thread.
     virtual void OnPlaybackEnd() {}
+    // Called on the writer thread when a playback queued behind its take begins; PlayLength
+    // tells its length from then on.
+    virtual void OnPlaybackStart() {}
 
     static void PlaybackDataCallback(CBuffer* buffer, void* owner);
     // Fills the buffer from the played file; its length becomes the bytes read, 0 at the end.
@@ -149,6 +169,8 @@ private:
     TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
     void FailTake(Take& take, CSoundIn::CaptureId capture, bool writeFailure);
     void EndTakeFromCapture();
+    // On the writer thread: capture's take ended at a pause; its owner hears of it.
+    void NotePause(CSoundIn::CaptureId capture);
     void AwaitTakes(std::chrono::milliseconds wait);
     // Keeps the outcome of capture's take for its owner, who gets it on the main thread.
     void QueueOutcome(CSoundIn::CaptureId capture, const TakeOutcome& outcome);
@@ -156,6 +178,9 @@ private:
     void DeliverOutcomes();
     Take* FindTake(CSoundIn::CaptureId capture);
 
+    bool StartPlayback(const QString& fileName, QString* failure);
+    bool HoldsFile(const QString& fileName) const;
+    void PlayQueued();
     void EndPlayback();
     void ReleasePlaybackFile();
 
@@ -188,6 +213,10 @@ private:
     std::unique_ptr<CWaveFile> m_pPlaybackFile;
     std::atomic<bool> m_bPlaying{false};
     std::atomic<std::int64_t> m_nPlayLengthMs{0};
+    // The file to play once the take that holds it is complete; empty when none waits. Its
+    // lock is held while such a playback begins, so a stop meanwhile finds it begun.
+    std::mutex m_queuedPlayLock;
+    QString m_strQueuedPlay;
     CSoundOut m_SoundOut;
     // A take captures into its file (the file is its entry's in m_takes).
     std::atomic<bool> m_bTakeRunning{false};

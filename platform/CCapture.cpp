@@ -106,6 +106,34 @@ void CCapture::EndNow() {
     m_wake();
 }
 
+void CCapture::HoldBack(std::uint64_t lookahead) {
+    std::lock_guard lock(m_stream.Mutex());
+    m_nLookahead = lookahead;
+}
+
+// The loop lock keeps Finish out meanwhile; the sound up to position has arrived (it was
+// peeked at), so no wait for it is timed.
+bool CCapture::EndAt(std::uint64_t position) {
+    m_stream.LockLoop();
+    {
+        std::lock_guard lock(m_stream.Mutex());
+        if (!m_bStarted || !m_bPositioned || m_bFinishing || m_cutAt) {
+            m_stream.UnlockLoop();
+            return false;
+        }
+        position = std::max(position, m_nCursor);
+    }
+    std::shared_ptr<StreamMark> end = m_stream.SpanEndAt(position);
+    {
+        std::lock_guard lock(m_stream.Mutex());
+        m_pEndMark = std::move(end);
+        m_bFinishing = true;
+        WakeAtEnd();
+    }
+    m_stream.UnlockLoop();
+    return true;
+}
+
 void CCapture::OnFinishTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval*,
                                void* self) {
     api->time_free(event);
@@ -155,6 +183,15 @@ std::uint64_t CCapture::Reach() const {
     return std::max(limit, m_nCursor);
 }
 
+// What Take may give: all the capture reaches, less what is held back while it runs.
+std::uint64_t CCapture::TakeLimit() const {
+    const std::uint64_t reach = Reach();
+    if (m_bFinishing || m_cutAt) {
+        return reach;
+    }
+    return std::max(reach - std::min(reach, m_nLookahead), m_nCursor);
+}
+
 std::optional<std::uint64_t> CCapture::End() const {
     std::optional<std::uint64_t> end;
     if (m_bFinishing && m_pEndMark->position) {
@@ -202,9 +239,25 @@ SoundSpan CCapture::Take(size_t most) {
         m_nLostBytes += oldest - m_nCursor; // it left the ring before it could be taken
         m_nCursor = oldest;
     }
-    const size_t size = size_t(std::min<std::uint64_t>(most, Reach() - m_nCursor));
+    const size_t size = size_t(std::min<std::uint64_t>(most, TakeLimit() - m_nCursor));
     SoundSpan span = m_stream.Span(m_nCursor, size);
     m_nCursor += size;
+    return span;
+}
+
+SoundSpan CCapture::Peek(size_t most) {
+    std::lock_guard lock(m_stream.Mutex());
+    if (!m_bStarted || !Position()) {
+        return {};
+    }
+    m_nPeeked = std::max({m_nPeeked, m_nCursor, m_stream.Oldest()});
+    const std::uint64_t reach = Reach();
+    if (reach <= m_nPeeked) {
+        return {};
+    }
+    const size_t size = size_t(std::min<std::uint64_t>(most, reach - m_nPeeked));
+    SoundSpan span = m_stream.Span(m_nPeeked, size);
+    m_nPeeked += size;
     return span;
 }
 

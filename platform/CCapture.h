@@ -53,10 +53,20 @@ public:
     void Finish();
     // Ends it at once: the sound that has arrived is still taken, what has not is lost.
     void EndNow();
+    // While the capture runs, Take holds back the last lookahead bytes of what has arrived, so
+    // a listener that Peeks ahead may still end the capture inside them (EndAt).
+    void HoldBack(std::uint64_t lookahead);
+    // Ends the capture at stream position, at or after the sound taken so far, when neither
+    // Finish nor a failure has ended it; the next capture that follows on begins exactly
+    // there. True when it ends there. Not with the loop lock held.
+    bool EndAt(std::uint64_t position);
 
     // The reader's side. The sound ready now from where the last span ended, at most most
     // bytes of it; empty when none is.
     SoundSpan Take(size_t most);
+    // The sound that has arrived after what Peek gave last (and not before the cursor), at
+    // most most bytes of it, held back from Take or not; empty when none has.
+    SoundSpan Peek(size_t most);
     // After the reader wrote span out: what of it the ring overwrote meanwhile (a reader that
     // stalled for the ring's length) counts as lost.
     void Release(const SoundSpan& span);
@@ -70,6 +80,7 @@ private:
     // Mutex() held, as the rest below.
     bool Position();
     std::uint64_t Reach() const;
+    std::uint64_t TakeLimit() const;
     std::optional<std::uint64_t> End() const;
     void WakeAtEnd();
     static void OnFinishTimeout(pa_mainloop_api* api, pa_time_event* event, const timeval*,
@@ -84,6 +95,8 @@ private:
     bool m_bWoken = false;      // the reader was told that the end is in
     SoundFailure m_failure;
     std::uint64_t m_nCursor = 0; // the next stream position to take
+    std::uint64_t m_nPeeked = 0; // the next stream position to peek at
+    std::uint64_t m_nLookahead = 0;
     // Where the capture was cut short: the server or input went away, the wait for the end ran
     // out, or EndNow.
     std::optional<std::uint64_t> m_cutAt;

@@ -279,7 +279,8 @@ std::shared_ptr<StreamMark> CInputStream::NewMark(pa_usec_t clock) {
 }
 
 std::shared_ptr<StreamMark> CInputStream::SpanStart(bool following, pa_usec_t clock) {
-    if (following && m_pLastEnd && clock - std::min(clock, m_pLastEnd->clock) < kFollowOnUsec) {
+    if (following && m_pLastEnd &&
+        (m_pLastEnd->heldForNext || clock - std::min(clock, m_pLastEnd->clock) < kFollowOnUsec)) {
         return m_pLastEnd;
     }
     return NewMark(clock);
@@ -287,13 +288,34 @@ std::shared_ptr<StreamMark> CInputStream::SpanStart(bool following, pa_usec_t cl
 
 std::shared_ptr<StreamMark> CInputStream::SpanEnd(pa_usec_t clock) {
     m_pLastEnd = NewMark(clock);
+    m_pLastEnd->endsTake = true;
     return m_pLastEnd;
+}
+
+std::shared_ptr<StreamMark> CInputStream::SpanEndAt(std::uint64_t position) {
+    auto mark = std::make_shared<StreamMark>();
+    mark->position = position;
+    mark->floor = position;
+    mark->heldForNext = true;
+    mark->endsTake = true;
+    mark->clock = pa_rtclock_now();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_settled && BytesPerSecond() > 0) {
+            const double seconds =
+                double(std::int64_t(position) - m_settled->position) / BytesPerSecond();
+            mark->clock = pa_usec_t(
+                std::max<double>(0, double(m_settled->clock) + seconds * double(PA_USEC_PER_SEC)));
+        }
+    }
+    m_pLastEnd = mark;
+    return mark;
 }
 
 std::uint64_t CInputStream::StartPosition(const StreamMark& mark) const {
     const std::uint64_t at = mark.position.value_or(0);
-    if (m_preRoll.count() == 0) {
-        return at;
+    if (m_preRoll.count() == 0 || mark.endsTake) {
+        return at; // a take that follows on begins where the last one ended
     }
     std::uint64_t earliest = Oldest();
     if (m_pLastEnd && m_pLastEnd->position && m_pLastEnd.get() != &mark) {

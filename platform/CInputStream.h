@@ -15,11 +15,11 @@
 #include <vector>
 
 // The record stream on one source of the sound server: one for the default source and one
-// for each source asked for by name, each owned by the session's CSoundServer. Every capture is a tap on the stream of its
-// source: takes that follow one another share the running stream. The stream keeps
-// the last seconds of sound in a ring with their stream positions, so a tap takes exactly the
-// span between its marks, whatever size of blocks the source delivers in and however long
-// the tap's reader stalls. A mark is the moment of a key placed on the stream's timeline by
+// for each source asked for by name, each owned by the session's CSoundServer. Every capture is a
+// tap on the stream of its source: takes that follow one another share the running stream. The
+// stream keeps the last seconds of sound in a ring with their stream positions, so a tap takes
+// exactly the span between its marks, whatever size of blocks the source delivers in and however
+// long the tap's reader stalls. A mark is the moment of a key placed on the stream's timeline by
 // the server's timing (the latency-corrected stream time), never by the sound received so
 // far: a source may hold its sound back for seconds, and its timing reports are stale until
 // the stream has settled, so a mark waits for two readings that agree. The stream stays on
@@ -68,6 +68,10 @@ public:
     // The mark at which a take ends at the key of clock; its taker sets the mark's floor to
     // the sound it has handed out. Loop lock held.
     std::shared_ptr<StreamMark> SpanEnd(pa_usec_t clock);
+    // The mark at which a take ends at position, a place found in its sound (held for the
+    // next take, see StreamMark::heldForNext), its clock time by the server's timing. Loop
+    // lock held.
+    std::shared_ptr<StreamMark> SpanEndAt(std::uint64_t position);
     // Where a take that starts at a placed mark begins: the pre-roll before it as far as the
     // ring reaches, but not into the take that ended last. Mutex() held.
     std::uint64_t StartPosition(const StreamMark& mark) const;

@@ -18,4 +18,9 @@ struct StreamMark {
     // key): sound from before then does not exist.
     std::uint64_t beforeStream = 0;
     std::optional<std::uint64_t> position;
+    // A take ended at it: one that begins here follows on, without a pre-roll.
+    bool endsTake = false;
+    // Placed where the take's own sound showed its end (a pause), not at a key: the take that
+    // follows on begins here however long after this moment it starts.
+    bool heldForNext = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/PauseSettings.h"
 #include "recording/CReviewEvents.h"
 #include "recording/CSessionRecorder.h"
 #include "recording/CTakeFolderWatches.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,11 @@ public:
 
     SessionState m_state = SessionState::Stopped;
     RecordMode m_mode = RecordMode::Continuous;
+    // In the continuous mode, with settings: each take started from now on ends by itself at
+    // the speaker's pause and the next row without a take begins there (GoOnAtPause).
+    std::optional<PauseSettings> m_goOnAtPause;
+    // What the running take was started with: it ends at a pause when set.
+    std::optional<PauseSettings> m_listening;
     int m_nCurrentRow = -1;     // the row whose take the next Enter starts; -1 = none
     bool m_bRowClicked = false; // set by the first row click in any list; never cleared
     // The list whose row is being recorded, null while no take runs: its marks show the row as
@@ -81,6 +88,7 @@ public:
     // Counts the playbacks started, so the end of one that was stopped already counts for
     // nothing; the playback thread reads it.
     std::atomic<unsigned> m_nPlayback{0};
+    QString m_strPlayingFile; // the playing file as the take line names it; user-interface thread
 
     // The open sheets in the order of their tabs; only AddSheet appends to it and nothing is
     // ever removed.

@@ -17,11 +17,12 @@ public:
     // it holds, empty when none.
     virtual void ShowTakeFile(const QString& fileName, const QString& folder,
                               const QString& verdict) = 0;
-    // The file the running take goes into, and the time since its key by since.
+    // The file the running take goes into, and the time since its key by since; listening:
+    // what ends the take by itself, after the time, empty when nothing does.
     virtual void ShowRunningTake(const QString& fileName, const QString& folder,
-                                 const QElapsedTimer& since) = 0;
-    // The file being played (relative to the take folder), how far it has played and its
-    // length, from this moment on.
+                                 const QElapsedTimer& since, const QString& listening) = 0;
+    // The file being played (relative to the take folder), where it is heard (the
+    // recorder's HeardTime) and its length, from this moment on.
     virtual void ShowPlaying(const QString& file, std::chrono::milliseconds length) = 0;
     // Why the current row records nothing, or what a key could not do; empty clears it.
     virtual void ShowReason(const QString& reason) = 0;

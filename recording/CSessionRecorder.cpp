@@ -2,6 +2,7 @@
 
 #include "platform/CUserMessages.h"
 #include "recording/CRecordingSession.h"
+#include "recording/RecordingControl.h"
 #include "recording/RecordingState.h"
 #include "recording/TakePlayback.h"
 
@@ -42,6 +43,17 @@ void CSessionRecorder::OnTakeEnded() {
 void CSessionRecorder::OnTakeComplete(const TakeOutcome& outcome) {
     m_session.m_verdicts.Judge(outcome);
     ShowTakeMessages(m_session.m_messages, outcome);
+}
+
+void CSessionRecorder::OnTakePaused() {
+    GoOnAtPause(m_session);
+}
+
+void CSessionRecorder::OnPlaybackStart() {
+    const unsigned playback = m_session.m_nPlayback.load();
+    QMetaObject::invokeMethod(
+        &m_mainThreadContext, [this, playback] { NotePlaybackStart(m_session, playback); },
+        Qt::QueuedConnection);
 }
 
 void CSessionRecorder::OnPlaybackEnd() {

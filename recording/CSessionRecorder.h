@@ -20,8 +20,12 @@ public:
     void OnTakeEnded() override;
     // Tells the user what went wrong with the take, and has it judged for the take line.
     void OnTakeComplete(const TakeOutcome& outcome) override;
+    // The take ended at the speaker's pause: the session goes on to the next row.
+    void OnTakePaused() override;
     // The take played back has no more sound (any thread).
     void OnPlaybackEnd() override;
+    // A playback that waited for its take's file begins (writer thread).
+    void OnPlaybackStart() override;
 
 private:
     CRecordingSession& m_session;

@@ -5,6 +5,7 @@
 #include "recording/CRecordingView.h"
 #include "recording/CTakeVerdicts.h"
 #include "recording/RecordingState.h"
+#include "recording/ReviewKeys.h"
 #include "recording/TakePlayback.h"
 #include "workbook/TakeFolder.h"
 
@@ -44,6 +45,9 @@ void StartTake(CRecordingSession& session, CPromptListCtrl& list, int row, bool 
     StopTakePlayback(session);
     const QString path = TakeOfRow(session, list, row).Path();
     session.m_takeClock.start(); // the moment of the key
+    const bool continuous = session.m_mode == RecordMode::Continuous;
+    session.m_listening = continuous ? session.m_goOnAtPause : std::nullopt;
+    session.m_recorder.ListenForPauses(session.m_listening);
     if (!session.m_recorder.StartRecording(path, followsOn)) {
         ShowStatus(session, false);
         session.m_messages.Show(session.m_recorder.StartFailureText());
@@ -62,6 +66,15 @@ void RestartTake(CRecordingSession& session, CPromptListCtrl& list, int row) {
     const bool followsOn = session.IsRecording();
     EndTake(session);
     StartTake(session, list, row, followsOn);
+}
+
+// "listening, pause 0.8 s" while a take ends by itself at a pause.
+QString ListeningText(const std::optional<PauseSettings>& listening) {
+    if (!listening) {
+        return {};
+    }
+    return QStringLiteral("listening, pause %1 s")
+        .arg(listening->Bounded().pauseSeconds, 0, 'f', 1);
 }
 
 // Makes row current and shows its prompt and where its take goes.
@@ -112,7 +125,7 @@ void ShowTakeLine(const CRecordingSession& session) {
     if (session.IsRecording()) {
         const QString fileName = TakeName::FileOf(session.m_strTakeFile);
         view.ShowRunningTake(QFileInfo(fileName).fileName(), QFileInfo(fileName).path(),
-                             session.m_takeClock);
+                             session.m_takeClock, ListeningText(session.m_listening));
         return;
     }
     const CPromptListCtrl* list = ShownList(session);
@@ -164,6 +177,20 @@ void ToggleTake(CRecordingSession& session, CPromptListCtrl& list) {
         return;
     }
     StartTake(session, list, session.m_nCurrentRow);
+}
+
+void GoOnAtPause(CRecordingSession& session) {
+    CPromptListCtrl* list = session.m_pTakeList;
+    if (!session.IsRecording() || list == nullptr) {
+        return;
+    }
+    const int from = session.m_nCurrentRow;
+    const int next = list->Marks().NextToDo(from, 1);
+    if (next <= from) {
+        StopRunningTake(session); // no row without a take below: the list is done
+        return;
+    }
+    MoveToNextToDo(session, *list, 1);
 }
 
 void ClickRow(CRecordingSession& session, CPromptListCtrl& list, int row) {

@@ -49,6 +49,10 @@ void ShowSheet(CRecordingSession& session, int index);
 
 // Enter: starts the take of the current row on this list, or ends the running take.
 void ToggleTake(CRecordingSession& session, CPromptListCtrl& list);
+// The running take, listened to, ended at the speaker's pause: the next row below without a
+// take becomes current as N makes it, and in the continuous mode its take starts where the
+// last one ended; with no such row the take stops.
+void GoOnAtPause(CRecordingSession& session);
 // A click on row (-1: no row): the row becomes current and its prompt is shown.
 void ClickRow(CRecordingSession& session, CPromptListCtrl& list, int row);
 // A reported change of row, acted on once the user has clicked a row and only for the row that

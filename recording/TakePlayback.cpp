@@ -82,6 +82,7 @@ void TogglePlayTake(CRecordingSession& session, CPromptListCtrl& list, bool earl
         return;
     }
     session.m_state = SessionState::Playing;
+    session.m_strPlayingFile = file;
     ShowPlaying(session, file);
 }
 
@@ -90,6 +91,12 @@ void StopTakePlayback(CRecordingSession& session) {
         session.m_state = SessionState::Stopped;
         session.m_recorder.StopPlaying();
         ShowStatus(session, false);
+    }
+}
+
+void NotePlaybackStart(CRecordingSession& session, unsigned playback) {
+    if (playback == session.m_nPlayback.load() && session.IsPlaying()) {
+        ShowPlaying(session, session.m_strPlayingFile);
     }
 }
 

@@ -15,3 +15,6 @@ void StopTakePlayback(CRecordingSession& session);
 // The file of the playback that was started as number playback of the session has no more
 // sound: the playback ends, unless a later one has started since.
 void NotePlaybackEnd(CRecordingSession& session, unsigned playback);
+// The playback started as number playback, which waited for its take's file to be complete,
+// begins: the take line's time runs from here, up to the file's length.
+void NotePlaybackStart(CRecordingSession& session, unsigned playback);

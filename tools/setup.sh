@@ -11,7 +11,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libp
               libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-noto-cjk
               libzip-dev libexpat1-dev libfontconfig-dev help2man dpkg-dev)
 test_packages=(pulseaudio pulseaudio-utils sox python3 clang libclang-rt-14-dev appstream
-               xvfb xauth openbox xdotool x11-utils)
+               xvfb xauth openbox xdotool x11-utils espeak-ng)
 bench_packages=(python3-xlwt python3-xlrd libfreexl-dev gnumeric libreoffice-calc-nogui
                 python3-openpyxl python3-xlsxwriter)
 pipewire_packages=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-bin dbus-daemon)

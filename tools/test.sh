@@ -64,23 +64,25 @@ ctest --preset debug -j "$(nproc)" --timeout 900 -E 'ToneMarkedTakes.*blocks'
 # fails the run. Left out: the tests that time a tone player of their own against the keys,
 # which the sanitizer slows past their bounds (the same threads run in every other test), and
 # those that start a sound server of their own: after a fork the sanitizer no longer sees the
-# program's locks and reports races under them. The audio program is left out too: in some
-# orders its playback tests report a race on the playback stream's pointer between a closed
-# stream's state callback and the next stream's open (a known fault, not yet mended); run it
-# with build/tsan/tests/test_audio --gtest_shuffle.
+# program's locks and reports races under them. For the same reason the audio program leaves
+# out the playback tests that listen on a sink of their own (PlaybackTones): once they have
+# had the server's command-line client load that sink, the sanitizer sees none of the main
+# thread's locks any more and reports races under the loop's lock and under the worker
+# thread's mutex alike; the same playback code runs under it in the other playback tests.
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target test_platform test_audio test_recording
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tools/tsan.supp"
-for program in platform recording; do
-    build/tsan/tests/test_$program --gtest_shuffle \
-        --gtest_filter="-*ToneMarkedTakes*:*ContinuousKeysEndEachTakeAtTheNextKey*:SoundServerConnectionTest.*:*TheServerGoingAway*"
+left_out="*ToneMarkedTakes*:*ContinuousKeysEndEachTakeAtTheNextKey*:SoundServerConnectionTest.*:*TheServerGoingAway*"
+for program in platform audio recording; do
+    build/tsan/tests/test_$program --gtest_shuffle --gtest_filter="-$left_out:Files/PlaybackTones.*"
 done
 $pipewire || exit 0
 
 # The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
 # server of most desktops; the window tests, which have run against PulseAudio, are not among
 # them. Left out: the tests of sources its server script does not have (plain.monitor and
-# blocks, which SourceKinds and the kill -9 of a take also run), the tests of the input choice,
+# blocks, which SourceKinds, the kill -9 of a take and the playback of a take still completing
+# also run), the tests of the input choice,
 # which load a sine source (a module PipeWire's server does not offer), the suspended input of
 # --record, a null source of its own (which that server does not offer either), and the tone-marked
 # takes from the relayed source of blocks: PipeWire's pipe source reads its FIFO a graph cycle
@@ -93,4 +95,4 @@ pipewire_dir=build/debug/pipewire
 eval "$(tools/pipewire-server.sh start "$pipewire_dir" 440)"
 trap 'tools/pipewire-server.sh stop "$pipewire_dir"' EXIT
 ctest --preset debug -j "$(nproc)" --timeout 900 -L '^(platform|audio|recording|ui|app)$' \
-    -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond|ToneMarkedTakes.*blocks|InputMenuTest|InputListTest|ASuspendedInputIsLostTimeAndTold'
+    -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond|PlayingATakeStillCompletingWaitsForItsFileOffThisThread|ToneMarkedTakes.*blocks|InputMenuTest|InputListTest|ASuspendedInputIsLostTimeAndTold'

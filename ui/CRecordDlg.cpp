@@ -18,6 +18,7 @@
 #include "ui/CSpeakerDlg.h"
 #include "ui/CTakeLine.h"
 #include "ui/DialogUnits.h"
+#include "ui/HandsFreeSettings.h"
 #include "ui/LogicalFont.h"
 #include "ui/Resources.h"
 #include "ui/StaticText.h"
@@ -303,6 +304,10 @@ void CRecordDlg::CreateSystemMenu() {
     if (m_settings.Value(kPreRollSetting, false).toBool()) {
         SetPreRoll(true);
     }
+    m_pActGoOnAtPause = addCommand("&Go on at each pause", IDM_GO_ON_AT_PAUSE);
+    m_pActGoOnAtPause->setCheckable(true);
+    m_pActPauseLength = addCommand(PauseItemText(m_settings), IDM_PAUSE_LENGTH);
+    UseGoOnAtPause();
     m_pActHeaderRow = addCommand("The &first row is a header", IDM_HEADER_ROW);
     m_pActHeaderRow->setCheckable(true);
     m_pActExport = addCommand("Export the take &list\u2026", IDM_EXPORT_TAKE_LIST);
@@ -390,9 +395,9 @@ void CRecordDlg::ShowTakeFile(const QString& fileName, const QString& folder,
 }
 
 void CRecordDlg::ShowRunningTake(const QString& fileName, const QString& folder,
-                                 const QElapsedTimer& since) {
+                                 const QElapsedTimer& since, const QString& listening) {
     ShowWorkbookName();
-    TakeLine().ShowRunningTake(fileName, folder, since);
+    TakeLine().ShowRunningTake(fileName, folder, since, listening);
     // While a take runs the monitor is its live trace.
     m_strOverviewPath.clear();
     m_wndMonitor.Overview().StopCursor();
@@ -401,9 +406,11 @@ void CRecordDlg::ShowRunningTake(const QString& fileName, const QString& folder,
 
 void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
     ShowWorkbookName();
-    TakeLine().ShowPlaying(file, length);
+    // The take line's clock and the monitor's cursor both follow the sound heard.
+    const HeardTimeSource heard = [this] { return m_session.m_recorder.HeardTime(); };
+    TakeLine().ShowPlaying(file, length, heard);
     ShowTakeOverview(QDir(m_session.TakeFolder()).filePath(file));
-    m_wndMonitor.Overview().StartCursor();
+    m_wndMonitor.Overview().StartCursor(heard);
 }
 
 void CRecordDlg::ShowReason(const QString& reason) {
@@ -464,6 +471,13 @@ void CRecordDlg::SetPreRoll(bool on) {
     CSoundIn::KeepInputOpen(m_session.m_soundServer, on ? kPreRollMs : 0,
                             m_session.m_recorder.Input());
     ShowIdleLevel();
+}
+
+// A take that runs keeps what it began with; the take line tells from the next one on.
+void CRecordDlg::UseGoOnAtPause() {
+    m_pActGoOnAtPause->setChecked(IsGoOnAtPauseOn(m_settings));
+    m_pActPauseLength->setText(PauseItemText(m_settings));
+    m_session.m_goOnAtPause = RememberedGoOnAtPause(m_settings);
 }
 
 // While the input is kept open and a workbook is open, the live level shows the input before
@@ -538,6 +552,15 @@ void CRecordDlg::OnSysCommand(unsigned command) {
         m_settings.SetValue(kPreRollSetting, on);
         break;
     }
+    case IDM_GO_ON_AT_PAUSE:
+        RememberGoOnAtPause(m_settings, !IsGoOnAtPauseOn(m_settings)); // as IDM_PREROLL
+        UseGoOnAtPause();
+        break;
+    case IDM_PAUSE_LENGTH:
+        if (AskForPause(this, m_settings)) {
+            UseGoOnAtPause();
+        }
+        break;
     case IDM_HEADER_ROW:
         ToggleHeaderRow();
         break;

@@ -70,6 +70,10 @@ public:
     // Window-menu item: writes the take list of the shown sheet's workbook (the format chosen
     // last is remembered).
     static constexpr unsigned IDM_EXPORT_TAKE_LIST = 0x0040;
+    // Window-menu items: in the continuous mode a take ends at the speaker's pause and the
+    // next row's begins (remembered), and how long that pause is (remembered).
+    static constexpr unsigned IDM_GO_ON_AT_PAUSE = 0x0070;
+    static constexpr unsigned IDM_PAUSE_LENGTH = 0x0080;
     // Window-menu item: asks who reads the shown sheet's workbook; that speaker's takes go to
     // a folder of their own (remembered per workbook).
     static constexpr unsigned IDM_SPEAKER = 0x0050;
@@ -94,8 +98,8 @@ public:
     void ShowPrompt(const QString& text) override;
     void ShowTakeFile(const QString& fileName, const QString& folder,
                       const QString& verdict) override;
-    void ShowRunningTake(const QString& fileName, const QString& folder,
-                         const QElapsedTimer& since) override;
+    void ShowRunningTake(const QString& fileName, const QString& folder, const QElapsedTimer& since,
+                         const QString& listening) override;
     void ShowPlaying(const QString& file, std::chrono::milliseconds length) override;
     void ShowReason(const QString& reason) override;
     // The control with that id, or null.
@@ -192,6 +196,8 @@ private:
     QList<QRadioButton*> ModeButtons() const;
     void CreateSystemMenu();
     void SetPreRoll(bool on);
+    // Ticks the items and has the session's next takes read hands-free as remembered.
+    void UseGoOnAtPause();
     void UseChosenInput();
     void PlaceTakeLine();
     // The take line names the workbook on show.
@@ -225,6 +231,8 @@ private:
     bool m_bOpen = false;
     QMenu* m_pSysMenu = nullptr; // the window menu, opened by a right click
     QAction* m_pActPreRoll = nullptr;
+    QAction* m_pActGoOnAtPause = nullptr;
+    QAction* m_pActPauseLength = nullptr;
     CInputMenu* m_pInputMenu = nullptr;
     QAction* m_pActHeaderRow = nullptr;
     QAction* m_pActExport = nullptr;

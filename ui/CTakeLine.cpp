@@ -187,30 +187,30 @@ void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
     m_strHead = fileName;
     SetFolder(folder);
     m_strVerdict = verdict;
-    SetClock({}, std::chrono::milliseconds(-1));
+    SetClock({});
 }
 
 void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
-                                const QElapsedTimer& since) {
+                                const QElapsedTimer& since, const QString& listening) {
     m_strHead = fileName;
+    m_strAfterClock = listening;
     SetFolder(folder);
     m_strVerdict.clear();
-    SetClock(since, std::chrono::milliseconds(-1));
+    SetClock(since);
 }
 
-void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
+void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length,
+                            HeardTimeSource heard) {
     m_strHead = QStringLiteral("playing %1").arg(file);
     m_strVerdict.clear();
-    QElapsedTimer now;
-    now.start();
-    SetClock(now, length);
+    SetClock({}, std::move(heard), length);
 }
 
 void CTakeLine::ShowReason(const QString& reason, const QString& folder) {
     m_strHead = reason;
     SetFolder(folder);
     m_strVerdict.clear();
-    SetClock({}, std::chrono::milliseconds(-1));
+    SetClock({});
 }
 
 void CTakeLine::ShowWorkbook(const QString& fileName) {
@@ -232,10 +232,14 @@ void CTakeLine::SetFolder(const QString& folder) {
 }
 
 // The timer runs only while there is a time to show.
-void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds length) {
+void CTakeLine::SetClock(const QElapsedTimer& since, HeardTimeSource heard,
+                         std::chrono::milliseconds length) {
     m_clock = since;
+    m_heard = std::move(heard);
+    m_heardTime = std::chrono::milliseconds(0);
     m_length = length;
-    if (m_clock.isValid()) {
+    ReadHeardTime();
+    if (m_clock.isValid() || m_heard) {
         m_pTimer->start();
     } else {
         m_pTimer->stop();
@@ -244,29 +248,68 @@ void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds l
 }
 
 QString CTakeLine::Head() const {
-    if (!m_clock.isValid()) {
-        return m_strHead;
-    }
-    const std::chrono::milliseconds elapsed(m_clock.elapsed());
-    if (m_length.count() < 0) {
-        return m_strHead + u' ' + ClockText(elapsed);
-    }
-    return QStringLiteral("%1 %2 / %3")
-        .arg(m_strHead, ClockText(std::min(elapsed, m_length)), ClockText(m_length));
+    return HeadWith(ShownClock());
 }
 
-// Redrawn only when the time shown changes, a tenth of a second at a time.
-void CTakeLine::Tick() {
-    if (Head() != m_strShownTime) {
-        Render();
+// A moment the output has not said where it is keeps the time shown last.
+void CTakeLine::ReadHeardTime() {
+    if (!m_heard) {
+        return;
     }
+    if (const std::optional<std::chrono::microseconds> heard = m_heard()) {
+        m_heardTime = std::chrono::duration_cast<std::chrono::milliseconds>(*heard);
+    }
+}
+
+QString CTakeLine::HeadWith(const QString& clock) const {
+    if (clock.isEmpty()) {
+        return m_strHead;
+    }
+    if (m_length.count() < 0) {
+        const QString head = m_strHead + u' ' + clock;
+        return m_strAfterClock.isEmpty() ? head : head + u' ' + m_strAfterClock;
+    }
+    return QStringLiteral("%1 %2 / %3").arg(m_strHead, clock, ClockText(m_length));
+}
+
+// The time as the first line shows it: the time since the take's start, or where what plays
+// is heard, up to its length. Empty when no time runs.
+QString CTakeLine::ShownClock() const {
+    if (m_heard) {
+        return ClockText(std::min(m_heardTime, m_length));
+    }
+    if (!m_clock.isValid()) {
+        return {};
+    }
+    return ClockText(std::chrono::milliseconds(m_clock.elapsed()));
+}
+
+// Redrawn only when the time shown changes, a tenth of a second at a time. When its digits
+// only change in place (as wide as before, in a font whose digits are all as wide) they are
+// put into the lines as laid out, which are not wrapped and fitted again.
+void CTakeLine::Tick() {
+    ReadHeardTime();
+    const QString clock = ShownClock();
+    if (clock == m_strShownClock) {
+        return;
+    }
+    const QFontMetrics metrics(font());
+    if (m_nClockAt < 0 || clock.size() != m_strShownClock.size() ||
+        metrics.horizontalAdvance(clock) != metrics.horizontalAdvance(m_strShownClock)) {
+        Render();
+        return;
+    }
+    m_strShownClock = clock;
+    QString lines = text();
+    lines.replace(m_nClockAt, clock.size(), clock);
+    setText(lines);
 }
 
 // Every part on lines of its own, shortened where the room is short: the first line and the
 // verdict get the lines they need before the input, the folder and the workbook do.
 void CTakeLine::Render() {
-    const QString head = Head();
-    m_strShownTime = head;
+    m_strShownClock = ShownClock();
+    const QString head = HeadWith(m_strShownClock);
     const QString texts[] = {head, m_strWorkbook, m_strFolder, m_strInput, m_strVerdict};
     std::vector<Part> parts; // in the order they are given lines
     for (const int order : {0, 4, 3, 2, 1}) {
@@ -275,10 +318,24 @@ void CTakeLine::Render() {
                              Wrapped(texts[order], font(), contentsRect().width()), 0, order});
         }
     }
-    setText(FittedToRoom(parts, QFontMetrics(font()), contentsRect(), int(alignment())));
+    const QString lines =
+        FittedToRoom(parts, QFontMetrics(font()), contentsRect(), int(alignment()));
+    setText(lines);
+    m_nClockAt = ClockPlace(lines, head);
     std::sort(parts.begin(), parts.end(),
               [](const Part& a, const Part& b) { return a.order < b.order; });
     setToolTip(WholeText(parts, m_strHead, m_strFolder, m_strVerdict));
+}
+
+// Where the time's digits stand in lines, the text as shown; -1 when the head's lines, which
+// come first, do not keep its time and what follows it whole on one line. The search starts
+// past the file's name, which may hold digits like a time's.
+qsizetype CTakeLine::ClockPlace(const QString& lines, const QString& head) const {
+    if (m_strShownClock.isEmpty()) {
+        return -1;
+    }
+    const qsizetype inHead = head.indexOf(m_strShownClock, m_strHead.size());
+    return inHead < 0 ? -1 : lines.indexOf(head.mid(inHead));
 }
 
 void CTakeLine::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/HeardTime.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -28,12 +30,13 @@ public:
     // fileName: the take's file name with its extension; folder: the take folder; verdict:
     // "ok" or the take's faults, empty when the file holds no judged take.
     void ShowTakeFile(const QString& fileName, const QString& folder, const QString& verdict = {});
-    // The running take's file, with the time by since.
-    void ShowRunningTake(const QString& fileName, const QString& folder,
-                         const QElapsedTimer& since);
-    // "playing FILE m:ss.s / m:ss.s", from this moment on, the time at most length; the take
-    // folder stays.
-    void ShowPlaying(const QString& file, std::chrono::milliseconds length);
+    // The running take's file, with the time by since and after it listening (what ends the
+    // take by itself), when not empty.
+    void ShowRunningTake(const QString& fileName, const QString& folder, const QElapsedTimer& since,
+                         const QString& listening = {});
+    // "playing FILE m:ss.s / m:ss.s", the time where heard says the sound is heard, at most
+    // length, and 0:00.0 until it has said; the take folder stays.
+    void ShowPlaying(const QString& file, std::chrono::milliseconds length, HeardTimeSource heard);
     // folder: the take folder of the workbook on show, empty when none is open.
     void ShowReason(const QString& reason, const QString& folder = {});
     // The workbook's file name; empty when none is on show.
@@ -53,17 +56,26 @@ protected:
 
 private:
     void SetFolder(const QString& folder);
-    void SetClock(const QElapsedTimer& since, std::chrono::milliseconds length);
+    void SetClock(const QElapsedTimer& since, HeardTimeSource heard = {},
+                  std::chrono::milliseconds length = std::chrono::milliseconds(-1));
     void Render();
+    void ReadHeardTime();
     void Tick();
+    QString ShownClock() const;
+    QString HeadWith(const QString& clock) const;
+    qsizetype ClockPlace(const QString& lines, const QString& head) const;
 
-    QString m_strHead;   // the file name, what plays, or the reason
-    QString m_strFolder; // the take folder with its "/"; empty while no workbook is open
+    QString m_strHead;       // the file name, what plays, or the reason
+    QString m_strAfterClock; // what follows the running take's time
+    QString m_strFolder;     // the take folder with its "/"; empty while no workbook is open
     QString m_strVerdict;
     QString m_strWorkbook;
     QString m_strInput;
-    QElapsedTimer m_clock;                  // valid while a take runs or a file plays
-    std::chrono::milliseconds m_length{-1}; // of the file that plays; -1 for a take
-    QString m_strShownTime;                 // the time as last drawn
-    QTimer* m_pTimer;                       // a child, so it goes with the line
+    QElapsedTimer m_clock;                    // valid while a take runs
+    HeardTimeSource m_heard;                  // set while a file plays
+    std::chrono::milliseconds m_heardTime{0}; // where it was heard at the last tick
+    std::chrono::milliseconds m_length{-1};   // of the file that plays; -1 for a take
+    QString m_strShownClock;                  // the time as last drawn
+    qsizetype m_nClockAt = -1; // where its digits stand in the text shown; -1: not whole on it
+    QTimer* m_pTimer;          // a child, so it goes with the line
 };

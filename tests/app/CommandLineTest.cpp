@@ -65,7 +65,8 @@ TEST(CommandLine, HelpAndTheManualPageListTheModesTheKeysAndTheTakeFolder) {
     }
     for (const char* mode :
          {"Usage: sonimer [WORKBOOK]", "\n  sonimer [WORKBOOK]  the window",
-          "\n  sonimer --record NAME [--seconds S] [--input SOURCE] [--speaker ID]\n",
+          "\n  sonimer --record NAME [--seconds S] [--until-pause] [--pause S] [--input SOURCE] "
+          "[--speaker ID]\n",
           "\n  sonimer --list-inputs\n", "\n  sonimer --check PATH...\n",
           "\n  sonimer --dump WORKBOOK\n"}) {
         EXPECT_TRUE(help.contains(mode)) << mode;
@@ -110,6 +111,14 @@ TEST(CommandLine, EveryModeAnswersItsArgumentsWithoutADisplay) {
          2,
          "sonimer: --seconds needs a number of seconds above 0 and at most 46800 (13 hours), "
          "not 0"},
+        {{"--record", "x", "--pause", "1"}, 2, "sonimer: --pause needs --until-pause"},
+        {{"--until-pause"}, 2, "sonimer: --until-pause needs --record NAME"},
+        {{"--record", "x", "--until-pause", "--pause", "0.2"},
+         2,
+         "sonimer: --pause needs a number of seconds from 0.3 to 3, not 0.2"},
+        {{"--record", "x", "--until-pause", "--pause", "nan"},
+         2,
+         "sonimer: --pause needs a number of seconds from 0.3 to 3, not nan"},
         {{"--bogus=1", "a.xls"}, 2, "sonimer: unknown option --bogus"},
         {{"-x"}, 2, "sonimer: unknown option -x"},
         {{"a.xls", "b.xls"}, 2, "sonimer: give at most one workbook"},

@@ -199,7 +199,11 @@ TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
     QElapsedTimer timer;
     timer.start();
     StartTake("x", "6");
+    // A fresh null sink's monitor may hand out its first sound well after the take starts;
+    // the input goes away once some of it is on the disk, 2 s or more after the start.
+    ASSERT_TRUE(WaitForBytes("x.wav", 46 + 4410));
     QThread::msleep(std::max<qint64>(2000 - timer.elapsed(), 0));
+    const double goneAt = double(timer.elapsed()) / 1000;
     module.Unload();
     ASSERT_TRUE(m_process.waitForFinished(20000));
     EXPECT_EQ(m_process.exitCode(), 1);
@@ -211,10 +215,10 @@ TEST_F(HeadlessTakeTest, AnInputThatGoesAwayEndsTheTakeWithAMessage) {
     EXPECT_EQ(match.captured(1), description);
     // The take runs from its key, or from the input's first sound when that came later.
     const double late = LateStart(said);
-    EXPECT_NEAR(match.captured(2).toDouble() + late, 2.0, 0.3) << said.toStdString();
+    EXPECT_NEAR(match.captured(2).toDouble() + late, goneAt, 0.3) << said.toStdString();
     const QByteArray take = ReadFileBytes(m_dir.filePath("x.wav"));
     ExpectCompleteTake(take);
-    EXPECT_NEAR(double(take.size() - 46) / 88200 + late, 2.0, 0.3);
+    EXPECT_NEAR(double(take.size() - 46) / 88200 + late, goneAt, 0.3);
 }
 
 // A source suspended mid-take, or from before the take until after it, delivers nothing for

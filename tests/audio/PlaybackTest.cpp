@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -174,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-// The recorder uses one file at a time: playing ends a running take with its file
-// complete, and a take ends the playback; the played file is never written.
+// The recorder uses one file at a time: playing ends a running take, whose file is then
+// completed, and a take ends the playback; the played file is never written.
 TEST_F(PlaybackTest, TakesAndPlaybackTakeTurns) {
     WriteTake(QStringLiteral("sound1.wav"), Sweep(5 * 44100));
     const QByteArray played = ReadFileBytes(QStringLiteral("sound1.wav"));
@@ -185,7 +186,7 @@ TEST_F(PlaybackTest, TakesAndPlaybackTakeTurns) {
         WaitFor([&] { return ReadFileBytes(m_dir.filePath("first.wav")).size() > 46 + 2000; }));
     recorder.Play();
     EXPECT_FALSE(recorder.IsRecording());
-    const QByteArray first = ReadFileBytes(m_dir.filePath("first.wav"));
+    const QByteArray first = AwaitCompleteTake(m_dir.filePath("first.wav"));
     ExpectCompleteTake(first);
     EXPECT_GT(first.size(), 46 + 2000);
 
@@ -199,3 +200,54 @@ TEST_F(PlaybackTest, TakesAndPlaybackTakeTurns) {
 }
 
 } // namespace
+
+// Playing a take that has ended but still waits for its last sound (a source of two-second
+// blocks holds it back) is queued behind it, not waited for: the playback begins once the
+// file is complete and plays all of it; a stop before then plays nothing.
+class QueuedRecorder : public Recorder {
+public:
+    void OnPlaybackStart() override { ++m_nPlaybackStarts; }
+    void OnTakeComplete(const TakeOutcome& outcome) override {
+        std::lock_guard lock(m_lock);
+        m_outcomes.push_back(outcome);
+    }
+    size_t Outcomes() {
+        std::lock_guard lock(m_lock);
+        return m_outcomes.size();
+    }
+    std::atomic<int> m_nPlaybackStarts{0};
+    std::mutex m_lock;
+    std::vector<TakeOutcome> m_outcomes;
+};
+
+TEST_F(PlaybackTest, PlayingATakeStillCompletingWaitsForItsFileOffThisThread) {
+    QueuedRecorder recorder;
+    recorder.SetInput("blocks");
+    for (const bool stopFirst : {false, true}) {
+        const QString take = m_dir.filePath(stopFirst ? "stopped" : "played");
+        ASSERT_TRUE(recorder.StartRecording(take));
+        QThread::msleep(1000);
+        const int starts = recorder.m_nPlaybackStarts;
+        const size_t outcomes = recorder.Outcomes();
+        EXPECT_TRUE(recorder.PlayFile(take + ".wav"));
+        EXPECT_TRUE(recorder.IsPlaying());
+        // Its name is still locked: the take was still completing.
+        ASSERT_TRUE(
+            QFileInfo::exists(m_dir.filePath(".recording/" + QFileInfo(take).fileName() + ".wav")));
+        if (stopFirst) {
+            recorder.StopPlaying();
+        }
+        ASSERT_TRUE(WaitFor([&] { return recorder.Outcomes() == outcomes + 1; }));
+        const QByteArray file = AwaitCompleteTake(take + ".wav");
+        ExpectCompleteTake(file);
+        if (stopFirst) {
+            QThread::msleep(200);
+            EXPECT_EQ(recorder.m_nPlaybackStarts, starts);
+            EXPECT_FALSE(recorder.IsPlaying());
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return recorder.m_nPlaybackStarts == starts + 1; }));
+        EXPECT_EQ(recorder.PlayLength().count(), (file.size() - 46) * 1000 / 88200);
+        EXPECT_TRUE(WaitFor([&] { return recorder.m_nPlaybackEnds > 0; }, 30000));
+    }
+}

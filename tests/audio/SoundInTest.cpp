@@ -71,6 +71,7 @@ struct Deliveries {
                     ends.push_back(end);
                 },
                 {},
+                {},
                 {}};
     }
 };

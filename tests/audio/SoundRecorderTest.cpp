@@ -404,19 +404,25 @@ TEST_F(SoundRecorderTest,
     EXPECT_FALSE(recorder.m_outcomes[0].LostSound());
 }
 
+// Keeps the input open with preRollMs of pre-roll until the input has delivered more than
+// that (a new server's sink starts in long blocks); false when it does not open.
+bool KeepInputOpenAndFilled(CSoundServer& server, unsigned preRollMs) {
+    if (CSoundIn::KeepInputOpen(server, preRollMs)) {
+        return false;
+    }
+    return WaitFor([&] {
+        CInputStream& stream = server.Input({});
+        const std::lock_guard lock(stream.Mutex());
+        return stream.Written() >= 88200;
+    });
+}
+
 // With the pre-roll on, the input stays open and a take begins half a second before its
 // start, in one piece with the rest; off, it begins at its start.
 TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
     CSoundServer server;
     for (const unsigned preRoll : {500u, 0u}) {
-        ASSERT_FALSE(CSoundIn::KeepInputOpen(server, preRoll));
-        // The input has delivered more than the pre-roll (a new server's sink starts in
-        // long blocks).
-        ASSERT_TRUE(WaitFor([&] {
-            CInputStream& stream = server.Input({});
-            const std::lock_guard lock(stream.Mutex());
-            return stream.Written() >= 88200;
-        }));
+        ASSERT_TRUE(KeepInputOpenAndFilled(server, preRoll));
         Recorder recorder(server);
         QElapsedTimer timer;
         ASSERT_TRUE(recorder.StartRecording(Take("preroll")));
@@ -429,6 +435,27 @@ TEST_F(SoundRecorderTest, APreRollKeepsTheHalfSecondBeforeTheStart) {
         EXPECT_NEAR(double(samples.size()) / 44100.0, elapsed + preRoll / 1000.0, 0.01) << preRoll;
         EXPECT_LT(Analyse(samples).worstStep, 1.1) << preRoll;
     }
+}
+
+// A take that follows on from another begins where that one ended, pre-roll or not: the two
+// hold the time from the first start on once, with the pre-roll before it.
+TEST_F(SoundRecorderTest, ATakeThatFollowsOnHasNoPreRoll) {
+    CSoundServer server;
+    ASSERT_TRUE(KeepInputOpenAndFilled(server, 500));
+    Recorder recorder(server);
+    QElapsedTimer timer;
+    ASSERT_TRUE(recorder.StartRecording(Take("first")));
+    timer.start();
+    QThread::msleep(1000);
+    ASSERT_TRUE(recorder.StartRecording(Take("second"), true));
+    QThread::msleep(1000);
+    recorder.EndRecording();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    recorder.StopRecording();
+    const double first = double(Samples(ReadFileBytes(Take("first.wav"))).size()) / 44100;
+    const double second = double(Samples(ReadFileBytes(Take("second.wav"))).size()) / 44100;
+    EXPECT_NEAR(first + second, elapsed + 0.5, 0.02);
+    EXPECT_NEAR(second, 1.0, 0.02);
 }
 
 } // namespace

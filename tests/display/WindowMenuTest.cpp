@@ -13,6 +13,8 @@ const QPoint kFreeArea(990, 700);
 const QRect kLevel(849, 11, 129, 20);
 
 const char* const kPreRoll = "capture/preRoll";
+// The keys that highlight the pre-roll item in the open menu (see HighlightPreRoll).
+const QStringList kUpToPreRoll{"Up", "Up", "Up", "Up", "Up", "Up"};
 
 // How the menu is opened and the item chosen: a right click, then a click on the item, the
 // arrow keys and Enter, or its mnemonic; or the Menu key and the mnemonic.
@@ -42,12 +44,13 @@ protected:
     }
 
     // The menu's items from the foot up are the About item, the export item, the header-row
-    // item and the pre-roll item (a workbook is open, so all are enabled): four times Up from
-    // none highlights it. Read from the screen where it is and how it looks.
+    // item, the two items of going on at each pause and the pre-roll item (a workbook is
+    // open, so all are enabled): six times Up from none highlights it. Read from the screen
+    // where it is and how it looks.
     ShownItem HighlightPreRoll(const QString& menu) {
         const QRect area = WindowGeometry(menu);
         const QImage plain = SettledScreenshot(area);
-        PressKeys({"Up", "Up", "Up", "Up"});
+        PressKeys(kUpToPreRoll);
         QImage lit;
         QRect band;
         const bool shown = QTest::qWaitFor(
@@ -85,7 +88,7 @@ protected:
             ClickAt(shown.onScreen.center());
             break;
         case Way::Keyboard:
-            PressKeys({"Up", "Up", "Up", "Up", "Return"});
+            PressKeys(kUpToPreRoll + QStringList{"Return"});
             break;
         case Way::Mnemonic:
         case Way::MenuKey:

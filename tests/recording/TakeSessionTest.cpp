@@ -221,6 +221,40 @@ TEST_F(TakeSessionTest, ContinuousKeysEndEachTakeAtTheNextKey) {
     ExpectRowTones(takes);
 }
 
+// With "Go on at each pause" on, a take of the continuous mode listens and its take line says
+// so. The server's steady sine has no pause, so the take never goes on by itself, and the keys
+// still work: Up goes back for a re-take of the row above (its earlier take kept), Enter stops.
+// In the select mode no take listens.
+TEST_F(TakeSessionTest, GoingOnAtEachPauseListensAndLeavesTheKeysWorking) {
+    CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(4));
+    RecordTake(list, 0);
+    Session().m_goOnAtPause = PauseSettings{};
+    Click(list, 1);
+    Press(list, Qt::Key_Return);
+    Speak();
+    EXPECT_TRUE(dialog->TakeLine().Head().endsWith(" listening, pause 0.8 s"))
+        << dialog->TakeLine().Head().toStdString();
+    QTest::qWait(1500);
+    EXPECT_EQ(TakeFileText(), FileLine("take01", "day1")) << "it went on without a pause";
+    Press(list, Qt::Key_Up);
+    ExpectStatus(true);
+    EXPECT_EQ(TakeFileText(), FileLine("take00", "day1"));
+    EXPECT_TRUE(dialog->TakeLine().Head().endsWith(" listening, pause 0.8 s"));
+    Speak();
+    Press(list, Qt::Key_Return);
+    ExpectStatus(false);
+    ExpectCompleteTake(Folder("day1/take01.wav"));
+    ExpectCompleteTake(Folder("day1/take00.wav"));
+    ExpectCompleteTake(Folder("day1/previous/take00/1.wav"));
+
+    static_cast<QAbstractButton*>(dialog->GetDlgItem(CRecordDlg::IDC_RADIO_SELECT))->click();
+    Press(list, Qt::Key_Return);
+    ExpectStatus(true);
+    EXPECT_FALSE(dialog->TakeLine().Head().contains("listening"))
+        << dialog->TakeLine().Head().toStdString();
+    Press(list, Qt::Key_Return);
+}
+
 TEST_F(TakeSessionTest, SelectModeKeepsTheTakeUntilEnterThenStartsTheNewRow) {
     CPromptListCtrl* list = AddSheet("day1", Folder("day1"), NumberedRows(8));
     static_cast<QAbstractButton*>(dialog->GetDlgItem(CRecordDlg::IDC_RADIO_SELECT))->click();

@@ -66,6 +66,11 @@ public:
     const QString& Source() const { return m_source; }
     // Plays a tone of hz for seconds into the sink, delay after this call.
     void Play(double hz, double seconds, double delay) { m_player.Play(hz, seconds, delay); }
+    // See TonePlayer::PlayClip and SetNoise.
+    void PlayClip(std::vector<std::int16_t> clip, double delay) {
+        m_player.PlayClip(std::move(clip), delay);
+    }
+    void SetNoise(double db) { m_player.SetNoise(db); }
     // See TonePlayer::LatestStart.
     double LatestToneStart() { return m_player.LatestStart(); }
 

@@ -66,3 +66,14 @@ inline double ToneOnset(const std::vector<std::int16_t>& samples, double hz) {
     const long first = FirstWindowHolding(samples, hz, 0.5, 44);
     return first < 0 ? -1 : (double(first) + kToneWindow / 2.0) / 44100.0;
 }
+
+// Seconds into the take at which the tone of hz ends, to a millisecond: the middle of the last
+// window holding half its amplitude. -1 when the take does not hold it.
+inline double ToneEnd(const std::vector<std::int16_t>& samples, double hz) {
+    for (long from = long(samples.size()) - long(kToneWindow); from >= 0; from -= 44) {
+        if (ToneAmplitude(samples, std::size_t(from), hz) >= 0.5 * kToneAmplitude) {
+            return (double(from) + kToneWindow / 2.0) / 44100.0;
+        }
+    }
+    return -1;
+}

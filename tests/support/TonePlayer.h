@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <random>
 #include <vector>
 
 // How loud every tone plays: 0.3 of full scale.
@@ -65,12 +67,18 @@ public:
 
     // Plays a sine of hz for seconds, delay after this call.
     void Play(double hz, double seconds, double delay) {
+        PlayTone(Tone{this, hz, std::size_t(seconds * kRate), 0}, delay);
+    }
+    // Plays clip (44100 Hz mono, as a recorded sentence), delay after this call.
+    void PlayClip(std::vector<std::int16_t> clip, double delay) {
+        Tone tone{this, 0, clip.size(), 0};
+        tone.clip = std::make_shared<const std::vector<std::int16_t>>(std::move(clip));
+        PlayTone(std::move(tone), delay);
+    }
+    // With Throughout: white noise of db (RMS, dB of full scale) under everything from now on.
+    void SetNoise(double db) {
         pa_threaded_mainloop_lock(m_loop);
-        const pa_usec_t at = pa_rtclock_now() + pa_usec_t(delay * PA_USEC_PER_SEC);
-        Tone& tone = m_tones.emplace_back(Tone{this, hz, std::size_t(seconds * kRate), at});
-        if (m_streams == Streams::OnePerTone) {
-            pa_context_rttime_new(m_context, at, &TonePlayer::OnToneMoment, &tone);
-        }
+        m_noise = 32768 * std::pow(10, db / 20);
         pa_threaded_mainloop_unlock(m_loop);
     }
 
@@ -102,17 +110,30 @@ private:
         // With OnePerTone, when the sink began to take its samples: its stream asks for more
         // once the sink has taken some of what the first write gave it.
         pa_usec_t taken = 0;
-        pa_stream* stream = nullptr; // its own, with OnePerTone
+        pa_stream* stream = nullptr;                             // its own, with OnePerTone
+        std::shared_ptr<const std::vector<std::int16_t>> clip{}; // played in place of the sine
 
         bool Done() const { return written >= samples; }
         // Adds its next samples to out from offset on.
         void AddTo(std::vector<std::int16_t>& out, std::size_t offset) {
             for (std::size_t i = offset; i < out.size() && !Done(); ++i, ++written) {
-                out[i] = std::int16_t(
-                    out[i] + kToneAmplitude * std::sin(2 * M_PI * hz * double(written) / kRate));
+                const double sample =
+                    clip ? (*clip)[written]
+                         : kToneAmplitude * std::sin(2 * M_PI * hz * double(written) / kRate);
+                out[i] = std::int16_t(std::clamp(out[i] + sample, -32768.0, 32767.0));
             }
         }
     };
+
+    void PlayTone(Tone tone, double delay) {
+        pa_threaded_mainloop_lock(m_loop);
+        tone.at = pa_rtclock_now() + pa_usec_t(delay * PA_USEC_PER_SEC);
+        Tone& played = m_tones.emplace_back(std::move(tone));
+        if (m_streams == Streams::OnePerTone) {
+            pa_context_rttime_new(m_context, played.at, &TonePlayer::OnToneMoment, &played);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+    }
 
     static void Release(pa_stream*& stream) {
         if (stream) {
@@ -191,6 +212,12 @@ private:
     static void OnSilenceWanted(pa_stream* stream, size_t bytes, void* self) {
         auto* player = static_cast<TonePlayer*>(self);
         std::vector<std::int16_t> samples(bytes / 2, 0);
+        if (player->m_noise > 0) {
+            std::normal_distribution<double> normal(0, player->m_noise);
+            for (std::int16_t& sample : samples) {
+                sample = std::int16_t(std::clamp(normal(player->m_random), -32768.0, 32767.0));
+            }
+        }
         const pa_usec_t now = pa_rtclock_now();
         for (Tone& tone : player->m_tones) {
             const bool begun = tone.written > 0;
@@ -209,4 +236,6 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_silence = nullptr;
     std::list<Tone> m_tones; // stable addresses: the loop's callbacks hold them
+    double m_noise = 0;      // the noise's standard deviation in sample units; 0: none
+    std::mt19937 m_random{1};
 };

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,13 +78,27 @@ TEST_F(RecordDlgTest, ARightClickOnTheFreeAreaOpensTheWindowMenuWithTheAboutItem
                   popup->close();
               });
     RightClick(&Dialog(), kFreeArea);
-    EXPECT_EQ(items,
-              QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "-", "&Close\tAlt+F4", "-",
-                           "&Play the take\tSpace", "Play the &earlier take\tShift+Space",
-                           "&Next row to do\tN", "Pre&vious row to do\tShift+N",
-                           "Res&tore the earlier take", "-", "&Speaker\u2026", "&Input",
-                           "Keep the &half second before each Enter", "The &first row is a header",
-                           "Export the take &list\u2026", "-", "&About Sonimer Sample..."}));
+    EXPECT_EQ(items, QStringList({"&Restore",
+                                  "Mi&nimize",
+                                  "Ma&ximize",
+                                  "-",
+                                  "&Close\tAlt+F4",
+                                  "-",
+                                  "&Play the take\tSpace",
+                                  "Play the &earlier take\tShift+Space",
+                                  "&Next row to do\tN",
+                                  "Pre&vious row to do\tShift+N",
+                                  "Res&tore the earlier take",
+                                  "-",
+                                  "&Speaker\u2026",
+                                  "&Input",
+                                  "Keep the &half second before each Enter",
+                                  "&Go on at each pause",
+                                  "Pa&use before going on: 0.8 s\u2026",
+                                  "The &first row is a header",
+                                  "Export the take &list\u2026",
+                                  "-",
+                                  "&About Sonimer Sample..."}));
 }
 
 TEST_F(RecordDlgTest, TheAboutItemOpensAFreshModalAboutBoxEachTime) {
@@ -166,6 +181,56 @@ TEST_F(RecordDlgTest, ThePreRollItemTogglesAndIsRemembered) {
     CSettings reread(TestSettingsFile(), messages);
     CRecordDlg last(reread, messages);
     EXPECT_FALSE(checked(last));
+}
+
+// "Go on at each pause" is off at first and its pause 0.8 s; both are set from the menu (the
+// pause in a small dialog), reach the session's next takes and are remembered.
+TEST_F(RecordDlgTest, TheGoOnAtPauseItemsAreRemembered) {
+    const QString goOn = "&Go on at each pause";
+    const auto shown = [&](const CRecordDlg& dialog) {
+        const QAction* action = WindowMenuItem(dialog, goOn);
+        const bool on = action && action->isChecked();
+        for (const QAction* item : dialog.findChildren<QAction*>()) {
+            if (item->text().startsWith("Pa&use before going on: ")) {
+                return QStringLiteral("%1 %2").arg(on ? "on" : "off", item->text());
+            }
+        }
+        return QStringLiteral("no pause item");
+    };
+    TestSettings().Remove("capture/goOnAtPause");
+    TestSettings().Remove("capture/pauseSeconds");
+    {
+        CRecordDlg fresh(TestSettings(), messages);
+        EXPECT_EQ(shown(fresh), "off Pa&use before going on: 0.8 s\u2026");
+        EXPECT_FALSE(fresh.m_session.m_goOnAtPause);
+    }
+    ChooseFromPopup(goOn);
+    RightClick(&Dialog(), kFreeArea);
+    QTRY_VERIFY(Session().m_goOnAtPause.has_value());
+    EXPECT_DOUBLE_EQ(Session().m_goOnAtPause->pauseSeconds, 0.8);
+    ChooseFromPopup("Pa&use before going on: 0.8 s\u2026");
+    WhenShown([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()); },
+              [](QWidget* box) {
+                  auto* input = static_cast<QInputDialog*>(box);
+                  EXPECT_DOUBLE_EQ(input->doubleMinimum(), 0.3);
+                  EXPECT_DOUBLE_EQ(input->doubleMaximum(), 3.0);
+                  input->setDoubleValue(1.5);
+                  input->accept();
+              });
+    RightClick(&Dialog(), kFreeArea);
+    QTRY_COMPARE(shown(Dialog()), "on Pa&use before going on: 1.5 s\u2026");
+    EXPECT_DOUBLE_EQ(Session().m_goOnAtPause->pauseSeconds, 1.5);
+    CSettings reread(TestSettingsFile(), messages);
+    CRecordDlg next(reread, messages);
+    EXPECT_EQ(shown(next), "on Pa&use before going on: 1.5 s\u2026");
+    ASSERT_TRUE(next.m_session.m_goOnAtPause);
+    EXPECT_DOUBLE_EQ(next.m_session.m_goOnAtPause->pauseSeconds, 1.5);
+    // A pause out of its range in the file is taken at the nearest end of it.
+    TestSettings().SetValue("capture/pauseSeconds", 9);
+    CRecordDlg bounded(TestSettings(), messages);
+    EXPECT_EQ(shown(bounded), "on Pa&use before going on: 3.0 s\u2026");
+    TestSettings().Remove("capture/goOnAtPause");
+    TestSettings().Remove("capture/pauseSeconds");
 }
 
 // The header-row item tells of the workbook on show: off for one never seen, and as it was

@@ -576,11 +576,12 @@ TEST_F(ImportTest, ALongImportShowsItsProgressRefusesASecondAndStopsWithEscape) 
     EXPECT_EQ(m_dialog->TakeLine().Head().toStdString(),
               "writeexcel-sheets.xls 未打开：large.csv 正在打开");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return TextOf(CRecordDlg::IDC_STATUS).startsWith("正在打开 "); }, 10000));
+        [&] { return TextOf(CRecordDlg::IDC_STATUS).startsWith("正在打开 "); }, 60000));
     EXPECT_TRUE(TextOf(CRecordDlg::IDC_STATUS).endsWith("%"));
-    // Escape once the file is read, while the reader splits its fields.
+    // Escape once the file is read, while the reader splits its fields (a sanitized build on a
+    // busy machine takes well over ten seconds to get there).
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "正在打开 99%"; }, 10000));
+        QTest::qWaitFor([&] { return TextOf(CRecordDlg::IDC_STATUS) == "正在打开 99%"; }, 60000));
 
     QElapsedTimer escape;
     escape.start();
