@@ -39,7 +39,12 @@ CSoundOut::~CSoundOut() {
         }
     }
     m_worker.Stop();
-    if (CPlaybackStream* device = m_pDevice.exchange(nullptr)) {
+    CPlaybackStream* device = nullptr;
+    {
+        std::lock_guard lock(m_deviceLock);
+        device = m_pDevice.exchange(nullptr);
+    }
+    if (device) {
         device->Close();
         delete device;
     }
@@ -211,7 +216,14 @@ CPlaybackStream* CSoundOut::TakeDrainedDevice() {
     if (m_bPlaying || m_nQueuedBuffers != 0) {
         return nullptr;
     }
+    std::lock_guard lock(m_deviceLock);
     return m_pDevice.exchange(nullptr);
+}
+
+std::optional<std::chrono::microseconds> CSoundOut::HeardTime() const {
+    std::lock_guard lock(m_deviceLock);
+    CPlaybackStream* device = m_pDevice;
+    return device ? device->HeardTime() : std::nullopt;
 }
 
 void CSoundOut::CloseDevice(CPlaybackStream* device) {

@@ -6,7 +6,9 @@
 #include "wave/CWaveFormat.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 // The playback thread: plays sound through the default sound output, pulling it from its
 // owner one buffer at a time through m_pCallback, which puts the bytes into the buffer and
@@ -36,6 +38,9 @@ public:
     // and queues the first buffers once the last of them is back; a Stop before then drops
     // it, and when it cannot play then, m_pEnded is called on this thread.
     bool Start(const WAVEFORMATEX* format);
+    // How far into the playback the sound being heard lies (CPlaybackStream::HeardTime); none
+    // while no stream plays. Any thread; it waits for no fill.
+    std::optional<std::chrono::microseconds> HeardTime() const;
 
     BufferCallback m_pCallback = nullptr;
     void* m_pOwner = nullptr;
@@ -71,6 +76,9 @@ private:
     // is closed by one of them only. Recursive, so the owner's callback may call Stop.
     CSoundServer& m_server;
     std::recursive_mutex m_lock;
+    // Held while HeardTime reads the device and while the device is taken away to be closed,
+    // so that a reader never meets one being deleted; a reader does not wait for a fill.
+    mutable std::mutex m_deviceLock;
     // A returned buffer has been refilled since Start.
     bool m_bRefilled = false;
     // Declared last, so it ends first: no call runs on it once the rest goes.

@@ -443,6 +443,13 @@ std::chrono::milliseconds CSoundRecorder::PlayLength() const {
     return std::chrono::milliseconds(m_bPlaying ? m_nPlayLengthMs.load() : 0);
 }
 
+std::optional<std::chrono::microseconds> CSoundRecorder::HeardTime() const {
+    if (!m_bPlaying) {
+        return std::nullopt;
+    }
+    return m_SoundOut.HeardTime();
+}
+
 // Once Stop has returned no fill runs, so the file can go.
 void CSoundRecorder::StopPlaying() {
     {

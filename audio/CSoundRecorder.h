@@ -124,6 +124,11 @@ public:
     QString PlayFailureText() const { return m_strPlayFailure; }
     // How long the file being played lasts, by its data chunk; 0 when none plays.
     std::chrono::milliseconds PlayLength() const;
+    // How far into the played file the sound being heard now lies, as the sound server
+    // reports it: it stands at the start until the server has played the first sound, and
+    // lags the file's reading by the output's latency. None while nothing plays or the server
+    // has not said yet. Any thread.
+    std::optional<std::chrono::microseconds> HeardTime() const;
     // True from a PlayFile that plays until the file has no more sound or StopPlaying.
     bool IsPlaying() const { return m_bPlaying.load(); }
     // Stops the playback and releases its file. Harmless when nothing plays.

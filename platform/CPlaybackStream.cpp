@@ -256,6 +256,34 @@ pa_usec_t CPlaybackStream::TimeToHeard() {
     return latency;
 }
 
+// The server's last report of the stream, asked for anew at each call: what it had read of
+// the stream less what its sink held ahead of the ear, moved on by the report's age while the
+// server said the stream was playing, never past what was written, and never back.
+std::optional<std::chrono::microseconds> CPlaybackStream::HeardTime() {
+    if (!m_pConnection) {
+        return std::nullopt;
+    }
+    CLockedConnection lock(*m_pConnection);
+    if (!m_pStream || pa_stream_get_state(m_pStream) != PA_STREAM_READY) {
+        return std::nullopt;
+    }
+    AskReadIndex();
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_pStream);
+    if (!timing || timing->read_index_corrupt) {
+        return std::nullopt;
+    }
+    const auto timeOf = [this](std::int64_t index) {
+        return pa_bytes_to_usec(std::uint64_t(std::max<std::int64_t>(index, 0)), &m_spec);
+    };
+    const pa_usec_t read = timeOf(timing->read_index);
+    pa_usec_t heard = read > timing->sink_usec ? read - timing->sink_usec : 0;
+    if (timing->playing) {
+        heard = std::min(heard + pa_timeval_age(&timing->timestamp), timeOf(m_nWriteIndex));
+    }
+    m_nHeardTime = std::max(m_nHeardTime, heard);
+    return std::chrono::microseconds(m_nHeardTime);
+}
+
 void CPlaybackStream::CloseStream() {
     if (!m_pStream) {
         return;

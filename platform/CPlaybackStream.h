@@ -3,10 +3,12 @@
 #include "platform/CPulseConnection.h"
 #include "platform/CSoundServer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A block of sound to play; the memory belongs to whoever queued it, and comes back with it.
 struct SoundBlock {
@@ -47,6 +49,13 @@ public:
     // lets the stream and the connection go. False while blocks are queued.
     bool Close();
     bool IsOpen() const { return m_pConnection != nullptr; }
+    // How far into the stream the sound being heard now lies: what the server has read of it
+    // less what its sink holds ahead of the ear, by the server's last report, carried on to
+    // now while the server says the stream plays. None before the server has reported, and
+    // while no stream plays (before the first write, after a reset). Each call asks for a
+    // new report and never waits for it: called at a display's pace, the place heard is at
+    // most one call old.
+    std::optional<std::chrono::microseconds> HeardTime();
 
 private:
     struct Queued {
@@ -89,6 +98,7 @@ private:
     std::int64_t m_nTargetLength = 0; // the fill the server keeps the stream's buffer at
     SoundFailure m_failure;
     pa_operation* m_pTimingUpdate = nullptr; // a question for the read index on its way
+    pa_usec_t m_nHeardTime = 0;              // the latest place HeardTime gave in this stream
     bool m_bAskAgain = false;
     bool m_bFinishing = false; // no block follows: the stream drains, then the last goes back
     pa_operation* m_pDrain = nullptr;

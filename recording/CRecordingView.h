@@ -21,8 +21,8 @@ public:
     // what ends the take by itself, after the time, empty when nothing does.
     virtual void ShowRunningTake(const QString& fileName, const QString& folder,
                                  const QElapsedTimer& since, const QString& listening) = 0;
-    // The file being played (relative to the take folder), how far it has played and its
-    // length, from this moment on.
+    // The file being played (relative to the take folder), where it is heard (the
+    // recorder's HeardTime) and its length, from this moment on.
     virtual void ShowPlaying(const QString& file, std::chrono::milliseconds length) = 0;
     // Why the current row records nothing, or what a key could not do; empty clears it.
     virtual void ShowReason(const QString& reason) = 0;

@@ -81,7 +81,8 @@ $pipewire || exit 0
 # The tests that meet the sound server, against PipeWire's PulseAudio protocol, the sound
 # server of most desktops; the window tests, which have run against PulseAudio, are not among
 # them. Left out: the tests of sources its server script does not have (plain.monitor and
-# blocks, which SourceKinds and the kill -9 of a take also run), the tests of the input choice,
+# blocks, which SourceKinds, the kill -9 of a take and the playback of a take still completing
+# also run), the tests of the input choice,
 # which load a sine source (a module PipeWire's server does not offer), the suspended input of
 # --record, a null source of its own (which that server does not offer either), and the tone-marked
 # takes from the relayed source of blocks: PipeWire's pipe source reads its FIFO a graph cycle
@@ -94,4 +95,4 @@ pipewire_dir=build/debug/pipewire
 eval "$(tools/pipewire-server.sh start "$pipewire_dir" 440)"
 trap 'tools/pipewire-server.sh stop "$pipewire_dir"' EXIT
 ctest --preset debug -j "$(nproc)" --timeout 900 -L '^(platform|audio|recording|ui|app)$' \
-    -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond|ToneMarkedTakes.*blocks|InputMenuTest|InputListTest|ASuspendedInputIsLostTimeAndTold'
+    -E 'SourceKinds.*(plain_monitor|blocks)|ASourceDeliveringInLargeBlocks|KillNineKeepsAllButTheLastSecond|PlayingATakeStillCompletingWaitsForItsFileOffThisThread|ToneMarkedTakes.*blocks|InputMenuTest|InputListTest|ASuspendedInputIsLostTimeAndTold'

@@ -1,15 +1,12 @@
 #include "ui/CMonitorTrace.h"
 
+#include "ui/MonitorGrid.h"
+
 #include <QPainter>
 
-#include <cmath>
 #include <new>
 
 namespace {
-
-// The level lines in dB, drawn above and below the centre line. The two lowest levels
-// lie on the centre line itself.
-constexpr double kLevels[] = {0, -6, -12, -18, -9999, -9999};
 
 double SampleHeight(short sample) {
     return sample * kMonitorFullScaleHeight / 32767.0;
@@ -81,16 +78,8 @@ void CMonitorTrace::RedrawLocked() {
 }
 
 void CMonitorTrace::DrawGrid(CMonitorDC& dc) const {
-    dc.SelectObject(kMonitorGridPen);
     dc.FillSolidRect(m_rc, kMonitorPanelColour);
-    const int mid = m_rc.top + (m_rc.bottom - m_rc.top) / 2;
-    for (const double level : kLevels) {
-        const double offset = kMonitorFullScaleHeight * std::pow(10.0, level / 20.0);
-        for (const double y : {mid + offset, mid - offset}) {
-            dc.MoveTo(m_rc.left, static_cast<int>(y));
-            dc.LineTo(m_rc.right, static_cast<int>(y));
-        }
-    }
+    DrawLevelLines(dc, m_rc);
 }
 
 void CMonitorTrace::ReplayTrace(CMonitorDC& dc) const {

@@ -406,9 +406,11 @@ void CRecordDlg::ShowRunningTake(const QString& fileName, const QString& folder,
 
 void CRecordDlg::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
     ShowWorkbookName();
-    TakeLine().ShowPlaying(file, length);
+    // The take line's clock and the monitor's cursor both follow the sound heard.
+    const HeardTimeSource heard = [this] { return m_session.m_recorder.HeardTime(); };
+    TakeLine().ShowPlaying(file, length, heard);
     ShowTakeOverview(QDir(m_session.TakeFolder()).filePath(file));
-    m_wndMonitor.Overview().StartCursor();
+    m_wndMonitor.Overview().StartCursor(heard);
 }
 
 void CRecordDlg::ShowReason(const QString& reason) {

@@ -187,7 +187,7 @@ void CTakeLine::ShowTakeFile(const QString& fileName, const QString& folder,
     m_strHead = fileName;
     SetFolder(folder);
     m_strVerdict = verdict;
-    SetClock({}, std::chrono::milliseconds(-1));
+    SetClock({});
 }
 
 void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
@@ -196,22 +196,21 @@ void CTakeLine::ShowRunningTake(const QString& fileName, const QString& folder,
     m_strAfterClock = listening;
     SetFolder(folder);
     m_strVerdict.clear();
-    SetClock(since, std::chrono::milliseconds(-1));
+    SetClock(since);
 }
 
-void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length) {
+void CTakeLine::ShowPlaying(const QString& file, std::chrono::milliseconds length,
+                            HeardTimeSource heard) {
     m_strHead = QStringLiteral("playing %1").arg(file);
     m_strVerdict.clear();
-    QElapsedTimer now;
-    now.start();
-    SetClock(now, length);
+    SetClock({}, std::move(heard), length);
 }
 
 void CTakeLine::ShowReason(const QString& reason, const QString& folder) {
     m_strHead = reason;
     SetFolder(folder);
     m_strVerdict.clear();
-    SetClock({}, std::chrono::milliseconds(-1));
+    SetClock({});
 }
 
 void CTakeLine::ShowWorkbook(const QString& fileName) {
@@ -233,10 +232,14 @@ void CTakeLine::SetFolder(const QString& folder) {
 }
 
 // The timer runs only while there is a time to show.
-void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds length) {
+void CTakeLine::SetClock(const QElapsedTimer& since, HeardTimeSource heard,
+                         std::chrono::milliseconds length) {
     m_clock = since;
+    m_heard = std::move(heard);
+    m_heardTime = std::chrono::milliseconds(0);
     m_length = length;
-    if (m_clock.isValid()) {
+    ReadHeardTime();
+    if (m_clock.isValid() || m_heard) {
         m_pTimer->start();
     } else {
         m_pTimer->stop();
@@ -246,6 +249,16 @@ void CTakeLine::SetClock(const QElapsedTimer& since, std::chrono::milliseconds l
 
 QString CTakeLine::Head() const {
     return HeadWith(ShownClock());
+}
+
+// A moment the output has not said where it is keeps the time shown last.
+void CTakeLine::ReadHeardTime() {
+    if (!m_heard) {
+        return;
+    }
+    if (const std::optional<std::chrono::microseconds> heard = m_heard()) {
+        m_heardTime = std::chrono::duration_cast<std::chrono::milliseconds>(*heard);
+    }
 }
 
 QString CTakeLine::HeadWith(const QString& clock) const {
@@ -259,20 +272,23 @@ QString CTakeLine::HeadWith(const QString& clock) const {
     return QStringLiteral("%1 %2 / %3").arg(m_strHead, clock, ClockText(m_length));
 }
 
-// The time as the first line shows it: the time since the start, up to the length of what
-// plays. Empty when no time runs.
+// The time as the first line shows it: the time since the take's start, or where what plays
+// is heard, up to its length. Empty when no time runs.
 QString CTakeLine::ShownClock() const {
+    if (m_heard) {
+        return ClockText(std::min(m_heardTime, m_length));
+    }
     if (!m_clock.isValid()) {
         return {};
     }
-    const std::chrono::milliseconds elapsed(m_clock.elapsed());
-    return ClockText(m_length.count() < 0 ? elapsed : std::min(elapsed, m_length));
+    return ClockText(std::chrono::milliseconds(m_clock.elapsed()));
 }
 
 // Redrawn only when the time shown changes, a tenth of a second at a time. When its digits
 // only change in place (as wide as before, in a font whose digits are all as wide) they are
 // put into the lines as laid out, which are not wrapped and fitted again.
 void CTakeLine::Tick() {
+    ReadHeardTime();
     const QString clock = ShownClock();
     if (clock == m_strShownClock) {
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/HeardTime.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -32,9 +34,9 @@ public:
     // take by itself), when not empty.
     void ShowRunningTake(const QString& fileName, const QString& folder, const QElapsedTimer& since,
                          const QString& listening = {});
-    // "playing FILE m:ss.s / m:ss.s", from this moment on, the time at most length; the take
-    // folder stays.
-    void ShowPlaying(const QString& file, std::chrono::milliseconds length);
+    // "playing FILE m:ss.s / m:ss.s", the time where heard says the sound is heard, at most
+    // length, and 0:00.0 until it has said; the take folder stays.
+    void ShowPlaying(const QString& file, std::chrono::milliseconds length, HeardTimeSource heard);
     // folder: the take folder of the workbook on show, empty when none is open.
     void ShowReason(const QString& reason, const QString& folder = {});
     // The workbook's file name; empty when none is on show.
@@ -54,8 +56,10 @@ protected:
 
 private:
     void SetFolder(const QString& folder);
-    void SetClock(const QElapsedTimer& since, std::chrono::milliseconds length);
+    void SetClock(const QElapsedTimer& since, HeardTimeSource heard = {},
+                  std::chrono::milliseconds length = std::chrono::milliseconds(-1));
     void Render();
+    void ReadHeardTime();
     void Tick();
     QString ShownClock() const;
     QString HeadWith(const QString& clock) const;
@@ -67,9 +71,11 @@ private:
     QString m_strVerdict;
     QString m_strWorkbook;
     QString m_strInput;
-    QElapsedTimer m_clock;                  // valid while a take runs or a file plays
-    std::chrono::milliseconds m_length{-1}; // of the file that plays; -1 for a take
-    QString m_strShownClock;                // the time as last drawn
+    QElapsedTimer m_clock;                    // valid while a take runs
+    HeardTimeSource m_heard;                  // set while a file plays
+    std::chrono::milliseconds m_heardTime{0}; // where it was heard at the last tick
+    std::chrono::milliseconds m_length{-1};   // of the file that plays; -1 for a take
+    QString m_strShownClock;                  // the time as last drawn
     qsizetype m_nClockAt = -1; // where its digits stand in the text shown; -1: not whole on it
     QTimer* m_pTimer;          // a child, so it goes with the line
 };

@@ -1,6 +1,7 @@
 #include "ui/CTakeOverview.h"
 
 #include "ui/CMonitorTrace.h"
+#include "ui/MonitorGrid.h"
 
 #include <QPainter>
 
@@ -33,30 +34,35 @@ void CTakeOverview::Show(std::shared_ptr<const TakeOverview> overview) {
     emit Changed();
 }
 
-void CTakeOverview::StartCursor() {
-    m_playClock.start();
+void CTakeOverview::StartCursor(HeardTimeSource heard) {
+    m_heard = std::move(heard);
+    m_heardTime = std::chrono::microseconds(0);
     m_nDrawnCursor = -1;
     m_cursorTimer.start();
     emit Changed();
 }
 
 void CTakeOverview::StopCursor() {
-    if (m_playClock.isValid()) {
-        m_playClock.invalidate();
+    if (m_heard) {
+        m_heard = nullptr;
         m_cursorTimer.stop();
         emit Changed();
     }
 }
 
 std::int64_t CTakeOverview::CursorFrame() const {
-    if (!m_playClock.isValid() || !m_pOverview || m_pOverview->frames == 0) {
+    if (!m_heard || !m_pOverview || m_pOverview->frames == 0) {
         return -1;
     }
-    const auto heard = std::uint64_t(m_playClock.elapsed()) * m_pOverview->samplesPerSec / 1000;
+    const auto heard = std::uint64_t(m_heardTime.count()) * m_pOverview->samplesPerSec / 1'000'000;
     return std::int64_t(std::min(heard, m_pOverview->frames - 1));
 }
 
+// A moment the output has not said where it is leaves the cursor where it was.
 void CTakeOverview::OnCursorTick() {
+    if (const std::optional<std::chrono::microseconds> heard = m_heard()) {
+        m_heardTime = std::max(*heard, std::chrono::microseconds(0));
+    }
     const std::int64_t frame = CursorFrame();
     if (frame != m_nDrawnCursor) {
         emit Changed();
@@ -95,28 +101,33 @@ void CTakeOverview::Paint(QPainter& painter, int width, int height) {
     }
 }
 
+// The level lines lie over the places' tint and under their strips and the waveform, as the
+// live trace is drawn over the same lines.
 void CTakeOverview::DrawTake(int width, int height) {
     m_image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     m_image.fill(kMonitorPanelColour);
-    if (!m_pOverview || m_pOverview->Bins() == 0) {
-        return;
+    if (m_pOverview && m_pOverview->Bins() != 0) {
+        DrawRanges(width, 0, height, TintOf);
     }
-    DrawRanges(width, height);
-    DrawWaveform(width, height);
+    CMonitorDC dc(m_image);
+    DrawLevelLines(dc, {0, 0, width, height});
+    if (m_pOverview && m_pOverview->Bins() != 0) {
+        DrawRanges(width, 0, kOverviewStripRows, [](QRgb colour) { return colour; });
+        DrawWaveform(width, height);
+    }
 }
 
-// Each place covers its columns, one at least however short it is.
-void CTakeOverview::DrawRanges(int width, int height) {
+// Each place covers its columns, one at least however short it is, from row top to bottom
+// in the colour shade gives for its finding's.
+void CTakeOverview::DrawRanges(int width, int top, int bottom, QRgb (*shade)(QRgb)) {
     QPainter painter(&m_image);
     const std::uint64_t frames = m_pOverview->frames;
     for (const FindingRange& range : m_pOverview->ranges) {
         const int left = ColumnOf(range.first, frames, width);
         const int right =
             std::max(ColumnOf(range.end == 0 ? 0 : range.end - 1, frames, width), left);
-        const QRgb colour = ColourOf(range.kind);
-        painter.fillRect(left, 0, right - left + 1, kOverviewStripRows, QColor(colour));
-        painter.fillRect(left, kOverviewStripRows, right - left + 1, height - kOverviewStripRows,
-                         QColor(TintOf(colour)));
+        painter.fillRect(left, top, right - left + 1, bottom - top,
+                         QColor(shade(ColourOf(range.kind))));
     }
 }
 

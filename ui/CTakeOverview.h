@@ -1,8 +1,8 @@
 #pragma once
 
 #include "check/TakeOverview.h"
+#include "ui/HeardTime.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QRgb>
@@ -22,8 +22,9 @@ constexpr QRgb kOverviewNoInputColour = qRgb(0, 90, 220);
 constexpr QRgb kOverviewCursorColour = qRgb(0, 0, 0);
 
 // What the monitor shows of a finished take while none records: the whole take's waveform,
-// the lowest and highest sample of each pixel column on the level scale of the live trace,
-// where its verdict's findings lie, and while it plays a cursor at the sample being heard.
+// the lowest and highest sample of each pixel column on the level scale and over the level
+// lines of the live trace, where its verdict's findings lie, and while it plays a cursor at
+// the sample being heard.
 // The waveform is drawn once for each take and size; the cursor moves over that image.
 // User-interface thread.
 class CTakeOverview : public QObject {
@@ -35,9 +36,10 @@ public:
     // The take to show; null shows the empty panel (no take, or one that cannot be read).
     void Show(std::shared_ptr<const TakeOverview> overview);
     const TakeOverview* Shown() const { return m_pOverview.get(); }
-    // The take starts to play now: the cursor follows it from its first frame, at the pace of
-    // the sound, until StopCursor. Without a take shown the cursor waits for one.
-    void StartCursor();
+    // The take starts to play now: the cursor stands at its first frame and then follows the
+    // frame heard says is being heard, read at the pace of the monitor's paints, until
+    // StopCursor. Without a take shown the cursor waits for one.
+    void StartCursor(HeardTimeSource heard);
     void StopCursor();
     // The frame under the cursor, or -1 when there is none.
     std::int64_t CursorFrame() const;
@@ -56,13 +58,14 @@ signals:
 
 private:
     void DrawTake(int width, int height);
-    void DrawRanges(int width, int height);
+    void DrawRanges(int width, int top, int bottom, QRgb (*shade)(QRgb));
     void DrawWaveform(int width, int height);
     void OnCursorTick();
 
     std::shared_ptr<const TakeOverview> m_pOverview;
-    QImage m_image; // the take drawn at the panel's size; null when it must be drawn anew
-    QElapsedTimer m_playClock; // valid while the cursor runs
+    QImage m_image;          // the take drawn at the panel's size; null when it must be drawn anew
+    HeardTimeSource m_heard; // set while the cursor runs
+    std::chrono::microseconds m_heardTime{0}; // where the sound was heard at the last tick
     std::int64_t m_nDrawnCursor = -1;
     QTimer m_cursorTimer;
 };

@@ -170,7 +170,7 @@ TEST_F(TakeLineRoomTest, TheLongestTextsAreNeitherCutNorDrawnOverAtAnySize) {
          {m_file, m_folder}},
         {"playing",
          "正在播放",
-         [&] { Line().ShowPlaying(playing, milliseconds(3400)); },
+         [&] { Line().ShowPlaying(playing, milliseconds(3400), [] { return std::nullopt; }); },
          {"playing " + playing}},
     };
     const QSize designed = dialog->minimumSize();

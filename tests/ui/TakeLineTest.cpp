@@ -95,7 +95,7 @@ TEST_F(TakeLineTest, ShowsTheFolderOnceTheWorkbookIsOpen) {
     EXPECT_EQ(Line().toolTip(), "请先选择一行 — " + folder);
     ExpectShownWhole();
 
-    Line().ShowPlaying("utt_0001.wav", milliseconds(3400));
+    Line().ShowPlaying("utt_0001.wav", milliseconds(3400), [] { return std::nullopt; });
     EXPECT_TRUE(
         Line().text().remove(u'\n').remove(u' ').contains(QString("/day1/" + input).remove(u' ')))
         << Line().text().toStdString();
@@ -128,8 +128,9 @@ TEST_F(TakeLineTest, ShowsTheTimeOfTheRunningTakeAndStopsTheTimerWithIt) {
 // What plays, how far and how long it is, whole in the smallest window; the take line grows
 // with the window, so that long names, folders and inputs show whole too.
 TEST_F(TakeLineTest, ShowsThePlaybackInFullAndGrowsWithTheWindow) {
-    Line().ShowPlaying("previous/utt_0001/12.wav", milliseconds(3400));
-    EXPECT_TRUE(QRegularExpression(R"(^playing previous/utt_0001/12\.wav 0:00\.\d / 0:03\.4$)")
+    Line().ShowPlaying("previous/utt_0001/12.wav", milliseconds(3400),
+                       [] { return std::chrono::microseconds(1'234'000); });
+    EXPECT_TRUE(QRegularExpression(R"(^playing previous/utt_0001/12\.wav 0:01\.2 / 0:03\.4$)")
                     .match(Line().Head())
                     .hasMatch())
         << Line().Head().toStdString();

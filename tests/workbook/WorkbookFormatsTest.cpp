@@ -204,8 +204,10 @@ TEST(TextWorkbook, SeparatorQuotesLineEndsAndOneColumnLists) {
 }
 
 TEST(TextWorkbook, BinaryAndUndecodableFilesAreRefused) {
+    const std::string lead(200, 'a');
     for (const std::string& text :
-         {std::string("a,b\0c", 5), std::string("\xFF\xFE\x41", 3), std::string("\x81\x20")}) {
+         {std::string("a,b\0c", 5), std::string("\xFF\xFE\x41", 3), std::string("\x81\x20"),
+          lead + std::string("\0,", 2) + lead, lead + ",\xC3(" + lead}) {
         EXPECT_EQ(OpenText(text)->Error(), WorkbookError::NotText);
     }
 }
@@ -285,6 +287,45 @@ TEST(TextWorkbook, FieldsCutByTheEndOfAReadBlockSplitAsWhole) {
         ASSERT_EQ(workbook->Error(), WorkbookError::None);
         EXPECT_EQ(LastRows(*workbook, 2), rows);
     }
+}
+
+// UTF-8 text is split many bytes at a time, UTF-16 text a unit at a time: records long enough
+// for the first, each awkward piece at every offset in a 64-byte stretch, split alike.
+TEST(TextWorkbook, LongRecordsSplitAsTheirUtf16Form) {
+    const std::u16string pieces[] = {
+        u"\"a quoted field, long enough to pass the end of a stretch of bytes; \"\"twice\"\"\"",
+        u"x\r\ny",
+        u"x\ry",
+        u"x\n\ny",
+        u",,\n,",
+        u"\"q\"after",
+        u"in\"side",
+        u"\"\"",
+        u"你好，世界",
+        u"😀é😀",
+        u"\"多\"\"字\n节\"",
+        u"\"\r\n\",z",
+        u"tail\"",
+        u"\"open, to",
+        u"\"é\"\"\",x😀\r\n"};
+    for (const std::u16string& piece : pieces) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            std::u16string text = std::u16string(offset, u'p') + u"," + piece + u",";
+            text += std::u16string(150, u'w') + u"," + piece + u"\n" + std::u16string(50, u'e') +
+                    u"," + std::u16string(50, u'f') + u"\n" + std::u16string(50, u'g') + u",h";
+            SCOPED_TRACE(std::to_string(offset));
+            const auto utf8 = OpenText(Encode(text, "UTF-8", ""));
+            const auto utf16 = OpenText(Encode(text, "UTF-16LE", "\xFF\xFE"));
+            ASSERT_EQ(utf8->Error(), WorkbookError::None);
+            ASSERT_EQ(utf16->Error(), WorkbookError::None);
+            ASSERT_GT(utf8->SheetAt(0)->ColumnCount(), 1u);
+            ASSERT_EQ(Render(*utf8), Render(*utf16));
+        }
+    }
+    const auto quoted =
+        OpenText(Encode(u"p," + pieces[0] + u"," + std::u16string(200, u'w'), "UTF-8", ""));
+    EXPECT_EQ(CellText(quoted->SheetAt(0)->CellAt(0, 1)),
+              u"a quoted field, long enough to pass the end of a stretch of bytes; \"twice\"");
 }
 
 // The separator, the encoding and a zero byte are found in the whole file, not in its first

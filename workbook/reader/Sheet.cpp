@@ -23,7 +23,7 @@ Cell Sheet::NextField(std::size_t& at, std::size_t& text) const {
     if (length == 0) {
         return {};
     }
-    return Cell::FromWideText(std::u16string_view(m_fieldText).substr(start, length));
+    return Cell::FromWideText(std::u16string_view(m_fieldText.data() + start, length));
 }
 
 Cell Sheet::CellAt(std::uint32_t row, std::uint32_t column) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook/reader/Cell.h"
+#include "workbook/reader/WideBuffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,7 +70,7 @@ private:
     // texts are not zero-terminated.
     std::vector<std::uint8_t> m_fieldLengths;
     std::vector<std::uint32_t> m_rowTexts;
-    std::u16string m_fieldText;
+    WideBuffer m_fieldText;
     const char16_t* m_wideName = nullptr;
     const char* m_narrowName = nullptr;
 };

@@ -8,24 +8,15 @@ void SheetBuilder::Add(std::uint32_t row, std::uint32_t column, const Cell& cell
     Extend(row, column);
 }
 
-void SheetBuilder::Extend(std::uint32_t row, std::uint32_t column) {
-    // Places at the top of the 32-bit range cannot be counted past; no format reaches them.
-    m_rowExtent = std::max(m_rowExtent, row < UINT32_MAX ? row + 1 : row);
-    m_columnExtent = std::max(m_columnExtent, column < UINT32_MAX ? column + 1 : column);
+void SheetBuilder::StartFieldRow(std::uint32_t row) {
+    m_sheet.m_rows.push_back({row, static_cast<std::uint32_t>(m_sheet.m_fieldLengths.size())});
+    m_sheet.m_rowTexts.push_back(static_cast<std::uint32_t>(m_fieldTextEnd));
 }
 
-void SheetBuilder::AddField(std::uint32_t row, std::uint32_t column, std::size_t length) {
-    std::vector<std::uint8_t>& lengths = m_sheet.m_fieldLengths;
-    if (column == 0) {
-        m_sheet.m_rows.push_back({row, static_cast<std::uint32_t>(lengths.size())});
-        m_sheet.m_rowTexts.push_back(static_cast<std::uint32_t>(m_fieldTextEnd));
-    }
-    if (length > 0) {
-        Extend(row, column);
-    }
-    m_fieldTextEnd += length;
+void SheetBuilder::AddLongFieldLength(std::size_t length) {
     do {
-        lengths.push_back(static_cast<std::uint8_t>((length & 0x7F) | (length > 0x7F ? 0x80 : 0)));
+        m_sheet.m_fieldLengths.push_back(
+            static_cast<std::uint8_t>((length & 0x7F) | (length > 0x7F ? 0x80 : 0)));
         length >>= 7;
     } while (length > 0);
 }

@@ -2,6 +2,7 @@
 
 #include "workbook/reader/Sheet.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,14 +29,32 @@ public:
     // A cell holding a value; where two come for one place, the later one counts.
     void Add(std::uint32_t row, std::uint32_t column, const Cell& cell);
     // A place the file holds without a value (a formatted blank): it counts for the size only.
-    void Extend(std::uint32_t row, std::uint32_t column);
+    void Extend(std::uint32_t row, std::uint32_t column) {
+        // Places at the top of the 32-bit range cannot be counted past; no format reaches them.
+        m_rowExtent = std::max(m_rowExtent, row < UINT32_MAX ? row + 1 : row);
+        m_columnExtent = std::max(m_columnExtent, column < UINT32_MAX ? column + 1 : column);
+    }
 
     // A text file's fields instead of cells: fields come row by row, each row's from column 0
     // on, their texts one after another, from offset 0 on, in the text that SetFieldText
     // hands over at last.
     void ReserveFields(std::size_t fields) { m_sheet.m_fieldLengths.reserve(fields); }
-    void AddField(std::uint32_t row, std::uint32_t column, std::size_t length);
-    void SetFieldText(std::u16string&& text) { m_sheet.m_fieldText = std::move(text); }
+    void AddField(std::uint32_t row, std::uint32_t column, std::size_t length) {
+        if (column == 0) {
+            StartFieldRow(row);
+        }
+        if (length > 0) {
+            Extend(row, column);
+        }
+        m_fieldTextEnd += length;
+        std::vector<std::uint8_t>& lengths = m_sheet.m_fieldLengths;
+        if (length <= 0x7F) {
+            lengths.push_back(static_cast<std::uint8_t>(length));
+            return;
+        }
+        AddLongFieldLength(length);
+    }
+    void SetFieldText(WideBuffer&& text) { m_sheet.m_fieldText = std::move(text); }
 
     // Sets the size to the extent met, at most rows x columns, drops the cells outside it and
     // orders the rest for look-up.
@@ -47,6 +66,9 @@ public:
     void SetNarrowName(const char* name) { m_sheet.m_narrowName = name; }
 
 private:
+    void StartFieldRow(std::uint32_t row);
+    // A length of more than seven bits, seven bits a byte, the high bit saying more follow.
+    void AddLongFieldLength(std::size_t length);
     void Order();
     void IndexRows();
 

@@ -56,14 +56,14 @@ std::size_t WholeUtf8Sequences(std::string_view bytes) {
     return bytes.size();
 }
 
-TextFileDecoding DecodeUtf8(const ByteSource& source, std::uint64_t offset, std::u16string& out) {
+TextFileDecoding DecodeUtf8(const ByteSource& source, std::uint64_t offset, WideBuffer& out) {
     return DecodeBlocks(source, offset, [&](std::string_view bytes, bool last) {
         const std::size_t whole = last ? bytes.size() : WholeUtf8Sequences(bytes);
         return AppendUtf8AsUtf16(out, bytes.substr(0, whole)) ? whole : kFault;
     });
 }
 
-TextFileDecoding DecodeUtf16(const ByteSource& source, bool bigEndian, std::u16string& out) {
+TextFileDecoding DecodeUtf16(const ByteSource& source, bool bigEndian, WideBuffer& out) {
     return DecodeBlocks(source, 2, [&](std::string_view bytes, bool) {
         const std::size_t whole = bytes.size() & ~std::size_t(1);
         for (std::size_t i = 0; i < whole; i += 2) {
@@ -77,7 +77,7 @@ TextFileDecoding DecodeUtf16(const ByteSource& source, bool bigEndian, std::u16s
 }
 
 // Decodes as much of bytes as iconv can: up to a fault, or to a sequence cut by their end.
-std::size_t AppendGb18030(iconv_t converter, std::u16string& out, std::string_view bytes) {
+std::size_t AppendGb18030(iconv_t converter, WideBuffer& out, std::string_view bytes) {
     // Every GB18030 character takes at least as many bytes as its UTF-16 form takes units.
     const std::size_t start = out.size();
     out.resize(start + bytes.size());
@@ -92,7 +92,7 @@ std::size_t AppendGb18030(iconv_t converter, std::u16string& out, std::string_vi
     return stopped && !cut ? kFault : bytes.size() - inLeft;
 }
 
-TextFileDecoding DecodeGb18030(const ByteSource& source, std::u16string& out) {
+TextFileDecoding DecodeGb18030(const ByteSource& source, WideBuffer& out) {
     iconv_t converter = ::iconv_open("UTF-16LE", "GB18030");
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return TextFileDecoding::NotText;
@@ -131,31 +131,13 @@ bool ReadByteOrderMark(const ByteSource& source, ByteOrderMark& mark) {
 
 } // namespace
 
-bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
-    const char* const end = utf8.data() + utf8.size();
-    for (const char* at = utf8.data(); at != end;) {
-        if (static_cast<unsigned char>(*at) < 0x80) {
-            out.push_back(static_cast<unsigned char>(*at++));
-            continue;
-        }
-        char16_t units[2];
-        const int length = DecodeUtf8Sequence(at, end, units);
-        if (length <= 0) {
-            return false;
-        }
-        out.append(units, length == 4 ? 2 : 1);
-        at += length;
-    }
-    return true;
-}
-
 std::u16string_view CopyUtf8AsWide(TextArena& texts, std::string_view utf8) {
     std::u16string wide;
     AppendUtf8AsUtf16(wide, utf8);
     return texts.CopyWide(wide);
 }
 
-TextFileDecoding DecodeTextFile(const ByteSource& source, std::u16string& out) {
+TextFileDecoding DecodeTextFile(const ByteSource& source, WideBuffer& out) {
     out.clear();
     ByteOrderMark mark;
     if (!ReadByteOrderMark(source, mark)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/reader/WideBuffer.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,9 +12,10 @@ class TextArena;
 // UTF-16 units at out: the number of its bytes, 0 when it is not valid UTF-8 (an overlong
 // form, a surrogate, a stray continuation byte), -1 when end cuts it.
 inline int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out);
-// Appends UTF-8 text as UTF-16; false, with out holding what came before the fault, when the
-// bytes are not valid UTF-8 (an overlong form, a surrogate, a cut sequence).
-bool AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
+// Appends UTF-8 text as UTF-16 to out (a std::u16string or a WideBuffer); false, with out
+// holding what came before the fault, when the bytes are not valid UTF-8 (an overlong form, a
+// surrogate, a cut sequence).
+template <typename Text> bool AppendUtf8AsUtf16(Text& out, std::string_view utf8);
 // UTF-8 text as UTF-16 copied into texts, up to its first fault when it is not valid UTF-8.
 std::u16string_view CopyUtf8AsWide(TextArena& texts, std::string_view utf8);
 
@@ -23,7 +26,7 @@ enum class TextFileDecoding { Decoded, NotText, Unreadable };
 // NotText when the bytes fit none of these, Unreadable (errno tells why) when the source
 // cannot give them. The bytes are read a block at a time, so that only the decoded text is
 // ever held whole.
-TextFileDecoding DecodeTextFile(const ByteSource& source, std::u16string& out);
+TextFileDecoding DecodeTextFile(const ByteSource& source, WideBuffer& out);
 
 // The length of the sequence a lead byte begins and the smallest code point it may encode;
 // 0 for a byte that cannot lead.
@@ -48,12 +51,28 @@ inline int Utf8SequenceLength(unsigned char lead, char32_t& minimum) {
 }
 
 inline int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out) {
+    // Two- and three-byte sequences, nearly all that text holds, are taken apart straight.
+    const auto lead = static_cast<unsigned char>(*at);
+    if (lead >= 0xC2 && lead < 0xF0 && end - at >= 3) {
+        const auto second = static_cast<unsigned char>(at[1]);
+        const auto third = static_cast<unsigned char>(at[2]);
+        if (lead < 0xE0 && (second & 0xC0) == 0x80) {
+            out[0] = static_cast<char16_t>((lead & 0x1F) << 6 | (second & 0x3F));
+            return 2;
+        }
+        const char32_t code =
+            char32_t(lead & 0x0F) << 12 | char32_t(second & 0x3F) << 6 | char32_t(third & 0x3F);
+        if (lead >= 0xE0 && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && code >= 0x800 &&
+            (code < 0xD800 || code > 0xDFFF)) {
+            out[0] = static_cast<char16_t>(code);
+            return 3;
+        }
+    }
     char32_t minimum = 0;
     const int length = Utf8SequenceLength(static_cast<unsigned char>(*at), minimum);
     if (length == 0) {
         return 0;
     }
-    const auto lead = static_cast<unsigned char>(*at);
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
         if (at + k == end) {
@@ -76,4 +95,22 @@ inline int DecodeUtf8Sequence(const char* at, const char* end, char16_t* out) {
         out[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
     }
     return length;
+}
+
+template <typename Text> bool AppendUtf8AsUtf16(Text& out, std::string_view utf8) {
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = utf8.data(); at != end;) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            out.push_back(static_cast<unsigned char>(*at++));
+            continue;
+        }
+        char16_t units[2];
+        const int length = DecodeUtf8Sequence(at, end, units);
+        if (length <= 0) {
+            return false;
+        }
+        out.insert(out.end(), units, units + (length == 4 ? 2 : 1));
+        at += length;
+    }
+    return true;
 }

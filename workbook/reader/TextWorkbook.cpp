@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,8 +127,8 @@ private:
 
 // Splits UTF-16 text in place, each field's text moved to the front, so that the file's text
 // is never held twice.
-WorkbookError SplitWide(std::u16string& text, const ByteSource& source, SheetBuilder& sheet) {
-    const std::u16string_view view(text);
+WorkbookError SplitWide(WideBuffer& text, const ByteSource& source, SheetBuilder& sheet) {
+    const std::u16string_view view(text.data(), text.size());
     FieldSplitter<char16_t> splitter(*FindSeparator(view, false), text.data());
     FieldSink sink(source, sheet);
     if (splitter.Split(view, true, sink) == splitter.kStopped) {
@@ -157,10 +158,12 @@ private:
     // (errno tells why).
     bool ReadBlock(std::size_t bytes = kBlockBytes);
     bool More() const { return m_offset < m_source.Size(); }
+    std::string_view Block() const { return {m_block.data(), m_block.size()}; }
 
     const ByteSource& m_source;
     std::uint64_t m_offset;
-    std::string m_block;
+    // Bytes read and not yet split; not zero-filled as it grows, as reads fill it.
+    std::vector<char, UnfilledAllocator<char>> m_block;
 };
 
 bool Utf8Reader::ReadBlock(std::size_t bytes) {
@@ -184,19 +187,19 @@ WorkbookError Utf8Reader::Split(SheetBuilder& sheet, Utf8Split& split) {
         if (!ReadBlock(std::max(kBlockBytes, m_block.size()))) {
             return WorkbookError::CannotRead;
         }
-        separator = FindSeparator(std::string_view(m_block), More());
+        separator = FindSeparator(Block(), More());
     }
-    // No UTF-8 sequence gives more UTF-16 units than it has bytes.
-    std::u16string text(static_cast<std::size_t>(m_source.Size() - m_offset + m_block.size()),
-                        u'\0');
+    // No UTF-8 sequence gives more UTF-16 units than it has bytes. Not zero-filled: the split
+    // writes every unit that is kept.
+    WideBuffer text(static_cast<std::size_t>(m_source.Size() - m_offset + m_block.size()));
     FieldSplitter<char> splitter(*separator, text.data());
     FieldSink sink(m_source, sheet);
     for (;;) {
         // A zero byte makes no text, whatever the encoding.
-        if (std::memchr(m_block.data(), '\0', m_block.size()) != nullptr) {
+        if (Block().find('\0') != std::string_view::npos) {
             return WorkbookError::NotText;
         }
-        const std::size_t used = splitter.Split(std::string_view(m_block), !More(), sink);
+        const std::size_t used = splitter.Split(Block(), !More(), sink);
         if (used == splitter.kFault ||
             (used == splitter.kStopped && sink.Error() == WorkbookError::TooLarge)) {
             return WorkbookError::None;
@@ -207,7 +210,7 @@ WorkbookError Utf8Reader::Split(SheetBuilder& sheet, Utf8Split& split) {
         if (!More()) {
             break;
         }
-        m_block.erase(0, used);
+        m_block.erase(m_block.begin(), m_block.begin() + std::ptrdiff_t(used));
         if (!ReadBlock()) {
             return WorkbookError::CannotRead;
         }
@@ -220,7 +223,7 @@ WorkbookError Utf8Reader::Split(SheetBuilder& sheet, Utf8Split& split) {
 
 // Reads the whole text the slow way, decoded before it is split.
 WorkbookError ReadWhole(const ByteSource& source, SheetBuilder& sheet) {
-    std::u16string text;
+    WideBuffer text;
     switch (DecodeTextFile(source, text)) {
     case TextFileDecoding::Unreadable:
         return WorkbookError::CannotRead;
@@ -229,7 +232,7 @@ WorkbookError ReadWhole(const ByteSource& source, SheetBuilder& sheet) {
     case TextFileDecoding::Decoded:
         break;
     }
-    if (text.find(u'\0') != std::u16string::npos) {
+    if (std::find(text.begin(), text.end(), u'\0') != text.end()) {
         return WorkbookError::NotText;
     }
     return SplitWide(text, source, sheet);
