@@ -585,6 +585,9 @@ TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMov
     Click(list, 1);
     Press(list, Qt::Key_Return);
     Speak();
+    // The writer makes the take's file soon after the key; the folder goes once it is there.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(Folder("day1/take01.wav")); }, 10000));
     ASSERT_TRUE(QDir(Folder("day1")).removeRecursively()); // the user's doing, takes and all
     const Files before = FilesBelow(root.path());
     Press(list, Qt::Key_Down);
