@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 #include <cstdio>
 
 namespace {
@@ -27,15 +31,16 @@ CRecordApp::CRecordApp(int& argc, char** argv)
 }
 
 int CRecordApp::InitInstance(const QString& workbook, const NumberFormat& numbers,
-                             EarlyWorkbookImport* started) {
+                             EarlyWorkbookImport* started, std::shared_ptr<PreparedImport> ahead) {
     CRecordDlg dialog(m_settings, m_messages, numbers);
     const CStopSignals stopSignals([&dialog] { CloseSession(dialog); });
     new CFirstPaintNote(dialog);
     // Settings that could not be read are told once the window shows, over it.
     QTimer::singleShot(0, &dialog, [this] { m_settings.TellProblem(); });
     if (!workbook.isEmpty()) {
-        QTimer::singleShot(
-            0, &dialog, [&dialog, workbook, started] { dialog.OpenWorkbook(workbook, started); });
+        QTimer::singleShot(0, &dialog, [&dialog, workbook, started, ahead] {
+            dialog.OpenWorkbook(workbook, started, ahead);
+        });
     }
     dialog.exec();
     return 0;
@@ -59,7 +64,17 @@ int CRecordApp::Run(int argc, char** argv, const CCommandLine& commandLine,
                    stderr);
         return 1;
     }
+    // The sheets are prepared on the reader's thread while the application and the window
+    // are made.
+    std::shared_ptr<PreparedImport> ahead =
+        started != nullptr ? CRecordDlg::PrepareAhead(*started, numbers) : nullptr;
+    // The font configuration, which the first text drawn needs, is read on a thread of its
+    // own while the application object connects to the display; fontconfig keeps the first
+    // configuration made, so Qt's own look-up then finds it.
+    std::thread fonts([] { FcInit(); });
     // QApplication takes Qt's own options out of argc and argv.
     CRecordApp app(argc, argv);
-    return app.InitInstance(QFile::decodeName(commandLine.Workbook()), numbers, started);
+    fonts.join();
+    return app.InitInstance(QFile::decodeName(commandLine.Workbook()), numbers, started,
+                            std::move(ahead));
 }

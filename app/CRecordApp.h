@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QString>
 
+#include <memory>
+
 class CCommandLine;
 class EarlyWorkbookImport;
 struct NumberFormat;
 class CRecordDlg;
+struct PreparedImport;
 
 // The application object: names the program, keeps its settings, shows the user's messages in
 // message boxes on the user-interface thread, runs the main dialog modally and ends the run when it
@@ -24,8 +27,9 @@ public:
     // shows, taking over started when that is its import already running. SIGINT, SIGTERM and
     // SIGHUP close the dialog the way Escape does. Returns the exit code.
     // numbers: how real numbers of cells are written, the user's as read at start-up.
+    // ahead: what started prepared ahead (CRecordDlg::PrepareAhead), or null.
     int InitInstance(const QString& workbook, const NumberFormat& numbers,
-                     EarlyWorkbookImport* started);
+                     EarlyWorkbookImport* started, std::shared_ptr<PreparedImport> ahead = nullptr);
 
     // The whole start-up for `sonimer [WORKBOOK]` once the command line is known to be
     // sound: checks the display, then runs the dialog on the workbook commandLine names.

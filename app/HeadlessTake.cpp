@@ -147,6 +147,10 @@ int RunHeadlessTake(int argc, char** argv, const CCommandLine& commandLine) {
     }
     const bool endedByItself = RunTake(app, recorder, commandLine.TakeSeconds());
     const TakeOutcome outcome = recorder.StopRecording();
+    if (!outcome.fileFailure.isEmpty()) {
+        ShowTakeMessage(fileName, outcome.fileFailure); // the take has no file to tell of
+        return 1;
+    }
     if (commandLine.UntilPause() && !recorder.EndedAtPause() && !endedByItself) {
         ShowTakeMessage(fileName, QStringLiteral("no pause after speech was heard"));
     }

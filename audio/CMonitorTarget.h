@@ -1,8 +1,9 @@
 #pragma once
 
-// What the capture thread draws on: the waveform monitor's routines. The owner of a recorder
-// hands it one (CSoundRecorder::SetMonitor); without one, as in the headless take, nothing is
-// drawn. Both routines may run on any thread; the implementation serialises them.
+// What a take's sound is drawn on: the waveform monitor's routines. The owner of a recorder
+// hands it one (CSoundRecorder::SetMonitor), which the recorder draws on at the display's
+// pace on the main thread; without one, as in the headless take, nothing is drawn. Both
+// routines may run on any thread; the implementation serialises them.
 class CMonitorTarget {
 public:
     virtual ~CMonitorTarget() = default;

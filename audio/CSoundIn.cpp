@@ -9,10 +9,8 @@
 
 namespace {
 
-// How often the writer takes what has arrived while a capture runs, and while a monitor
-// draws it.
+// How often the writer takes what has arrived while a capture runs.
 constexpr std::chrono::milliseconds kWriteStep{250};
-constexpr std::chrono::milliseconds kMonitorStep{40};
 // How long the destructor lets ended captures take the sound still on its way.
 constexpr std::chrono::milliseconds kEndWait{1000};
 
@@ -77,7 +75,8 @@ bool CSoundIn::Start(const WAVEFORMATEX* format, bool following, const std::stri
     if (!m_writer.joinable()) {
         m_writer = std::thread(&CSoundIn::Run, this);
     }
-    auto capture = std::make_unique<CCapture>(m_server.Input(input), [this] { Wake(); });
+    auto capture = std::make_unique<CCapture>(
+        m_server.Input(input), [this] { Wake(); }, m_handlers.onArrival);
     if (SoundFailure failure = capture->Open(spec)) {
         ReportDiagnostic("capture: %s in Start()", failure.Text().c_str());
         m_lastStartFailure = std::move(failure);
@@ -95,6 +94,10 @@ bool CSoundIn::Start(const WAVEFORMATEX* format, bool following, const std::stri
         std::lock_guard lock(m_capturesLock);
         m_captures.push_back({++m_nGeneration, std::move(capture), std::move(listener)});
         m_pRunning = started;
+        // The monitor follows the newest capture from its start: the tail of one before it
+        // belongs to the trace that was restarted.
+        m_pWatched = started;
+        m_watchedTail.clear();
         m_bRecording = true;
     }
     if (SoundFailure failure = started->Start(following, BufferBytes())) {
@@ -173,8 +176,7 @@ void CSoundIn::Run() {
             capturing = !m_captures.empty();
         }
         if (capturing) {
-            const std::chrono::milliseconds write = m_pMonitor.load() ? kMonitorStep : kWriteStep;
-            step = step.count() > 0 ? std::min(step, write) : write;
+            step = step.count() > 0 ? std::min(step, kWriteStep) : kWriteStep;
         }
         lock.lock();
         const auto woken = [this] { return m_bWoken || m_bQuit; };
@@ -205,8 +207,7 @@ void CSoundIn::OnWIM_DATA() {
     }
 }
 
-// The spans go over at most a second at a time, each drawn on the monitor first (or as it was
-// heard, when the capture is listened to).
+// The spans go over at most a second at a time.
 void CSoundIn::HandOver(Capture& each) {
     if (each.listener) {
         Listen(each);
@@ -217,9 +218,6 @@ void CSoundIn::HandOver(Capture& each) {
         if (span.Empty()) {
             return;
         }
-        if (!each.listened) {
-            Draw(span);
-        }
         if (m_handlers.onSound) {
             m_handlers.onSound(each.id, span);
         }
@@ -228,14 +226,12 @@ void CSoundIn::HandOver(Capture& each) {
 }
 
 void CSoundIn::Listen(Capture& each) {
-    each.listened = true;
     const std::uint64_t frame = std::max<std::uint64_t>(m_Format.nBlockAlign, 1);
     for (;;) {
         const SoundSpan span = each.capture->Peek(m_Format.nAvgBytesPerSec);
         if (span.Empty()) {
             return;
         }
-        Draw(span);
         std::uint64_t position = span.position;
         for (int part = 0; part < 2 && span.sizes[part] > 0; ++part) {
             const std::optional<std::uint64_t> end =
@@ -251,28 +247,48 @@ void CSoundIn::Listen(Capture& each) {
     }
 }
 
-void CSoundIn::Draw(const SoundSpan& span) {
-    if (CMonitorTarget* monitor = m_pMonitor.load()) {
-        for (int part = 0; part < 2 && span.sizes[part] > 0; ++part) {
-            monitor->DrawSamples(reinterpret_cast<const short*>(span.parts[part]),
-                                 unsigned(span.sizes[part] / sizeof(short)));
+bool CSoundIn::DrawNewSound() {
+    CMonitorTarget* monitor = m_pMonitor.load();
+    if (!monitor) {
+        return false;
+    }
+    std::vector<char> sound;
+    {
+        std::lock_guard lock(m_capturesLock);
+        sound = std::exchange(m_watchedTail, {});
+        if (m_pWatched) {
+            m_pWatched->Watch(sound);
         }
     }
+    if (!sound.empty()) {
+        monitor->DrawSamples(reinterpret_cast<const short*>(sound.data()),
+                             unsigned(sound.size() / sizeof(short)));
+    }
+    return !sound.empty();
 }
 
 // Every span of the capture is handed over: it lets the stream go, the owner learns that it is
 // over, and only then is it no longer listed, so AwaitCaptures returns after that.
 void CSoundIn::EndCapture(CaptureId id) {
     std::unique_ptr<CCapture> over;
+    bool tail = false;
     {
         std::lock_guard lock(m_capturesLock);
         const auto found = std::find_if(m_captures.begin(), m_captures.end(),
                                         [id](const Capture& each) { return each.id == id; });
         over = std::move(found->capture);
+        if (m_pWatched == over.get()) {
+            over->Watch(m_watchedTail); // the monitor's next look draws the last of it
+            m_pWatched = nullptr;
+            tail = !m_watchedTail.empty();
+        }
         if (m_pRunning == over.get()) {
             m_pRunning = nullptr; // it ended by itself
             m_bRecording = false;
         }
+    }
+    if (tail && m_handlers.onArrival) {
+        m_handlers.onArrival();
     }
     const CaptureEnd end{id, over->GetStatus()};
     if (end.status.failure) {

@@ -49,6 +49,10 @@ public:
         // A capture listened to has ended by itself at a pause after speech; the next capture
         // that follows on begins where it ended. Null: none is listened to.
         std::function<void(CaptureId capture)> onPause;
+        // New sound of a capture has reached the input stream's ring: on the server's loop
+        // thread, with the stream's lock held, so it only signals (DrawNewSound draws it).
+        // Null: nobody watches.
+        std::function<void()> onArrival;
     };
 
     // Records from server's inputs; server must outlive it.
@@ -74,10 +78,15 @@ public:
     bool AwaitCaptures(std::chrono::milliseconds timeout);
     // Ends every capture at once: sound that has not arrived yet is lost (and counted).
     void EndAllNow();
-    // What every capture is drawn on from now on: each Start restarts it and each span is
-    // drawn on it before it is handed over; null draws nothing. The monitor must outlive this
-    // object, or be replaced first.
+    // What every capture is drawn on from now on: each Start restarts it, and DrawNewSound
+    // draws on it; null draws nothing. The monitor must outlive this object, or be replaced
+    // first.
     void SetMonitor(CMonitorTarget* monitor) { m_pMonitor = monitor; }
+    // On the monitor's thread, at its pace: draws on the monitor the sound of the newest
+    // capture that has arrived since the last call (straight from the input stream's ring, as
+    // it arrives, ahead of the owner when the capture is listened to), and the last of it once
+    // it is over. True when it drew any sound.
+    bool DrawNewSound();
     // With settings, every capture from the next Start on is listened to: it ends by itself
     // at the first pause after speech (CPauseDetector), and its sound reaches the owner that
     // much later, so the end still lies ahead of what was handed over. Owner's thread.
@@ -100,15 +109,13 @@ private:
         std::unique_ptr<CCapture> capture;
         // Hears the capture's sound ahead of the owner; gone once it has found the pause.
         std::unique_ptr<CPauseDetector> listener;
-        bool listened = false; // its sound was drawn on the monitor as it was heard
     };
 
     void Run();
     void Wake();
     void HandOver(Capture& each);
-    // Hears what has arrived of a capture listened to, drawing it on the monitor.
+    // Hears what has arrived of a capture listened to.
     void Listen(Capture& each);
-    void Draw(const SoundSpan& span);
     void EndCapture(CaptureId id);
     bool IsWriterThread() const { return std::this_thread::get_id() == m_writerId.load(); }
 
@@ -125,6 +132,10 @@ private:
     std::condition_variable m_capturesChanged;
     std::list<Capture> m_captures;  // stable: the writer works on them unlocked
     CCapture* m_pRunning = nullptr; // m_capturesLock
+    // The capture the monitor shows, and the sound of it that came after the monitor's last
+    // look once it was over (m_capturesLock).
+    CCapture* m_pWatched = nullptr;
+    std::vector<char> m_watchedTail;
     // The writer thread and what wakes it.
     std::mutex m_wakeLock;
     std::condition_variable m_woken;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -27,9 +28,14 @@ CSoundRecorder::CSoundRecorder(std::unique_ptr<CSoundServer> ownServer, CSoundSe
                            [this](const CSoundIn::CaptureEnd& end) { OnCaptureEnd(end); },
                            [this] { return FlushTakes(); },
                            [this](CSoundIn::CaptureId capture) { return IsReady(capture); },
-                           [this](CSoundIn::CaptureId capture) { NotePause(capture); }}) {
+                           [this](CSoundIn::CaptureId capture) { NotePause(capture); },
+                           [this] { NoteNewSound(); }}) {
+    m_pMonitorPace = std::make_unique<QTimer>();
+    m_pMonitorPace->setInterval(kMonitorPace);
+    QObject::connect(m_pMonitorPace.get(), &QTimer::timeout, [this] { LookAtNewSound(); });
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_pMainThreadContext->moveToThread(app->thread());
+        m_pMonitorPace->moveToThread(app->thread());
     }
     m_SoundOut.m_pCallback = &CSoundRecorder::PlaybackDataCallback;
     m_SoundOut.m_pOwner = this;
@@ -49,80 +55,103 @@ bool CSoundRecorder::StartRecording(const QString& path, bool followsOn) {
     EndRecording();
     m_strStartFailure.clear();
     const CSoundIn::CaptureId capture = m_SoundIn.NextCapture();
-    std::unique_ptr<CTakeFile> file;
-    CTakeFile* running = nullptr;
     {
-        // Listed before the capture starts, so its first sound finds the take. A take of this
-        // name that has not completed yet holds the name: the new one waits for it.
+        // Listed before the capture starts, so its first sound finds the take; its file is
+        // made on the writer thread once the capture runs (see IsReady).
         std::lock_guard lock(m_takesLock);
-        const bool queued = std::any_of(m_takes.begin(), m_takes.end(), [&](const auto& take) {
-            return take.second.fileName == fileName;
-        });
-        if (!queued) {
-            file.reset(new (std::nothrow) CTakeFile(fileName, m_SoundIn.GetFormat()));
-            if (!file || !file->IsOK()) {
-                m_strStartFailure =
-                    file ? file->FailureText() : QString::fromLatin1(kUnableToWrite);
-                return false;
-            }
-            running = file.get();
-        }
-        m_takes[capture] = Take{std::move(file), fileName};
+        m_takes[capture] = Take{};
+        m_takes[capture].fileName = fileName;
     }
     if (!m_SoundIn.Start(nullptr, followsOn, m_strInput)) {
         m_strStartFailure = QStringLiteral("%1: Cannot record from the sound input: %2")
                                 .arg(QDir::toNativeSeparators(fileName),
                                      QString::fromStdString(m_SoundIn.LastStartFailure().Text()));
         std::lock_guard lock(m_takesLock);
-        m_takes.erase(capture); // the file, never named, goes with it
-        return false;
-    }
-    // Only a take that runs replaces the file under the name.
-    if (running && !running->TakeTheName()) {
-        m_strStartFailure = running->FailureText();
-        {
-            std::lock_guard writing(m_writeLock);
-            std::lock_guard lock(m_takesLock);
-            m_takes[capture].failed = true;
-            m_takes[capture].discard = true;
-        }
-        m_SoundIn.Stop();
+        m_takes.erase(capture);
         return false;
     }
     m_nRunningCapture = capture;
     m_bTakeRunning = true;
+    {
+        // Only a take that runs makes its file and replaces the file under the name.
+        std::lock_guard lock(m_takesLock);
+        m_takes[capture].started = true;
+    }
     return true;
 }
 
-bool CSoundRecorder::IsReady(CSoundIn::CaptureId capture) {
-    std::lock_guard lock(m_takesLock);
-    const auto found = m_takes.find(capture);
-    return found == m_takes.end() || found->second.file || found->second.failed;
+// On the writer thread, before each hand-over of capture's sound. A take whose capture runs
+// gets its file here, once no earlier take of its name holds the name any more; until then
+// its sound waits in the input's ring.
+void CSoundRecorder::NoteNewSound() {
+    if (!m_bMonitored.load()) {
+        return;
+    }
+    m_bNewSound = true;
+    if (!m_bPacing.exchange(true)) {
+        QMetaObject::invokeMethod(
+            m_pMonitorPace.get(),
+            [this] {
+                m_pMonitorPace->start();
+                LookAtNewSound();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
-// The file is made as a take's start makes it, and takes the name at once: the take runs
-// already. When it cannot, the take writes nothing and ends by itself.
-void CSoundRecorder::OpenQueuedTake(const QString& fileName) {
-    CSoundIn::CaptureId capture = 0;
+// A source whose sound becomes ready a little after it arrives (a monitor whose sink renders
+// ahead) has looks that find nothing between ones that do: the pace stops only after a few
+// empty looks in a row, so such a source is looked at on the pace rather than at each arrival.
+void CSoundRecorder::LookAtNewSound() {
+    constexpr int kEmptyLooksBeforeRest = 3;
+    m_bNewSound = false;
+    if (m_SoundIn.DrawNewSound()) {
+        m_nEmptyLooks = 0;
+        return;
+    }
+    if (++m_nEmptyLooks < kEmptyLooksBeforeRest) {
+        return;
+    }
+    m_nEmptyLooks = 0;
+    m_pMonitorPace->stop();
+    m_bPacing = false;
+    // Sound that arrived since the look found the timer running and started nothing.
+    if (m_bNewSound.load() && !m_bPacing.exchange(true)) {
+        m_pMonitorPace->start();
+    }
+}
+
+bool CSoundRecorder::IsReady(CSoundIn::CaptureId capture) {
+    QString fileName;
     {
         std::lock_guard lock(m_takesLock);
-        for (const auto& [each, take] : m_takes) {
-            if (take.fileName == fileName) {
-                if (take.file || take.failed) {
-                    return; // a take of the name still holds it
-                }
-                capture = each;
-                break;
+        const auto found = m_takes.find(capture);
+        if (found == m_takes.end() || found->second.file || found->second.failed) {
+            return true;
+        }
+        if (!found->second.started) {
+            return false;
+        }
+        fileName = found->second.fileName;
+        for (auto each = m_takes.begin(); each != found; ++each) {
+            if (each->second.fileName == fileName) {
+                return false; // an earlier take of the name is not complete yet
             }
         }
     }
-    if (capture == 0) {
-        return;
-    }
-    auto file = std::make_unique<CTakeFile>(fileName, m_SoundIn.GetFormat());
-    const bool made = file->IsOK() && file->TakeTheName();
+    OpenTakeFile(capture, fileName);
+    return true;
+}
+
+// The file is made and takes the name at once: the take runs already. When it cannot, the
+// take writes nothing and ends by itself, and its outcome says why.
+void CSoundRecorder::OpenTakeFile(CSoundIn::CaptureId capture, const QString& fileName) {
+    std::unique_ptr<CTakeFile> file(new (std::nothrow) CTakeFile(fileName, m_SoundIn.GetFormat()));
+    const bool made = file && file->IsOK() && file->TakeTheName();
+    const QString failure =
+        made ? QString() : (file ? file->FailureText() : QString::fromLatin1(kUnableToWrite));
     if (!made) {
-        ReportDiagnostic("%s", file->FailureText().toLocal8Bit().constData());
+        ReportDiagnostic("%s", failure.toLocal8Bit().constData());
     }
     std::lock_guard writing(m_writeLock);
     std::lock_guard lock(m_takesLock);
@@ -133,6 +162,7 @@ void CSoundRecorder::OpenQueuedTake(const QString& fileName) {
     }
     take.failed = true;
     take.writeFailed = true;
+    take.fileFailure = failure;
     if (capture == m_nRunningCapture.load()) {
         m_SoundIn.Stop();
         EndTakeFromCapture();
@@ -260,11 +290,7 @@ void CSoundRecorder::OnCaptureEnd(const CSoundIn::CaptureEnd& end) {
         std::lock_guard lock(m_takesLock);
         m_takes.erase(end.capture);
     }
-    OpenQueuedTake(take.fileName); // the name is free for the next take of it
     PlayQueued();
-    if (take.discard) {
-        return;
-    }
     // The owner learns that the take stopped before what became of it.
     if (end.status.failure && end.capture == m_nRunningCapture.load()) {
         EndTakeFromCapture();
@@ -278,6 +304,7 @@ TakeOutcome CSoundRecorder::OutcomeOf(const Take& take, const CSoundIn::CaptureE
     TakeOutcome outcome;
     outcome.fileName = take.fileName;
     outcome.written = closed && !take.writeFailed;
+    outcome.fileFailure = take.fileFailure;
     outcome.sizeLimit = take.sizeLimit;
     const CCapture::Status& status = end.status;
     outcome.inputFailure = status.failure;

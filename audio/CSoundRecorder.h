@@ -17,6 +17,7 @@
 class CWaveFile;
 class CTakeFile;
 class QObject;
+class QTimer;
 
 // Records the sound input into one WAV file per take, between StartRecording and
 // StopRecording, and plays a WAV file through the sound output. It uses one file at a
@@ -39,13 +40,14 @@ public:
     virtual ~CSoundRecorder();
 
     // Records into path + ".wav" from this moment. A take of this recorder still running
-    // ends first. True when the new take runs; an earlier file of that name is then kept
-    // in the folder's previous/ (see CTakeFile). On false any earlier file of that name is
-    // left untouched and StartFailureText says why. It never waits for an earlier take of
-    // the same name that is still taking its last sound: the new take records from this
-    // moment, its sound waits in the input's ring, and its file is made on the writer thread
-    // once the earlier one is complete; a file that cannot be made then ends the take by
-    // itself, and its outcome says the take was not written.
+    // ends first. True when the new take runs; on false nothing was made and
+    // StartFailureText says why. The take's file is made on the writer thread, never on the
+    // caller's: an earlier file of that name is then kept in the folder's previous/ (see
+    // CTakeFile), and a file that cannot be made or named ends the take by itself (OnTakeEnded)
+    // with an outcome whose fileFailure says why, any earlier file of that name untouched. It
+    // never waits for an earlier take of the same name that is still taking its last sound:
+    // the new take records from this moment, its sound waits in the input's ring, and its
+    // file is made once the earlier one is complete.
     // followsOn: the take begins exactly where the take that ended last (on any recorder)
     // ended, when that was a moment ago, as when the key that ended it starts this one; a take
     // of this recorder still running is always followed on from. The take records from the
@@ -61,8 +63,8 @@ public:
     void ListenForPauses(std::optional<PauseSettings> settings) {
         m_SoundIn.ListenForPauses(settings);
     }
-    // A text naming the take's file and the reason when the file could not be made or
-    // could not take its name, otherwise one naming the sound input and the reason.
+    // Why the last StartRecording failed: a text naming the take's file, the sound input and
+    // the reason.
     QString StartFailureText() const;
     // Ends the take at this moment and returns at once (and ends any playback). The take
     // keeps the sound up to this moment: its file is completed on the capture thread once
@@ -77,9 +79,16 @@ public:
     TakeOutcome StopRecording(std::chrono::milliseconds wait = kStopWait);
     // True while a take captures into its file.
     bool IsRecording() const;
-    // What the takes' sound is drawn on, from the capture thread; null (the default) draws
-    // nothing. It must outlive the recorder, or be replaced first.
-    void SetMonitor(CMonitorTarget* monitor) { m_SoundIn.SetMonitor(monitor); }
+    // What the takes' sound is drawn on, on the main thread: the first sound to arrive after
+    // a pause at once, and while sound keeps arriving what came meanwhile every kMonitorPace;
+    // nothing while none comes. Null (the default) draws nothing. It must outlive the
+    // recorder, or be replaced first.
+    void SetMonitor(CMonitorTarget* monitor) {
+        m_SoundIn.SetMonitor(monitor);
+        m_bMonitored = monitor != nullptr;
+    }
+    // About 30 looks a second: the pace of a display, far slower than the sound arrives.
+    static constexpr std::chrono::milliseconds kMonitorPace{33};
 
     // How long StopRecording waits by default for the sound up to the end of a take, and how
     // long a take still held when the recorder goes may wait.
@@ -155,23 +164,29 @@ private:
         bool failed = false;      // nothing more is written: a write failed, or the size limit
         bool writeFailed = false; // bytes of the take did not reach the file
         bool sizeLimit = false;   // the file reached the 4 GiB limit of a WAV file
-        bool discard = false; // a start that failed late: the file, never named, goes unreported
+        bool started = false;     // its capture runs: its file may be made
+        QString fileFailure;      // why its file could not be made or take the name
     };
 
     std::chrono::milliseconds FlushTakes();
     // Writes part of a span into the take; false once the take writes no more.
     bool WritePart(Take& take, CSoundIn::CaptureId capture, const char* data, size_t size);
-    // Whether capture's take can take its sound: its file is there, or it writes no more.
+    // Whether capture's take can take its sound: its file is there (made here when the name
+    // is free), or it writes no more.
     bool IsReady(CSoundIn::CaptureId capture);
-    // On the writer thread, once the take of fileName that held the name is complete: makes
-    // the file of the next take of that name that waits for it.
-    void OpenQueuedTake(const QString& fileName);
+    // On the writer thread: makes the file of capture's take and gives it the name.
+    void OpenTakeFile(CSoundIn::CaptureId capture, const QString& fileName);
     void OnCaptureEnd(const CSoundIn::CaptureEnd& end);
     TakeOutcome OutcomeOf(const Take& take, const CSoundIn::CaptureEnd& end, bool closed) const;
     void FailTake(Take& take, CSoundIn::CaptureId capture, bool writeFailure);
     void EndTakeFromCapture();
     // On the writer thread: capture's take ended at a pause; its owner hears of it.
     void NotePause(CSoundIn::CaptureId capture);
+    // Any thread: new sound of a take has arrived. The monitor's first look after a pause
+    // comes at once, and the next every kMonitorPace while sound keeps coming.
+    void NoteNewSound();
+    // Main thread, each look: draws what arrived; the pace stops once nothing did.
+    void LookAtNewSound();
     void AwaitTakes(std::chrono::milliseconds wait);
     // Keeps the outcome of capture's take for its owner, who gets it on the main thread.
     void QueueOutcome(CSoundIn::CaptureId capture, const TakeOutcome& outcome);
@@ -221,6 +236,15 @@ private:
     CSoundOut m_SoundOut;
     // A take captures into its file (the file is its entry's in m_takes).
     std::atomic<bool> m_bTakeRunning{false};
+    // Draws the takes' new sound on the monitor at its pace, on the main thread, while sound
+    // keeps arriving (declared before m_SoundIn, so no capture can signal a timer that has
+    // gone). m_bNewSound: sound arrived since the last look; m_bPacing: the timer runs, or its
+    // start is on its way.
+    std::unique_ptr<QTimer> m_pMonitorPace;
+    std::atomic<bool> m_bMonitored{false};
+    std::atomic<bool> m_bNewSound{false};
+    std::atomic<bool> m_bPacing{false};
+    int m_nEmptyLooks = 0; // looks in a row that found no new sound; main thread
     CSoundIn m_SoundIn;
     // Counts the takes ended by EndRecording; a notice of an earlier take is stale.
     std::atomic<unsigned> m_nTakesEnded{0};

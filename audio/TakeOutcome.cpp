@@ -19,6 +19,9 @@ bool TakeOutcome::Empty() const {
 }
 
 QString TakeOutcome::WriteFailureText() const {
+    if (!fileFailure.isEmpty()) {
+        return fileFailure;
+    }
     return written ? QString() : QString::fromLatin1(kUnableToWrite);
 }
 

@@ -9,8 +9,11 @@
 // whether the sound input ended it early, and how much sound its capture lost. The recorder
 // hands it to its owner; the owner decides how to tell the user (Messages gives the texts).
 struct TakeOutcome {
-    QString fileName;          // the take's file, ".wav" included; empty: no take
-    bool written = true;       // every byte of the take reached its file
+    QString fileName;    // the take's file, ".wav" included; empty: no take
+    bool written = true; // every byte of the take reached its file
+    // Why the take's file could not be made or take its name, naming the file; empty when it
+    // was. Such a take has no file, and any earlier file of the name is as it was.
+    QString fileFailure;
     SoundFailure inputFailure; // why the sound input ended the take early; none: it did not
     bool soundLost = false;    // the capture could not keep all of the sound
     double lostSeconds = 0;    // how much, as far as known (an overrun's length is not)
@@ -27,7 +30,8 @@ struct TakeOutcome {
     // Whether the take holds no sound although it was written and its input did not fail:
     // the input delivered nothing between its keys.
     bool Empty() const;
-    // "Unable to write to file" when bytes of the take did not reach its file, else empty.
+    // fileFailure when there is one, else "Unable to write to file" when bytes of the take
+    // did not reach its file, else empty.
     QString WriteFailureText() const;
     // "NAME.wav: the take reached the 4 GiB limit ..." when it did, else empty.
     QString SizeLimitText() const;

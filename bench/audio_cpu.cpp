@@ -10,6 +10,7 @@
 // SONIMER_BENCH_SECONDS sets the length of each recording (default 60).
 
 #include "audio_bench_support.h"
+#include "bench/ProcessCounters.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -34,65 +35,9 @@
 
 namespace {
 
-double Seconds() {
-    const char* value = std::getenv("SONIMER_BENCH_SECONDS");
-    return value ? std::atof(value) : 60.0;
-}
-
 QString SonimerPath() {
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() +
            QStringLiteral("/../sonimer");
-}
-
-pid_t Spawn(const std::vector<QByteArray>& arguments) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const QByteArray& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.constData()));
-        }
-        argv.push_back(nullptr);
-        freopen("/dev/null", "w", stdout);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// The CPU time a running process has used so far (user + system), from /proc.
-double CpuSeconds(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    // The fields after the command's name, which ends at the last ')': utime is the 12th.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) {
-        return 0;
-    }
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-const char* const kSources[] = {"sine.monitor", "plain.monitor", "null.monitor", "blocks",
-                                "bursty"};
-
-// The context switches a running process's threads have made so far, voluntary or not.
-double ContextSwitches(pid_t pid) {
-    double switches = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks + QLatin1Char('/') + task + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.contains("ctxt_switches:")) {
-                switches += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
-            }
-        }
-    }
-    return switches;
 }
 
 // How far a take's file lags behind the live moment, polled while the take runs.
@@ -147,16 +92,13 @@ void BM_CpuPerRecordedMinute(benchmark::State& state) {
     const char* source = kSources[state.range(0)];
     state.SetLabel(source);
     setenv("PULSE_SOURCE", source, 1);
-    const double seconds = Seconds();
+    const double seconds = BenchSeconds();
     QTemporaryDir dir;
     for (auto _ : state) {
         const QByteArray take = (dir.path() + "/take").toLocal8Bit();
         const pid_t ours = Spawn({SonimerPath().toLocal8Bit(), "--record", take, "--seconds",
                                   QByteArray::number(seconds)});
-        const pid_t peer =
-            Spawn({"parecord", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                   "--latency-msec=23", QByteArray("--device=") + source,
-                   (dir.path() + "/peer.raw").toLocal8Bit()});
+        const pid_t peer = SpawnParecord(source, dir.path() + "/peer.raw");
         constexpr double kStartUp = 3.0;
         DiskLag lag(dir.path() + "/take.wav");
         lag.Poll(kStartUp);

@@ -1,6 +1,7 @@
 // From StartRecording to the first delivered buffer, against a bare libpulse client that
 // connects, opens a record stream with the same fragment size and waits for its first
-// 2000 bytes: the server's own latency for the same request. 20 takes each.
+// 2000 bytes: the server's own latency for the same request. 20 takes each. Ours is the first
+// sound shown on the monitor, which looks at the display's pace.
 // Needs a sound server in PULSE_SERVER (tools/pulse-server.sh starts a private one).
 
 #include "audio_bench_support.h"
@@ -53,9 +54,11 @@ void Report(benchmark::State& state, const char* name, std::vector<double> times
     state.counters[std::string(name) + "_max_ms"] = times.back();
 }
 
+// The monitor is drawn on this thread at the display's pace, so the first sound it is shown
+// is what a user sees first; that pace (CSoundRecorder::kMonitorPace) is part of the figure.
 void WaitForFirstBuffer(const FirstBuffer& monitor) {
     while (!monitor.Arrived()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
 }
 

@@ -7,6 +7,8 @@
 // recorder alone: in a continuous run of rows with a tone half a second after every key
 // (tests/support/ToneRows.h), the tone's onset in each take less half a second, per input kind,
 // with the run's first take opening the input (cold) or a take before it left it open (warm).
+// A buffer here is what the monitor is shown at one look: the recorder draws it on the main
+// thread at the display's pace (CSoundRecorder::kMonitorPace), so the times above include it.
 
 #include "audio/CMonitorTarget.h"
 #include "audio/CSoundRecorder.h"

@@ -5,22 +5,34 @@
 // filling the panel alone, which every replay does first. The live level's peak search per
 // buffer is measured beside the drawing. The last figure is the panel's paints per second
 // while a capture thread draws a buffer every 1000 frames at 44100 frames per second.
+// BM_WindowWhileATakeRuns: the whole program while a take runs in the shown window (its
+// monitor and level drawn from the take, the take line's clock running), against parecord at
+// the same fragment size recording the same source for the same time, counted from three
+// seconds in: CPU per recorded minute and context switches (wakeups) per second of each, and
+// the ratio. Per source of tools/pulse-server.sh, which must be in PULSE_SERVER;
+// SONIMER_BENCH_SECONDS sets the length (default 60).
 
+#include "audio/CSoundRecorder.h"
 #include "bench/BenchDialog.h"
 #include "bench/BenchMain.h"
+#include "bench/ProcessCounters.h"
 #include "tests/support/PaintCounter.h"
 #include "ui/CLevelMeter.h"
 #include "ui/CRecordDlg.h"
+#include "ui/CTakeLine.h"
 #include "ui/CWaveMonitor.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <random>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -131,6 +143,62 @@ void BM_PaintsWhileCapturing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintsWhileCapturing)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_WindowWhileATakeRuns(benchmark::State& state) {
+    if (std::getenv("PULSE_SERVER") == nullptr) {
+        state.SkipWithError("PULSE_SERVER is not set: start tools/pulse-server.sh first");
+        return;
+    }
+    const char* source = kSources[state.range(0)];
+    state.SetLabel(source);
+    setenv("PULSE_SOURCE", source, 1);
+    const double seconds = BenchSeconds();
+    constexpr double kStartUp = 3.0;
+    QTemporaryDir dir;
+    CRecordDlg dialog(BenchSettings(), BenchMessages());
+    dialog.show();
+    RunEventsFor(200);
+    for (auto _ : state) {
+        CSoundRecorder recorder;
+        recorder.SetMonitor(&dialog);
+        if (!recorder.StartRecording(dir.filePath("take"))) {
+            state.SkipWithError(recorder.StartFailureText().toStdString().c_str());
+            break;
+        }
+        QElapsedTimer since;
+        since.start();
+        dialog.TakeLine().ShowRunningTake("take.wav", dir.path(), since);
+        const pid_t peer = SpawnParecord(source, dir.filePath("peer.raw"));
+        RunEventsFor(int(kStartUp * 1000));
+        const pid_t self = getpid();
+        const double ourStart = CpuSeconds(self);
+        const double peerStart = CpuSeconds(peer);
+        const double ourSwitchesStart = ContextSwitches(self);
+        const double peerSwitchesStart = ContextSwitches(peer);
+        const double counted = seconds - kStartUp;
+        RunEventsFor(int(counted * 1000));
+        const double ourCpu = CpuSeconds(self) - ourStart;
+        const double peerCpu = CpuSeconds(peer) - peerStart;
+        const double ourSwitches = ContextSwitches(self) - ourSwitchesStart;
+        const double peerSwitches = ContextSwitches(peer) - peerSwitchesStart;
+        kill(peer, SIGINT);
+        waitpid(peer, nullptr, 0);
+        recorder.StopRecording();
+        dialog.TakeLine().ShowTakeFile("take.wav", dir.path());
+        const double minutes = counted / 60.0;
+        state.counters["window_cpu_ms_per_min"] = 1000 * ourCpu / minutes;
+        state.counters["parecord_cpu_ms_per_min"] = 1000 * peerCpu / minutes;
+        state.counters["ratio_to_parecord"] = peerCpu > 0 ? ourCpu / peerCpu : 0;
+        state.counters["window_wakeups_per_s"] = ourSwitches / counted;
+        state.counters["parecord_wakeups_per_s"] = peerSwitches / counted;
+        state.counters["wakeup_ratio"] = peerSwitches > 0 ? ourSwitches / peerSwitches : 0;
+    }
+    unsetenv("PULSE_SOURCE");
+}
+BENCHMARK(BM_WindowWhileATakeRuns)
+    ->DenseRange(0, int(std::size(kSources)) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

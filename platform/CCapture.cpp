@@ -16,8 +16,8 @@ std::chrono::milliseconds FinishWait(CInputStream& stream) {
 
 } // namespace
 
-CCapture::CCapture(CInputStream& stream, std::function<void()> wake)
-    : m_stream(stream), m_wake(std::move(wake)) {}
+CCapture::CCapture(CInputStream& stream, std::function<void()> wake, std::function<void()> arrived)
+    : m_stream(stream), m_wake(std::move(wake)), m_arrived(std::move(arrived)) {}
 
 CCapture::~CCapture() {
     m_stream.LockLoop();
@@ -165,6 +165,7 @@ bool CCapture::Position() {
     }
     m_bPositioned = true;
     m_nCursor = m_stream.StartPosition(*m_pStartMark);
+    m_nWatched = m_nCursor;
     m_nLateStartBytes = m_pStartMark->beforeStream;
     return true;
 }
@@ -217,6 +218,9 @@ void CCapture::OnSound() {
     if (m_bFinishing && m_bStarted) {
         WakeAtEnd();
     }
+    if (m_arrived && m_bStarted) {
+        m_arrived();
+    }
 }
 
 void CCapture::OnBroken(const SoundFailure& why) {
@@ -259,6 +263,24 @@ SoundSpan CCapture::Peek(size_t most) {
     SoundSpan span = m_stream.Span(m_nPeeked, size);
     m_nPeeked += size;
     return span;
+}
+
+bool CCapture::Watch(std::vector<char>& into) {
+    std::lock_guard lock(m_stream.Mutex());
+    if (!m_bStarted || !Position()) {
+        return false;
+    }
+    m_nWatched = std::max(m_nWatched, m_stream.Oldest());
+    const std::uint64_t reach = Reach();
+    if (reach <= m_nWatched) {
+        return false;
+    }
+    const SoundSpan span = m_stream.Span(m_nWatched, size_t(reach - m_nWatched));
+    for (int part = 0; part < 2; ++part) {
+        into.insert(into.end(), span.parts[part], span.parts[part] + span.sizes[part]);
+    }
+    m_nWatched = reach;
+    return true;
 }
 
 void CCapture::Release(const SoundSpan& span) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One capture: the span of an input stream between the moment of Start and the moment of
 // Finish, which its reader takes out of the stream's ring as it arrives. The moments are
@@ -37,7 +38,9 @@ public:
     };
 
     // wake runs with the stream's Mutex() held, on any thread: it only signals the reader.
-    CCapture(CInputStream& stream, std::function<void()> wake);
+    // arrived, when not null, runs likewise on the loop thread each time new sound of the
+    // running capture reaches the ring: it only signals whoever watches it (Watch).
+    CCapture(CInputStream& stream, std::function<void()> wake, std::function<void()> arrived = {});
     ~CCapture();
     CCapture(const CCapture&) = delete;
     CCapture& operator=(const CCapture&) = delete;
@@ -67,6 +70,10 @@ public:
     // The sound that has arrived after what Peek gave last (and not before the cursor), at
     // most most bytes of it, held back from Take or not; empty when none has.
     SoundSpan Peek(size_t most);
+    // Appends to into a copy of the sound that has arrived since the last Watch, from the
+    // capture's start on (what the ring let go meanwhile is skipped), held back from Take or
+    // not: what a monitor shows. False when none has. Any thread.
+    bool Watch(std::vector<char>& into);
     // After the reader wrote span out: what of it the ring overwrote meanwhile (a reader that
     // stalled for the ring's length) counts as lost.
     void Release(const SoundSpan& span);
@@ -88,14 +95,16 @@ private:
 
     CInputStream& m_stream;
     const std::function<void()> m_wake;
+    const std::function<void()> m_arrived;
     bool m_bAttached = false;
     bool m_bStarted = false;
     bool m_bPositioned = false; // the start mark is placed and the cursor set
     bool m_bFinishing = false;  // the end mark is set
     bool m_bWoken = false;      // the reader was told that the end is in
     SoundFailure m_failure;
-    std::uint64_t m_nCursor = 0; // the next stream position to take
-    std::uint64_t m_nPeeked = 0; // the next stream position to peek at
+    std::uint64_t m_nCursor = 0;  // the next stream position to take
+    std::uint64_t m_nPeeked = 0;  // the next stream position to peek at
+    std::uint64_t m_nWatched = 0; // the next stream position to watch
     std::uint64_t m_nLookahead = 0;
     // Where the capture was cut short: the server or input went away, the wait for the end ran
     // out, or EndNow.

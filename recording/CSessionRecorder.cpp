@@ -39,9 +39,12 @@ void CSessionRecorder::OnTakeEnded() {
     }
 }
 
-// The take is judged off this thread; the take line shows the verdict once it is in.
+// The take is judged off this thread; the take line shows the verdict once it is in. A take
+// whose file could not be made has none: the file under its name, if any, is an earlier one.
 void CSessionRecorder::OnTakeComplete(const TakeOutcome& outcome) {
-    m_session.m_verdicts.Judge(outcome);
+    if (outcome.fileFailure.isEmpty()) {
+        m_session.m_verdicts.Judge(outcome);
+    }
     ShowTakeMessages(m_session.m_messages, outcome);
 }
 

@@ -45,7 +45,7 @@ QString EarlierTakesText(int count) {
                       : QStringLiteral("%1 earlier takes kept").arg(count);
 }
 
-bool RestoreEarlierTake(const TakeName& take, QString* failure) {
+bool RestoreEarlierTake(const TakeName& take, QString* failure, bool running) {
     const QString what = QStringLiteral("Cannot restore the earlier take of %1")
                              .arg(QDir::toNativeSeparators(take.FilePath()));
     const Descriptor takes{OpenFolder(take.Folder())};
@@ -57,8 +57,8 @@ bool RestoreEarlierTake(const TakeName& take, QString* failure) {
     }
     const QByteArray fileName = TakeName::FileOf(QFile::encodeName(take.Stem()));
     const CTakeNameLock lock(takes.fd, take);
-    if (lock.Error() != 0) {
-        *failure = lock.Error() == EWOULDBLOCK
+    if (running || lock.Error() != 0) {
+        *failure = running || lock.Error() == EWOULDBLOCK
                        ? QStringLiteral("%1: the take is being recorded").arg(what)
                        : TakeFailureText(what, lock.Error());
         return false;

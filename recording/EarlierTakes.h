@@ -16,5 +16,7 @@ QString EarlierTakesText(int count);
 // Makes the most recent earlier take of name its take again: the file under the name is kept
 // as an earlier take first (one above the highest number), then the earlier file takes the
 // name in one step, so the name always holds a whole take and no file is lost. Refused while
-// a take of that name is being written. On false nothing changed and failure says why.
-bool RestoreEarlierTake(const TakeName& take, QString* failure);
+// a take of that name is being written, and while running says one runs whose file may not
+// hold the name yet (the recorder makes it a moment after the take starts). On false nothing
+// changed and failure says why.
+bool RestoreEarlierTake(const TakeName& take, QString* failure, bool running = false);

@@ -66,7 +66,9 @@ void RestoreEarlierTakeOfRow(CRecordingSession& session, CPromptListCtrl& list) 
     }
     StopTakePlayback(session);
     QString failure;
-    if (!RestoreEarlierTake(TakeOfRow(session, list, row), &failure)) {
+    const TakeName take = TakeOfRow(session, list, row);
+    const bool running = session.IsRecording() && session.m_strTakeFile == take.Path();
+    if (!RestoreEarlierTake(take, &failure, running)) {
         session.m_messages.Show(failure);
     }
     emit session.m_reviewEvents.changed();

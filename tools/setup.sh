@@ -9,7 +9,7 @@ set -euo pipefail
 mode=${1:-run}
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
               libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-noto-cjk
-              libzip-dev libexpat1-dev help2man dpkg-dev)
+              libzip-dev libexpat1-dev libfontconfig-dev help2man dpkg-dev)
 test_packages=(pulseaudio pulseaudio-utils sox python3 clang libclang-rt-14-dev appstream
                xvfb xauth openbox xdotool x11-utils espeak-ng)
 bench_packages=(python3-xlwt python3-xlrd libfreexl-dev gnumeric libreoffice-calc-nogui

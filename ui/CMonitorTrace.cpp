@@ -90,11 +90,13 @@ void CMonitorTrace::ReplayTrace(CMonitorDC& dc) const {
     }
 }
 
-void CMonitorTrace::Draw(const short* samples, unsigned count) {
+QRect CMonitorTrace::Draw(const short* samples, unsigned count) {
     const std::lock_guard lock(m_lock);
     if (!m_pSamples) {
-        return;
+        return {};
     }
+    const int firstColumn = m_nPos / kMonitorSamplesPerColumn;
+    bool swept = false;
     CMonitorDC dc(m_image);
     dc.SelectObject(kMonitorTracePen);
     dc.MoveTo(m_nPos / kMonitorSamplesPerColumn, CentreLine());
@@ -106,6 +108,12 @@ void CMonitorTrace::Draw(const short* samples, unsigned count) {
             m_nPos = 0;
             RedrawLocked();
             dc.MoveTo(0, CentreLine());
+            swept = true;
         }
     }
+    if (swept) {
+        return m_image.rect();
+    }
+    const int lastColumn = m_nPos / kMonitorSamplesPerColumn;
+    return QRect(firstColumn, 0, lastColumn - firstColumn + 1, m_image.height());
 }

@@ -3,6 +3,7 @@
 #include "ui/CMonitorDC.h"
 
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 
 #include <memory>
@@ -35,8 +36,9 @@ public:
     void Restart();
     // Stores the samples at the current position and draws them as the trace, 500 samples
     // per pixel column; after the last sample of a sweep the panel is cleared and the sweep
-    // starts again at the left edge.
-    void Draw(const short* samples, unsigned count);
+    // starts again at the left edge. Returns the part of the image it changed: the columns
+    // drawn, or the whole image when a sweep started again.
+    QRect Draw(const short* samples, unsigned count);
     // Paints the image at the painter's origin; imageCurrent: the image shows every sample
     // stored, otherwise it is redrawn first.
     void Paint(QPainter& painter, bool imageCurrent);

@@ -460,8 +460,7 @@ void CRecordDlg::RestartMonitor() {
 
 void CRecordDlg::DrawSamples(const short* samples, unsigned count) {
     m_levelMeter.Feed(samples, count);
-    m_wndMonitor.Trace().Draw(samples, count);
-    m_wndMonitor.RequestRepaint();
+    m_wndMonitor.RequestRepaint(m_wndMonitor.Trace().Draw(samples, count));
 }
 
 // Off by default, so takes begin at the key unless the user asks; the choice is remembered.

@@ -125,9 +125,16 @@ public:
     // added and workbookOpened tells whether the file could be opened. False, with the reason
     // on the take line, when another import is still running; the open button is disabled
     // meanwhile. started, when it is the import of the same file begun before the window
-    // was made, is taken over instead of reading the file again.
+    // was made, is taken over instead of reading the file again, and ahead (PrepareAhead of
+    // it) is used when it was made for this window's room and header row.
     void OnOpenFile();
-    bool OpenWorkbook(const QString& path, EarlyWorkbookImport* started = nullptr);
+    bool OpenWorkbook(const QString& path, EarlyWorkbookImport* started = nullptr,
+                      std::shared_ptr<PreparedImport> ahead = nullptr);
+    // Has started's thread prepare its sheets for a window with none open yet and no header
+    // row, as soon as its read is over and while the window is still being made; what it
+    // makes is for OpenWorkbook.
+    static std::shared_ptr<PreparedImport> PrepareAhead(EarlyWorkbookImport& started,
+                                                        const NumberFormat& numbers);
     bool Importing() const { return m_pImport != nullptr; }
     // Creates the prompt list of one worksheet, appends it to the open sheets and the tabs
     // and fills it; its takes go to the sheet's take folder. Null, with nothing appended,

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThread>
 
 #include <utility>
 
@@ -24,7 +25,13 @@ void CWaveMonitor::ShowOverview(bool on) {
     }
 }
 
-void CWaveMonitor::RequestRepaint() {
+void CWaveMonitor::RequestRepaint(const QRect& changed) {
+    if (QThread::currentThread() == thread()) {
+        // Drawn at the display's pace already (the recorder's looks): shown with the next paint.
+        m_bRepaintRequested = true;
+        update(changed.isEmpty() ? rect() : changed);
+        return;
+    }
     m_bChanged = true;
     if (!m_bPacing.exchange(true)) {
         QMetaObject::invokeMethod(this, &CWaveMonitor::StartPacing, Qt::QueuedConnection);

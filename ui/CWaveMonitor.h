@@ -19,10 +19,11 @@ public:
     explicit CWaveMonitor(QWidget* parent = nullptr);
 
     // Asks for a repaint from any thread; the image is already current, so the paint only
-    // shows it. The first request is shown at once; while requests keep coming (a capture
-    // draws every buffer) the panel repaints once every kPaintInterval, showing all that was
-    // drawn meanwhile.
-    void RequestRepaint();
+    // shows it. On the panel's thread the request is shown with the next paint, which shows
+    // only changed (the whole panel when it is empty). From another thread the first request
+    // is shown at once; while requests keep coming the panel repaints once every
+    // kPaintInterval, showing all that was drawn meanwhile.
+    void RequestRepaint(const QRect& changed = {});
 
     // The samples and the image the panel shows; drawn on from any thread.
     CMonitorTrace& Trace() { return m_trace; }

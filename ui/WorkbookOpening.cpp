@@ -161,7 +161,18 @@ void CRecordDlg::OnOpenFile() {
     }
 }
 
-bool CRecordDlg::OpenWorkbook(const QString& path, EarlyWorkbookImport* started) {
+std::shared_ptr<PreparedImport> CRecordDlg::PrepareAhead(EarlyWorkbookImport& started,
+                                                         const NumberFormat& numbers) {
+    auto prepared = std::make_shared<PreparedImport>();
+    started.WorkAhead([prepared, numbers](const WorkbookImportThread* import,
+                                          const ImportedWorkbook& workbook) {
+        *prepared = PrepareOrNothing(workbook.sheets, kMaxSheets, 0, numbers, import->Stopped());
+    });
+    return prepared;
+}
+
+bool CRecordDlg::OpenWorkbook(const QString& path, EarlyWorkbookImport* started,
+                              std::shared_ptr<PreparedImport> ahead) {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     if (m_pImport) {
         ShowRefusal(m_session, QStringLiteral("%1 未打开：%2 正在打开")
@@ -182,20 +193,28 @@ bool CRecordDlg::OpenWorkbook(const QString& path, EarlyWorkbookImport* started)
     // The reader's thread prepares what adding the sheets needs from all of their rows, for
     // the room and the header row of now, and hands that with the end of its work to this
     // thread, where the sheets are added; a stopped import's end finds another import, or
-    // none, and is dropped.
+    // none, and is dropped. What was prepared ahead for the same room and header row is
+    // taken as it is.
     const std::size_t room = SheetRoom(*this);
     const int firstRow = HeaderRowSetting(m_settings, fullPath) ? 1 : 0;
-    const WorkbookImportThread::Done done =
-        [this, room, firstRow, numbers = m_session.m_numbers](const WorkbookImportThread* import,
-                                                              const ImportedWorkbook& workbook) {
-            auto prepared = std::make_shared<PreparedImport>(
-                PrepareOrNothing(workbook.sheets, room, firstRow, numbers, import->Stopped()));
-            QMetaObject::invokeMethod(
-                this, [this, import, prepared] { FinishImport(import, std::move(*prepared)); },
-                Qt::QueuedConnection);
-        };
+    const bool takesOver = started != nullptr && started->Path() == fullPath;
+    if (!takesOver) {
+        ahead.reset();
+    }
+    const WorkbookImportThread::Done done = [this, room, firstRow, numbers = m_session.m_numbers,
+                                             ahead](const WorkbookImportThread* import,
+                                                    const ImportedWorkbook& workbook) {
+        const std::size_t count = std::min(room, workbook.sheets.size());
+        auto prepared = std::make_shared<PreparedImport>(
+            ahead && ahead->IsFor(count, firstRow)
+                ? std::move(*ahead)
+                : PrepareOrNothing(workbook.sheets, room, firstRow, numbers, import->Stopped()));
+        QMetaObject::invokeMethod(
+            this, [this, import, prepared] { FinishImport(import, std::move(*prepared)); },
+            Qt::QueuedConnection);
+    };
     // A read of this workbook that began before the window existed goes on where it is.
-    if (started != nullptr && started->Path() == fullPath) {
+    if (takesOver) {
         m_pImport = started->Take(done);
     }
     if (!m_pImport) {

@@ -8,7 +8,15 @@ EarlyWorkbookImport::EarlyWorkbookImport(const QString& path)
         path, [handover = m_handover](const WorkbookImportThread* import,
                                       const ImportedWorkbook& workbook) {
             std::unique_lock lock(handover->mutex);
-            handover->given.wait(lock, [&] { return handover->done || handover->dropped; });
+            handover->given.wait(
+                lock, [&] { return handover->ahead || handover->done || handover->dropped; });
+            if (handover->ahead && !handover->dropped) {
+                const WorkbookImportThread::Done ahead = handover->ahead;
+                lock.unlock();
+                ahead(import, workbook);
+                lock.lock();
+                handover->given.wait(lock, [&] { return handover->done || handover->dropped; });
+            }
             if (handover->dropped) {
                 return;
             }
@@ -28,6 +36,14 @@ EarlyWorkbookImport::~EarlyWorkbookImport() {
     }
     m_handover->given.notify_one();
     m_import.reset();
+}
+
+void EarlyWorkbookImport::WorkAhead(WorkbookImportThread::Done ahead) {
+    {
+        const std::lock_guard lock(m_handover->mutex);
+        m_handover->ahead = std::move(ahead);
+    }
+    m_handover->given.notify_one();
 }
 
 std::unique_ptr<WorkbookImportThread> EarlyWorkbookImport::Take(WorkbookImportThread::Done done) {

@@ -1,6 +1,7 @@
 // Which shared libraries each command-line mode loads, as the dynamic loader reports them: the
 // modes without a window never load the widget or display libraries, and those that do not
-// talk to the sound server never load its client library either.
+// talk to the sound server never load its client library either. The zip container and XML
+// libraries load only when a zip workbook is read (app/ondemand).
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,6 +57,10 @@ TEST(ModeLibraries, NoModeWithoutAWindowLoadsTheWindowsLibraries) {
         EXPECT_FALSE(loaded.contains("libQt6Gui")) << mode.toStdString();
         EXPECT_FALSE(loaded.contains("libQt6Widgets")) << mode.toStdString();
         EXPECT_EQ(loaded.contains("libpulse"), c.sound) << mode.toStdString();
+        // A libzip or expat function the readers call without a definition in app/ondemand
+        // brings the library back at start.
+        EXPECT_FALSE(loaded.contains("libzip")) << mode.toStdString();
+        EXPECT_FALSE(loaded.contains("libexpat")) << mode.toStdString();
     }
 }
 

@@ -72,6 +72,7 @@ struct Deliveries {
                 },
                 {},
                 {},
+                {},
                 {}};
     }
 };
@@ -96,9 +97,9 @@ protected:
     CSoundIn m_soundIn{m_server, m_deliveries.Handlers()};
 };
 
-// The spans of a capture follow one another without a gap, each drawn on the monitor first;
-// once the capture is over nothing more arrives, its end is told once, and the next capture
-// starts at once.
+// The spans of a capture follow one another without a gap; once the capture is over nothing
+// more arrives, its end is told once, and the next capture starts at once. The monitor, which
+// looks at its own pace, is drawn exactly the sound handed over, the last of it included.
 TEST_F(SoundInTest, HandsOverSpansThatFollowOnUpToTheStopAndNothingOnceTheCaptureIsOver) {
     ASSERT_TRUE(m_soundIn.Start(nullptr));
     EXPECT_EQ(m_monitor.m_nRestarts, 1);
@@ -123,6 +124,8 @@ TEST_F(SoundInTest, HandsOverSpansThatFollowOnUpToTheStopAndNothingOnceTheCaptur
                       m_deliveries.spans[i - 1].position + m_deliveries.spans[i - 1].Size());
         }
     }
+    EXPECT_TRUE(m_soundIn.DrawNewSound()); // the last of the capture, kept for the monitor
+    EXPECT_FALSE(m_soundIn.DrawNewSound());
     EXPECT_EQ(m_monitor.m_nSamples * 2, delivered);
     ASSERT_TRUE(m_soundIn.Start(nullptr)); // a writer thread starts any number of captures
     ASSERT_TRUE(WaitForBytes(delivered + 8820));

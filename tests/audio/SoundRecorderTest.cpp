@@ -127,15 +127,22 @@ TEST_F(SoundRecorderTest, StartingAgainCompletesTheRunningTakeFirst) {
     EXPECT_EQ(FilesInDir(), (QStringList{"first.wav", "second.wav"}));
 }
 
-TEST_F(SoundRecorderTest, AFileThatCannotBeCreatedRefusesTheTake) {
+// The file is made on the writer thread: a take whose file cannot be made ends by itself, and
+// its outcome names the file and the reason, and nothing else.
+TEST_F(SoundRecorderTest, AFileThatCannotBeCreatedEndsTheTakeAndSaysWhy) {
     Recorder recorder;
-    EXPECT_FALSE(recorder.StartRecording(Take("missing-folder/take")));
-    EXPECT_EQ(recorder.StartFailureText().toStdString(),
-              "Unable to write to file " + Take("missing-folder/take.wav").toStdString() +
-                  ": No such file or directory");
+    ASSERT_TRUE(recorder.StartRecording(Take("missing-folder/take")));
+    ASSERT_TRUE(WaitFor([&] { return recorder.m_nTakesEnded > 0; }));
     EXPECT_FALSE(recorder.IsRecording());
-    recorder.StopRecording();
+    const TakeOutcome outcome = recorder.StopRecording();
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.Messages(),
+              QStringList{"Unable to write to file " + Take("missing-folder/take.wav") +
+                          ": No such file or directory"});
     EXPECT_FALSE(QFileInfo::exists(Take("missing-folder")));
+    ASSERT_TRUE(recorder.StartRecording(Take("next"))); // the recorder is not stuck
+    recorder.StopRecording();
+    ExpectCompleteTake(ReadFileBytes(Take("next.wav")));
 }
 
 struct RefusedCase {
@@ -276,8 +283,11 @@ TEST_F(SoundRecorderTest, ATakeThatReachesTheSizeLimitEndsWithItsFileCompleteToT
     Recorder recorder;
     SetLeadingSilence(kLargestData - 44100);
     const bool started = recorder.StartRecording(Take("long"));
+    // The writer thread makes the file, with the silence asked for then.
+    const bool made = started && WaitFor([&] { return QFileInfo::exists(Take("long.wav")); });
     SetLeadingSilence(0);
     ASSERT_TRUE(started) << recorder.StartFailureText().toStdString();
+    ASSERT_TRUE(made);
     ASSERT_TRUE(WaitFor([&] { return recorder.m_nTakesEnded > 0; }));
     EXPECT_FALSE(recorder.IsRecording());
     const TakeOutcome outcome = recorder.StopRecording();

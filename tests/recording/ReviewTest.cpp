@@ -7,6 +7,7 @@
 #include "tests/support/CompleteTake.h"
 #include "tests/support/EarlierTake.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileIdentity.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/FolderTree.h"
 #include "tests/support/ListInput.h"
@@ -329,6 +330,7 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     // A take's start ends the playback; while it runs Space plays nothing.
     Press(list, Qt::Key_Space);
     EXPECT_TRUE(Session().m_recorder.IsPlaying());
+    const ino_t earlier = FileIdentity(Take("take01"));
     Press(list, Qt::Key_Return);
     EXPECT_FALSE(Session().m_recorder.IsPlaying());
     EXPECT_EQ(status(), "正在录音");
@@ -336,8 +338,10 @@ TEST_F(ReviewTest, SpacePlaysTheRowsTakeUntilSpaceAgainATakeStartOrItsEnd) {
     EXPECT_FALSE(Session().m_recorder.IsPlaying());
     EXPECT_EQ(status(), "正在录音");
     EXPECT_EQ(dialog->TakeLine().Head(), "录音时不能播放");
-    // The take holds sound before it ends (an empty one would be told).
-    EXPECT_TRUE(WaitFor([&] { return QFileInfo(Take("take01")).size() > 46; }));
+    // The take's own file holds sound before it ends (an empty one would be told).
+    EXPECT_TRUE(WaitFor([&] {
+        return FileIdentity(Take("take01")) != earlier && QFileInfo(Take("take01")).size() > 46;
+    }));
     Press(list, Qt::Key_Return);
 
     // A take played to its end gives the status back; a row without a take plays nothing.
@@ -501,7 +505,8 @@ TEST_F(ReviewTest, AFifoUnderATakesNameIsNoTakeAndHoldsNothingUp) {
     EXPECT_EQ(dialog->TakeLine().Head(), "无法播放 previous/take01/2.wav: not a regular file");
     EXPECT_EQ(TextOf(CRecordDlg::IDC_STATUS), "已停止");
 
-    Press(list, Qt::Key_Return);
+    Press(list, Qt::Key_Return); // the take starts, and ends once its file is refused
+    ASSERT_TRUE(WaitFor([&] { return !messages.Texts().isEmpty(); }));
     EXPECT_FALSE(Session().IsRecording());
     ASSERT_EQ(messages.Texts().size(), 1) << messages.Texts().join('\n').toStdString();
     EXPECT_TRUE(messages.Texts()[0].contains(

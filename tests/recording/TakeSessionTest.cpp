@@ -585,6 +585,9 @@ TEST_F(TakeSessionTest, DeletedTakeFolderIsCreatedAgainByEnterAndByContinuousMov
     Click(list, 1);
     Press(list, Qt::Key_Return);
     Speak();
+    // The writer makes the take's file soon after the key; the folder goes once it is there.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(Folder("day1/take01.wav")); }, 10000));
     ASSERT_TRUE(QDir(Folder("day1")).removeRecursively()); // the user's doing, takes and all
     const Files before = FilesBelow(root.path());
     Press(list, Qt::Key_Down);
@@ -745,6 +748,8 @@ TEST_F(TakeSessionTest, EveryKindOfEnterTogglesAndNoneReachesTheDialog) {
     ExpectCompleteTake(Folder("day1/take00.wav"), 0);
 }
 
+// The take's file is made off the window's thread: the take starts, then ends by itself with
+// one message naming the file and the reason.
 TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     const QString blocker = Folder("file");
     QFile file(blocker);
@@ -754,6 +759,7 @@ TEST_F(TakeSessionTest, TakeThatCannotStartIsReportedAndLeavesTheStateStopped) {
     SetTakeFolder(blocker + "/takes"); // below a file: neither folder nor take can be made
     Click(list, 0);
     Press(list, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !messages.Texts().isEmpty(); }));
     ExpectStatus(false);
     EXPECT_EQ(Session().m_pTakeList, nullptr);
     EXPECT_EQ(messages.Texts(), QStringList{"Unable to write to file " + blocker +
@@ -781,6 +787,8 @@ TEST_F(TakeSessionTest, TwoWindowsOfOneProcessKeepTheirMessagesAndRunningTakesAp
     other.m_session.m_sheets[0].takeFolder = blocker + "/takes";
     Click(otherList, 1);
     Press(otherList, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !otherMessages.Texts().isEmpty(); }));
+    EXPECT_FALSE(other.m_session.IsRecording());
     EXPECT_EQ(otherMessages.Texts(), QStringList{"Unable to write to file " + blocker +
                                                  "/takes/take01.wav: Not a directory"});
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();

@@ -2,6 +2,7 @@
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/CompleteTake.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileIdentity.h"
 #include "tests/support/ListInput.h"
 #include "tests/support/OpenAndWait.h"
 #include "tests/support/ServerModule.h"
@@ -132,13 +133,17 @@ protected:
         return Session().m_sheets.back().list;
     }
     QString Take(const QString& name) const { return root.filePath("prompts/" + name + ".wav"); }
-    // Starts the row's take and lets it run until a second of sound is in its file.
+    // Starts the row's take and lets it run until a second of sound is in its file, which
+    // the recorder makes a moment after the start (an earlier take of the name is another).
     void StartTake(CPromptListCtrl* list, int row) {
+        const QString file = Take(list->GetItemText(row, 1));
+        const ino_t earlier = FileIdentity(file);
         Click(list, row);
         Press(list, Qt::Key_Return);
         ASSERT_TRUE(Session().IsRecording());
-        const QString file = Take(list->GetItemText(row, 1));
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo(file).size() > 46 + 88200; }, 15000))
+        ASSERT_TRUE(WaitFor(
+            [&] { return FileIdentity(file) != earlier && QFileInfo(file).size() > 46 + 88200; },
+            15000))
             << file.toStdString();
     }
     // The amplitude of the tone of hz in the middle of the take.

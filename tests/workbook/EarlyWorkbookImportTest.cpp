@@ -43,12 +43,38 @@ TEST_F(EarlyWorkbookImportTest, ATakeAfterTheReadRunsItsWorkOnTheImportsThread) 
     EXPECT_EQ(early.Take([](const WorkbookImportThread*, const ImportedWorkbook&) {}), nullptr);
 }
 
-// One never taken (the window did not open it) ends with its owner, its thread with it.
+// Work given ahead runs on the import's thread once the read is over, whether it was given
+// before or after that, and the work taken over later finds what it made.
+TEST_F(EarlyWorkbookImportTest, WorkAheadRunsBeforeTheTakenWorkAndHandsItOn) {
+    for (const int wait : {0, 50}) {
+        EarlyWorkbookImport early(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        std::size_t rowsAhead = 0;
+        std::thread::id aheadThread;
+        early.WorkAhead([&](const WorkbookImportThread*, const ImportedWorkbook& workbook) {
+            aheadThread = std::this_thread::get_id();
+            rowsAhead = workbook.sheets.empty() ? 0 : workbook.sheets[0].sheet->RowCount();
+        });
+        std::promise<std::size_t> seen;
+        std::unique_ptr<WorkbookImportThread> import =
+            early.Take([&](const WorkbookImportThread*, const ImportedWorkbook&) {
+                EXPECT_EQ(aheadThread, std::this_thread::get_id());
+                seen.set_value(rowsAhead);
+            });
+        ASSERT_NE(import, nullptr);
+        EXPECT_EQ(seen.get_future().get(), 2u) << "wait " << wait;
+    }
+}
+
+// One never taken (the window did not open it) ends with its owner, its thread with it, also
+// when work was given ahead.
 TEST_F(EarlyWorkbookImportTest, OneNeverTakenEndsWithoutWaitingForever) {
     for (const int wait : {0, 50}) {
         EarlyWorkbookImport early(path);
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
+    EarlyWorkbookImport early(path);
+    early.WorkAhead([](const WorkbookImportThread*, const ImportedWorkbook&) {});
 }
 
 } // namespace
