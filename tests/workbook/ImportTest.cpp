@@ -521,9 +521,10 @@ TEST_F(ImportTest, TakeRunningDuringAnImportGoesOnInItsOwnList) {
     QTest::keyClick(Session().m_sheets[3].list, Qt::Key_Return);
     EXPECT_FALSE(Session().IsRecording());
     EXPECT_FALSE(Session().m_recorder.IsRecording());
+    // The writer makes the take's file and completes it after the key.
+    ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));
     EXPECT_EQ(QDir(Path("writeexcel-sheets")).entryList({"*.wav"}, QDir::Files),
               QStringList{"提示.wav"});
-    ExpectCompleteTake(Path("writeexcel-sheets/提示.wav"));
     EXPECT_TRUE(QDir(Path("gnumeric-formulas")).entryList({"*.wav"}, QDir::Files).isEmpty());
 }
 
