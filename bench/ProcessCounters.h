@@ -81,3 +81,33 @@ inline double ContextSwitches(pid_t pid) {
     }
     return switches;
 }
+
+// The CPU time and context switches that the program and its peer have used since this was
+// made, both read at the same moments.
+class PairCounts {
+public:
+    struct Counts {
+        double ourCpu;
+        double peerCpu;
+        double ourSwitches;
+        double peerSwitches;
+    };
+
+    PairCounts(pid_t ours, pid_t peer) : m_ours(ours), m_peer(peer), m_start(Now()) {}
+
+    Counts SinceStart() const {
+        const Counts now = Now();
+        return {now.ourCpu - m_start.ourCpu, now.peerCpu - m_start.peerCpu,
+                now.ourSwitches - m_start.ourSwitches, now.peerSwitches - m_start.peerSwitches};
+    }
+
+private:
+    Counts Now() const {
+        return {CpuSeconds(m_ours), CpuSeconds(m_peer), ContextSwitches(m_ours),
+                ContextSwitches(m_peer)};
+    }
+
+    pid_t m_ours;
+    pid_t m_peer;
+    Counts m_start;
+};

@@ -102,15 +102,9 @@ void BM_CpuPerRecordedMinute(benchmark::State& state) {
         constexpr double kStartUp = 3.0;
         DiskLag lag(dir.path() + "/take.wav");
         lag.Poll(kStartUp);
-        const double ourStart = CpuSeconds(ours);
-        const double peerStart = CpuSeconds(peer);
-        const double ourSwitchesStart = ContextSwitches(ours);
-        const double peerSwitchesStart = ContextSwitches(peer);
+        const PairCounts counts(ours, peer);
         lag.Poll(seconds - kStartUp - 0.2);
-        const double ourCpu = CpuSeconds(ours) - ourStart;
-        const double peerCpu = CpuSeconds(peer) - peerStart;
-        const double ourSwitches = ContextSwitches(ours) - ourSwitchesStart;
-        const double peerSwitches = ContextSwitches(peer) - peerSwitchesStart;
+        const auto [ourCpu, peerCpu, ourSwitches, peerSwitches] = counts.SinceStart();
         kill(peer, SIGINT);
         waitpid(ours, nullptr, 0);
         waitpid(peer, nullptr, 0);

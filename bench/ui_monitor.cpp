@@ -171,16 +171,10 @@ void BM_WindowWhileATakeRuns(benchmark::State& state) {
         const pid_t peer = SpawnParecord(source, dir.filePath("peer.raw"));
         RunEventsFor(int(kStartUp * 1000));
         const pid_t self = getpid();
-        const double ourStart = CpuSeconds(self);
-        const double peerStart = CpuSeconds(peer);
-        const double ourSwitchesStart = ContextSwitches(self);
-        const double peerSwitchesStart = ContextSwitches(peer);
+        const PairCounts counts(self, peer);
         const double counted = seconds - kStartUp;
         RunEventsFor(int(counted * 1000));
-        const double ourCpu = CpuSeconds(self) - ourStart;
-        const double peerCpu = CpuSeconds(peer) - peerStart;
-        const double ourSwitches = ContextSwitches(self) - ourSwitchesStart;
-        const double peerSwitches = ContextSwitches(peer) - peerSwitchesStart;
+        const auto [ourCpu, peerCpu, ourSwitches, peerSwitches] = counts.SinceStart();
         kill(peer, SIGINT);
         waitpid(peer, nullptr, 0);
         recorder.StopRecording();
