@@ -744,8 +744,9 @@ TEST_F(TakeSessionTest, EveryKindOfEnterTogglesAndNoneReachesTheDialog) {
         ExpectStatus(step.recordingAfter);
         EXPECT_TRUE(dialog->isVisible());
     }
-    EXPECT_EQ(Takes(Folder("day1")), QStringList{"take00.wav"});
+    // The writer makes the take's file after the key: await it before listing the folder.
     ExpectCompleteTake(Folder("day1/take00.wav"), 0);
+    EXPECT_EQ(Takes(Folder("day1")), QStringList{"take00.wav"});
 }
 
 // The take's file is made off the window's thread: the take starts, then ends by itself with
